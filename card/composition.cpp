@@ -1,0 +1,93 @@
+#include "composition.h"
+
+#include "assets.h"
+#include "drawingboard.h"
+#include "editbox.h"
+#include "files.h"
+#include "picturecache.h"
+#include "templates.h"
+#include "text.h"
+
+#include <QComboBox>
+
+namespace {
+
+PictureCache &pictureCache()
+{
+    static PictureCache cache;
+    return cache;
+}
+
+const QByteArray &默认头像()
+{
+    static const QByteArray bytes = assets::bytes(QStringLiteral("默认头像"));
+    return bytes;
+}
+
+struct TextLine
+{
+    EditBox *CardUnits::*editBox;
+    const char *label;
+};
+
+// Written in this order, packed from the top: an empty line takes no room.
+constexpr TextLine textLines[] = {
+    {&CardUnits::编辑框1, "论坛昵称："},
+    {&CardUnits::编辑框2, "论坛名称："},
+    {&CardUnits::编辑框3, "论坛职位："},
+    {&CardUnits::编辑框4, "联系ＱＱ："},
+    {&CardUnits::编辑框6, "个性签名："},
+};
+constexpr int lineSpacing = 20;
+
+} // namespace
+
+void 画名片(CardUnits &units)
+{
+    const std::optional<模版信息> 模版 = 模版表取(units.组合框1->currentIndex() + 1);
+    if (!模版)
+        return;
+    DrawingBoard &合成画板 = *units.合成画板;
+    DrawingBoard &显示画板 = *units.显示画板;
+
+    const Picture background = pictureCache().fromBytes(模版->背景图片);
+    合成画板.resize(background.width(), background.height());
+    合成画板.drawPicture(background, 0, 0);
+
+    // The avatar is stretched into its box whatever its own shape; a path that names no
+    // readable picture shows the built-in avatar.
+    const QSize box(模版->头像宽度, 模版->头像高度);
+    const QString avatarPath = units.编辑框5->text();
+    Picture avatar;
+    if (runtime::fileExists(avatarPath))
+        avatar = pictureCache().fromFile(avatarPath, box);
+    if (avatar.isNull())
+        avatar = pictureCache().fromBytes(默认头像(), box);
+    合成画板.drawPicture(avatar, 模版->头像左边, 模版->头像顶边);
+
+    合成画板.setTextColor(quint32(模版->文字颜色));
+    int offset = 0;
+    for (const TextLine &line : textLines) {
+        const QString text = (units.*line.editBox)->text();
+        if (runtime::trim(text).isEmpty())
+            continue;
+        合成画板.writeText(
+            模版->文字左边, 模版->文字顶边 + offset, QString::fromUtf8(line.label) + text);
+        offset += lineSpacing;
+    }
+
+    // The first card, and only a change of the card's size after it, places the display board,
+    // centred in the preview frame; later resizes of the frame leave the card where it is. The
+    // board still hidden marks the first card: it may already have the card's size by chance.
+    if (合成画板.width() != 显示画板.width() || 合成画板.height() != 显示画板.height()
+        || 显示画板.isHidden()) {
+        显示画板.resize(合成画板.width(), 合成画板.height());
+        const QSize frame = units.画板1->clientSize();
+        显示画板.move(int((frame.width() - 显示画板.width()) / 2.0),
+            int((frame.height() - 显示画板.height()) / 2.0));
+    }
+    if (显示画板.isHidden())
+        显示画板.show();
+    合成画板.copyTo(显示画板);
+    合成画板.clear();
+}

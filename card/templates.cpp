@@ -1,0 +1,46 @@
+#include "templates.h"
+
+#include "assets.h"
+#include "composition.h"
+#include "text.h"
+
+#include <QComboBox>
+
+std::vector<模版信息> 模版表;
+
+std::optional<模版信息> 模版表取(qsizetype position)
+{
+    if (position < 1 || position > qsizetype(模版表.size()))
+        return std::nullopt;
+    return 模版表[size_t(position - 1)];
+}
+
+void 初始化模版(CardUnits &units)
+{
+    模版表.clear();
+
+    // The four templates share the avatar box, the text colour and origin; only the
+    // background changes between them.
+    模版信息 working;
+    working.背景图片 = assets::bytes(QStringLiteral("模版背景1"));
+    working.头像左边 = 12;
+    working.头像顶边 = 32;
+    working.头像宽度 = 90;
+    working.头像高度 = 90;
+    working.文字颜色 = 0xFFFFFF;
+    working.文字左边 = 120;
+    working.文字顶边 = 32;
+    模版表.push_back(working);
+    for (const char *background : {"模版背景2", "模版背景3", "模版背景4"}) {
+        working.背景图片 = assets::bytes(QString::fromUtf8(background));
+        模版表.push_back(working);
+    }
+
+    units.组合框1->clear();
+    const qsizetype count = qsizetype(模版表.size());
+    for (qsizetype i = 1; i <= count; ++i)
+        units.组合框1->addItem(QStringLiteral("名片模版") + runtime::integerToText(i), int(i));
+    units.组合框1->setCurrentIndex(0);
+
+    画名片(units);
+}

@@ -1,0 +1,23 @@
+#include "editbox.h"
+
+EditBox::EditBox(QWidget *parent)
+    : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, &EditBox::contentChanged);
+}
+
+void EditBox::setContentChangedHandler(std::function<void()> handler)
+{
+    m_handler = std::move(handler);
+}
+
+void EditBox::routeEventsTo(EditBox *target)
+{
+    m_eventTarget = target ? target : this;
+}
+
+void EditBox::contentChanged()
+{
+    if (m_eventTarget->m_handler)
+        m_eventTarget->m_handler();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QLineEdit>
+#include <functional>
+
+// A single-line edit box whose content-changed event runs a handler, its own or, once its
+// events are routed, that of another box. Typing and text set by the program both count; a
+// text set to what the box already holds is no change.
+class EditBox : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit EditBox(QWidget *parent = nullptr);
+
+    void setContentChangedHandler(std::function<void()> handler);
+    const std::function<void()> &contentChangedHandler() const { return m_handler; }
+    // From now on this box's content changes run the target's handler (whatever it is then).
+    void routeEventsTo(EditBox *target);
+
+private:
+    void contentChanged();
+
+    std::function<void()> m_handler;
+    EditBox *m_eventTarget = this;
+};

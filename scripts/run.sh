@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the program and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DNAMECARD_BUILD_TESTS=OFF -DNAMECARD_BUILD_BENCHMARKS=OFF
+cmake --build build-release --target namecard
+
+# Chromium's sandbox cannot run as root; only then is it switched off.
+[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: starting on a virtual one (Xvfb)."
+  exec xvfb-run -a build-release/app/namecard "$@"
+fi
+exec build-release/app/namecard "$@"

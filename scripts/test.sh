@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test twice: in a normal build, and in a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Tests run on a virtual display (Xvfb) in a
+# network namespace that has loopback only, so nothing can leave this machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+scripts/install-deps.sh
+
+echo "== Formatting"
+unformatted=$(git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run 2>&1 | grep -c 'warning:' || true)
+if [ "$unformatted" != "0" ]; then
+  git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run 2>&1 | grep 'warning:' | cut -d: -f1 | sort -u
+  echo "Files above are not formatted with .clang-format"
+  exit 1
+fi
+
+jobs=$(nproc)
+echo "== Normal build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+
+echo "== Sanitizer build"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNAMECARD_SANITIZE=ON \
+  -DNAMECARD_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build-asan -j "$jobs"
+
+# Chromium's sandbox cannot run as root; tests that host the web view need it off there.
+[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+run_suites() {
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    set -e
+    echo "== Tests (normal build)"
+    ctest --test-dir build --output-on-failure -j 2
+    echo "== Tests (sanitizer build)"
+    ctest --test-dir build-asan --output-on-failure -j 2 -LE no-sanitizer
+  '
+}
+
+if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
+  export -f run_suites
+  unshare -n bash -c 'ip link set lo up && run_suites'
+else
+  echo "warning: cannot make a loopback-only network namespace (needs root); running without one"
+  run_suites
+fi

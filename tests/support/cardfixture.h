@@ -1,0 +1,50 @@
+#pragma once
+
+#include "cardunits.h"
+#include "commondialog.h"
+#include "drawingboard.h"
+#include "editbox.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QWidget>
+#include <memory>
+
+// The units that the card works on, set up as the window sets them up, without its layout:
+// the two boards are copies of the preview frame without background or border, hidden, and the
+// display board lives inside the frame.
+struct CardFixture
+{
+    CardFixture(QSize frameClientSize = QSize(392, 184))
+    {
+        window = std::make_unique<QWidget>();
+        units.画板1 = new DrawingBoard(window.get());
+        units.画板1->setGeometry(QRect(QPoint(8, 8), frameClientSize));
+        for (EditBox **editBox : {&units.编辑框1, &units.编辑框2, &units.编辑框3, &units.编辑框4,
+                 &units.编辑框5, &units.编辑框6})
+            *editBox = new EditBox(window.get());
+        units.组合框1 = new QComboBox(window.get());
+        units.通用对话框1 = new CommonDialog(window.get());
+        units.显示画板 = units.画板1->copy();
+        units.合成画板 = units.画板1->copy();
+        for (DrawingBoard *board : {units.显示画板, units.合成画板}) {
+            board->setBackgroundPicture({});
+            board->setBorder(0);
+            board->hide();
+        }
+        units.显示画板->setParent(units.画板1);
+    }
+
+    void setTexts(const QStringList &texts)
+    {
+        EditBox *boxes[]
+            = {units.编辑框1, units.编辑框2, units.编辑框3, units.编辑框4, units.编辑框6};
+        for (int i = 0; i < 5; ++i)
+            boxes[i]->setText(texts.value(i));
+    }
+
+    QImage shown() const { return units.显示画板->image(); }
+
+    std::unique_ptr<QWidget> window;
+    CardUnits units;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "dialoghost.h"
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+#include <deque>
+#include <optional>
+#include <vector>
+
+// Answers file dialogs from a queue, records message boxes and web addresses, and keeps the
+// order in which they came. Installed while it lives.
+class FakeDialogHost final : public DialogHost
+{
+public:
+    FakeDialogHost() { runtime::setDialogHost(this); }
+    ~FakeDialogHost() override { runtime::setDialogHost(nullptr); }
+
+    // The next file dialog returns this path; nothing means the user cancels.
+    void answerNextFileDialog(std::optional<QString> path)
+    {
+        fileAnswers.push_back(std::move(path));
+    }
+
+    std::optional<QString> chooseFile(const FileDialogRequest &request) override
+    {
+        fileRequests.push_back(request);
+        events << QStringLiteral("file dialog");
+        if (fileAnswers.empty())
+            return std::nullopt;
+        std::optional<QString> answer = fileAnswers.front();
+        fileAnswers.pop_front();
+        return answer;
+    }
+
+    void showMessage(QWidget *, const QString &text) override
+    {
+        messages << text;
+        events << QStringLiteral("message: ") + text;
+    }
+
+    bool openWebAddress(const QUrl &address) override
+    {
+        openedAddresses << address;
+        events << QStringLiteral("open: ") + address.toString();
+        return true;
+    }
+
+    std::deque<std::optional<QString>> fileAnswers;
+    std::vector<FileDialogRequest> fileRequests;
+    QStringList messages;
+    QList<QUrl> openedAddresses;
+    QStringList events;
+};

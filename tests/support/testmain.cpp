@@ -1,0 +1,13 @@
+#include "defaultfont.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+// Tests create real widgets, so they need an application; the suite runs on an Xvfb display.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setFont(runtime::defaultFont());
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,388 @@
+#include "assets.h"
+#include "backgroundmusic.h"
+#include "commondialog.h"
+#include "drawingboard.h"
+#include "editbox.h"
+#include "fakedialoghost.h"
+#include "hyperlinkbox.h"
+#include "label.h"
+#include "mainwindow.h"
+#include "shapebox.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename Unit = QWidget> Unit *unit(QWidget &window, const char *name)
+{
+    auto *found = window.findChild<Unit *>(QString::fromUtf8(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+// Counts Qt's warnings while it lives.
+struct WarningCounter
+{
+    WarningCounter()
+    {
+        count = 0;
+        previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &, const QString &) {
+                if (type != QtDebugMsg && type != QtInfoMsg)
+                    ++count;
+            });
+    }
+    ~WarningCounter() { qInstallMessageHandler(previous); }
+    static inline int count = 0;
+    QtMessageHandler previous;
+};
+
+} // namespace
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QFile page(dir.filePath("author.html"));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html><body>local page</body></html>");
+        page.close();
+        MainWindowOptions options;
+        options.authorPage = QUrl::fromLocalFile(page.fileName()).toString();
+        options.forumPage = "http://127.0.0.1:9/forum";
+        options.backgroundMusic = false;
+        authorPage = options.authorPage;
+        window = std::make_unique<MainWindow>(options);
+        window->准备窗口();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->card().组合框1->count() == 4; }));
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        // Closing says farewell through the fake host; a window destroyed without closing
+        // would not, so close it while the host is still installed.
+        window->close();
+        window.reset();
+    }
+
+    CardUnits &card() { return window->card(); }
+
+    // Counts the compositions that 编辑框1's handler starts, whichever box raised them.
+    int *countCompositions()
+    {
+        auto counter = std::make_shared<int>(0);
+        auto original = card().编辑框1->contentChangedHandler();
+        card().编辑框1->setContentChangedHandler([counter, original] {
+            ++*counter;
+            original();
+        });
+        return counter.get();
+    }
+
+    QString writePicture(const QString &name, QColor colour, const char *format)
+    {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(colour);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(picture.save(path, format));
+        return path;
+    }
+
+    FakeDialogHost host;
+    QTemporaryDir dir;
+    QString authorPage;
+    std::unique_ptr<MainWindow> window;
+};
+
+struct Place
+{
+    const char *name;
+    const char *container; // nullptr: the window
+    QRect geometry;
+};
+
+TEST_F(MainWindowTest, EveryUnitStandsWhereTheLayoutPutsIt)
+{
+    const Place places[] = {
+        {"画板1", nullptr, {8, 8, 392, 410}},
+        {"超文本浏览框1", nullptr, {8, 192, 392, 224}},
+        {"外形框1", nullptr, {407, 8, 220, 304}},
+        {"外形框2", nullptr, {408, 320, 220, 98}},
+        {"超级链接框3", nullptr, {424, 280, 92, 24}},
+        {"超级链接框7", nullptr, {528, 280, 85, 24}},
+        {"标签2", "外形框1", {1, 1, 218, 18}},
+        {"标签1", "外形框1", {4, 28, 69, 156}},
+        {"编辑框1", "外形框1", {65, 24, 150, 20}},
+        {"编辑框2", "外形框1", {65, 48, 150, 20}},
+        {"编辑框3", "外形框1", {65, 72, 150, 20}},
+        {"编辑框4", "外形框1", {65, 96, 150, 20}},
+        {"编辑框6", "外形框1", {64, 119, 150, 20}},
+        {"组合框1", "外形框1", {65, 143, 150, 20}},
+        {"编辑框5", "外形框1", {65, 168, 150, 20}},
+        {"按钮2", "外形框1", {31, 199, 88, 30}},
+        {"按钮1", "外形框1", {129, 199, 86, 30}},
+        {"标签3", "外形框2", {1, 1, 218, 18}},
+        {"标签4", "外形框2", {4, 28, 204, 62}},
+    };
+    for (const Place &place : places) {
+        QWidget *found = unit(*window, place.name);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->geometry(), place.geometry) << place.name;
+        const QString container = place.container ? QString::fromUtf8(place.container) : QString();
+        EXPECT_EQ(found->parentWidget()->objectName(), container) << place.name;
+        EXPECT_TRUE(found->isVisible()) << place.name;
+    }
+    EXPECT_EQ(window->size(), QSize(635, 426));
+    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(50, 50));
+    EXPECT_EQ(window->windowTitle(), "映笺坊——苇舟");
+    EXPECT_FALSE(window->windowIcon().isNull());
+    EXPECT_EQ(window->findChild<CommonDialog *>("通用对话框1"), card().通用对话框1);
+}
+
+TEST_F(MainWindowTest, UnitsCarryTheirTextsAndColours)
+{
+    const std::pair<const char *, const char *> texts[] = {
+        {"编辑框1", "苇舟"},
+        {"编辑框2", "苇舟小筑"},
+        {"编辑框3", "博主"},
+        {"编辑框6", "除了她 不会再爱！"},
+        {"编辑框5", ""},
+    };
+    for (const auto &[name, text] : texts)
+        EXPECT_EQ(unit<EditBox>(*window, name)->text(), QString::fromUtf8(text)) << name;
+    const QString qq = unit<EditBox>(*window, "编辑框4")->text();
+    EXPECT_EQ(qq.size(), 9);
+    EXPECT_TRUE(qq.toLongLong() > 0 && qq.at(0) != '0');
+    EXPECT_EQ(unit<QPushButton>(*window, "按钮2")->text(), "选择个性头像");
+    EXPECT_EQ(unit<QPushButton>(*window, "按钮1")->text(), "生成制作名片");
+    EXPECT_EQ(unit<Label>(*window, "标签2")->text(), "名片设置");
+    EXPECT_EQ(unit<Label>(*window, "标签3")->text(), "关于本程序");
+    EXPECT_TRUE(unit<Label>(*window, "标签2")->font().bold());
+    EXPECT_FALSE(unit<Label>(*window, "标签1")->font().bold());
+
+    auto *captions = unit<Label>(*window, "标签1");
+    EXPECT_EQ(captions->textColor(), QColor(128, 128, 0));
+    const QStringList lines = captions->lines();
+    ASSERT_EQ(lines.size(), 13);
+    const QStringList expected = {"论坛昵称：", "论坛名称：", "论坛职位：", "联系ＱＱ：",
+        "个性签名：", "名片模版：", "头像图片："};
+    const char *beside[]
+        = {"编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框6", "组合框1", "编辑框5"};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(lines.at(2 * i), expected.at(i));
+        if (i < 6) {
+            EXPECT_TRUE(lines.at(2 * i + 1).isEmpty());
+        }
+        // Each caption line stands beside its box, 4 or 5 pixels below the box's top.
+        const int captionTop = captions->y() + 2 * i * captions->linePitch();
+        const int boxTop = unit(*window, beside[i])->y();
+        EXPECT_TRUE(captionTop - boxTop == 4 || captionTop - boxTop == 5) << beside[i];
+    }
+    EXPECT_EQ(unit<Label>(*window, "标签4")->lines().size(), 5);
+
+    auto *author = unit<HyperlinkBox>(*window, "超级链接框3");
+    EXPECT_EQ(author->caption(), "技术论坛");
+    EXPECT_EQ(author->normalColor(), QColor(0, 0, 255));
+    EXPECT_EQ(author->target(), authorPage);
+    auto *forum = unit<HyperlinkBox>(*window, "超级链接框7");
+    EXPECT_EQ(forum->caption(), "云径论坛");
+    EXPECT_EQ(forum->normalColor(), QColor(255, 128, 0));
+    EXPECT_EQ(forum->hoverColor(), QColor(255, 0, 0));
+    EXPECT_EQ(unit<ShapeBox>(*window, "外形框1")->lineColor(), QColor(192, 192, 192));
+    EXPECT_EQ(unit<ShapeBox>(*window, "外形框2")->lineColor(), QColor(192, 192, 192));
+    EXPECT_EQ(unit<DrawingBoard>(*window, "画板1")->backgroundPicture(), assets::bytes("棋盘底图"));
+    EXPECT_EQ(unit<QWebEngineView>(*window, "超文本浏览框1")->url(), QUrl(authorPage));
+}
+
+TEST_F(MainWindowTest, StackingAndFocusFollowTheLayout)
+{
+    auto stackIndex = [](QWidget *widget) {
+        return widget->parentWidget()->children().indexOf(widget);
+    };
+    // Bottom first.
+    const std::vector<const char *> windowOrder
+        = {"外形框1", "外形框2", "画板1", "超级链接框3", "超级链接框7", "超文本浏览框1"};
+    const std::vector<const char *> frameOrder = {"标签1", "标签2", "编辑框1", "编辑框2", "编辑框3",
+        "编辑框4", "按钮1", "组合框1", "编辑框5", "按钮2", "编辑框6"};
+    for (const auto &order : {windowOrder, frameOrder})
+        for (size_t i = 1; i < order.size(); ++i)
+            EXPECT_LT(stackIndex(unit(*window, order[i - 1])), stackIndex(unit(*window, order[i])))
+                << order[i - 1] << " under " << order[i];
+    // The links lie above the settings frame and take the click there.
+    for (const char *name : {"超级链接框3", "超级链接框7"}) {
+        QWidget *link = unit(*window, name);
+        EXPECT_EQ(window->childAt(link->geometry().center()), link) << name;
+    }
+
+    QStringList chain;
+    QWidget *widget = unit(*window, "编辑框1");
+    for (int i = 0; i < 10; ++i, widget = widget->nextInFocusChain()) {
+        while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible()
+            || widget->objectName().isEmpty())
+            widget = widget->nextInFocusChain();
+        chain << widget->objectName();
+    }
+    EXPECT_EQ(chain,
+        QStringList({"编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框6", "组合框1", "编辑框5",
+            "按钮2", "按钮1", "超文本浏览框1"}));
+    for (const char *name : {"画板1", "超级链接框3", "超级链接框7", "标签1", "外形框1"})
+        EXPECT_EQ(unit(*window, name)->focusPolicy(), Qt::NoFocus) << name;
+}
+
+TEST_F(MainWindowTest, StartUpComposesTheFirstCardCentredAboveTheWebView)
+{
+    EXPECT_EQ(card().组合框1->currentIndex(), 0);
+    DrawingBoard *shown = card().显示画板;
+    EXPECT_EQ(shown->parentWidget(), card().画板1);
+    EXPECT_EQ(shown->geometry(), QRect(46, 22, 300, 140));
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(card().合成画板->isHidden());
+    EXPECT_EQ(shown->backgroundPicture(), QByteArray());
+    EXPECT_EQ(shown->border(), 0);
+    EXPECT_FALSE(shown->image().isNull());
+}
+
+TEST_F(MainWindowTest, EveryContentChangeComposesOnce)
+{
+    int *compositions = countCompositions();
+    int expected = 0;
+    for (const char *name : {"编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框5", "编辑框6"}) {
+        auto *box = unit<EditBox>(*window, name);
+        box->setText("set");
+        EXPECT_EQ(*compositions, ++expected) << name;
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A);
+        EXPECT_EQ(*compositions, ++expected) << name;
+    }
+    card().编辑框1->setText("");
+    card().编辑框2->setText("");
+    card().编辑框3->setText("");
+    card().编辑框4->setText("");
+    card().编辑框6->setText("");
+    card().编辑框1->setText("only");
+    const QImage withOneLine = card().显示画板->image();
+    card().编辑框1->setText("");
+    EXPECT_NE(card().显示画板->image(), withOneLine);
+}
+
+TEST_F(MainWindowTest, ChoosingATemplateInTheChooserComposesIt)
+{
+    const QImage first = card().显示画板->image();
+    card().组合框1->setFocus();
+    QTest::keyClick(card().组合框1, Qt::Key_Down);
+    EXPECT_EQ(card().组合框1->currentIndex(), 1);
+    const QImage second = card().显示画板->image();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second.pixel(200, 10),
+        runtime::loadPicture(assets::bytes("模版背景2")).image().pixel(200, 10));
+}
+
+TEST_F(MainWindowTest, AChosenAvatarGoesIntoTheAvatarBoxAndShowsAtOnce)
+{
+    const QString path = writePicture("avatar.bmp", Qt::red, "BMP");
+    host.answerNextFileDialog(path);
+    QTest::mouseClick(unit<QPushButton>(*window, "按钮2"), Qt::LeftButton);
+    ASSERT_EQ(host.fileRequests.size(), 1u);
+    EXPECT_EQ(host.fileRequests.back().kind, FileDialogKind::Open);
+    EXPECT_EQ(host.fileRequests.back().filter, "图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif");
+    EXPECT_EQ(card().编辑框5->text(), path);
+    EXPECT_EQ(card().显示画板->image().pixel(56, 76), qRgb(255, 0, 0));
+
+    // Cancelling changes nothing.
+    const QImage before = card().显示画板->image();
+    host.answerNextFileDialog(std::nullopt);
+    QTest::mouseClick(unit<QPushButton>(*window, "按钮2"), Qt::LeftButton);
+    EXPECT_EQ(card().编辑框5->text(), path);
+    EXPECT_EQ(card().显示画板->image(), before);
+}
+
+TEST_F(MainWindowTest, ATypedAvatarPathWorksOnceItNamesAFile)
+{
+    const QString path = writePicture("typed.jpg", Qt::blue, "JPG");
+    const QImage builtin = card().显示画板->image();
+    auto *box = card().编辑框5;
+    box->setFocus();
+    QTest::keyClicks(box, path.left(path.size() - 1));
+    EXPECT_EQ(card().显示画板->image().copy(12, 32, 90, 90), builtin.copy(12, 32, 90, 90));
+    QTest::keyClicks(box, path.right(1));
+    EXPECT_GT(qBlue(card().显示画板->image().pixel(56, 76)), 200);
+}
+
+TEST_F(MainWindowTest, SaveThenChooseKeepsTheDefaultExtension)
+{
+    host.answerNextFileDialog(dir.filePath("card"));
+    QTest::mouseClick(unit<QPushButton>(*window, "按钮1"), Qt::LeftButton);
+    const QImage saved(dir.filePath("card.bmp"), "BMP");
+    EXPECT_EQ(saved.size(), QSize(300, 140));
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
+        card().显示画板->image().convertToFormat(QImage::Format_RGB32));
+
+    host.answerNextFileDialog(std::nullopt);
+    QTest::mouseClick(unit<QPushButton>(*window, "按钮2"), Qt::LeftButton);
+    ASSERT_EQ(host.fileRequests.size(), 2u);
+    EXPECT_EQ(host.fileRequests.at(0).kind, FileDialogKind::Save);
+    EXPECT_EQ(host.fileRequests.at(1).kind, FileDialogKind::Open);
+    EXPECT_EQ(host.fileRequests.at(1).defaultExtension, "bmp");
+}
+
+TEST_F(MainWindowTest, LinksOpenTheirPages)
+{
+    QTest::mouseClick(unit(*window, "超级链接框3"), Qt::LeftButton);
+    QTest::mouseClick(unit(*window, "超级链接框7"), Qt::LeftButton);
+    EXPECT_EQ(
+        host.openedAddresses, QList<QUrl>({QUrl(authorPage), QUrl("http://127.0.0.1:9/forum")}));
+}
+
+TEST_F(MainWindowTest, ClosingThanksFirstThenOpensTheAuthorsPage)
+{
+    window->close();
+    EXPECT_EQ(host.events,
+        QStringList({"message: 感谢您的使用,谢谢您支持苇舟小筑)！", "open: " + authorPage}));
+    EXPECT_FALSE(window->isVisible());
+}
+
+class ResizeTest : public MainWindowTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ResizeTest, WidthIsFixedAndPanelsFollowTheHeight)
+{
+    const QRect card = this->card().显示画板->geometry();
+    WarningCounter warnings;
+    const int clientHeight = GetParam();
+    window->resize(900, clientHeight);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() == clientHeight; }));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(window->width(), 635);
+    auto *settings = unit(*window, "外形框1");
+    auto *about = unit(*window, "外形框2");
+    auto *preview = unit(*window, "画板1");
+    EXPECT_EQ(about->y(), clientHeight - 106);
+    EXPECT_EQ(preview->height(), std::max(0, clientHeight - 16));
+    EXPECT_EQ(settings->height(), std::max(0, clientHeight - 122));
+    EXPECT_EQ(window->width() - settings->geometry().right() - 1, 8);
+    if (clientHeight >= 122) {
+        EXPECT_EQ(about->y() - settings->geometry().bottom() - 1, 8);
+        EXPECT_EQ(clientHeight - about->geometry().bottom() - 1, 8);
+        EXPECT_EQ(clientHeight - preview->geometry().bottom() - 1, 8);
+    }
+    // Nothing else moves, and the card is not centred again.
+    EXPECT_EQ(settings->pos(), QPoint(407, 8));
+    EXPECT_EQ(about->x(), 408);
+    EXPECT_EQ(unit(*window, "超文本浏览框1")->geometry(), QRect(8, 192, 392, 224));
+    EXPECT_EQ(unit(*window, "超级链接框3")->pos(), QPoint(424, 280));
+    EXPECT_EQ(this->card().显示画板->geometry(), card);
+    EXPECT_LE(WarningCounter::count, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, ResizeTest, ::testing::Values(426, 300, 700, 110, 40, 10));

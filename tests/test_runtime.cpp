@@ -1,0 +1,241 @@
+#include "commondialog.h"
+#include "defaultfont.h"
+#include "dialoghost.h"
+#include "drawingboard.h"
+#include "fakedialoghost.h"
+#include "files.h"
+#include "picture.h"
+#include "text.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// The smallest rectangle holding every pixel that differs from the transparent start.
+QRect inkBounds(const QImage &image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+} // namespace
+
+TEST(Files, OnlyARegularFileExists)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("a.gif");
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath("link.gif");
+    ASSERT_TRUE(QFile::link(file, link));
+
+    EXPECT_TRUE(runtime::fileExists(file));
+    EXPECT_TRUE(runtime::fileExists(link));
+    for (const QString &path :
+        {QString(), dir.path(), fifo, QString("/dev/zero"), dir.filePath("missing.gif")})
+        EXPECT_FALSE(runtime::fileExists(path)) << qPrintable(path);
+}
+
+TEST(Files, WriteReplacesTheWholeFileOrReportsWhy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.bin");
+    ASSERT_TRUE(runtime::writeFile(path, QByteArray(1000, 'a')));
+    ASSERT_TRUE(runtime::writeFile(path, "short"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "short");
+
+    QString error;
+    EXPECT_FALSE(runtime::writeFile(dir.filePath("no/such/folder/x.bmp"), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(Text, TrimRemovesBlanksIncludingFullWidthSpace)
+{
+    EXPECT_EQ(runtime::trim("  a b\t"), "a b");
+    EXPECT_EQ(runtime::trim("　甲　"), "甲");
+    EXPECT_TRUE(runtime::trim(" \t\r\n　").isEmpty());
+    EXPECT_EQ(runtime::integerToText(4), "4");
+    EXPECT_EQ(runtime::integerToText(-12), "-12");
+}
+
+TEST(Pictures, LoadGifJpegAndBmpFromBytesAndFiles)
+{
+    QImage source(7, 5, QImage::Format_RGB32);
+    source.fill(Qt::white);
+    QTemporaryDir dir;
+    for (const char *format : {"GIF", "JPG", "BMP"}) {
+        const QByteArray bytes = encoded(source, format);
+        if (bytes.isEmpty())
+            continue; // Qt writes no GIF; giflib-made GIFs are covered by the built-in pictures.
+        const Picture fromBytes = runtime::loadPicture(bytes);
+        EXPECT_EQ(fromBytes.image().size(), QSize(7, 5)) << format;
+        // The name's ending does not matter, only the content.
+        const QString path
+            = dir.filePath(QString("picture.%1").arg(format == QByteArray("BMP") ? "gif" : "dat"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        EXPECT_EQ(runtime::loadPictureFile(path).width(), 7) << format;
+    }
+}
+
+TEST(Pictures, FailedLoadsGiveANullPictureThatDrawsNothing)
+{
+    EXPECT_TRUE(runtime::loadPicture({}).isNull());
+    EXPECT_TRUE(runtime::loadPicture("GIF89a garbage").isNull());
+    EXPECT_TRUE(runtime::loadPictureFile("/no/such/file.gif").isNull());
+    DrawingBoard board;
+    board.resize(10, 10);
+    board.drawPicture(Picture(), 0, 0);
+    board.drawPicture(runtime::loadPicture("x"), 0, 0, 5, 5);
+    EXPECT_TRUE(inkBounds(board.image()).isEmpty());
+}
+
+TEST(Pictures, StretchingIgnoresTheAspectRatio)
+{
+    QImage source(400, 200, QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::blue);
+    const Picture stretched = Picture(source).stretched(QSize(90, 90));
+    EXPECT_EQ(stretched.image().size(), QSize(90, 90));
+    EXPECT_TRUE(Picture(source).stretched(QSize(0, 90)).isNull());
+    EXPECT_TRUE(Picture(source).stretched(QSize(-3, 90)).isNull());
+}
+
+TEST(DrawingBoardTest, DrawsOnAHiddenBoardAndCopiesOntoAnother)
+{
+    DrawingBoard source;
+    source.resize(30, 20);
+    ASSERT_TRUE(source.isHidden());
+    QImage red(10, 10, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    source.drawPicture(Picture(red), 5, 5);
+    source.drawPicture(Picture(red), 20, 0, 10, 20);
+    EXPECT_EQ(inkBounds(source.image()), QRect(5, 0, 25, 20));
+
+    DrawingBoard target;
+    target.resize(30, 20);
+    QImage green(30, 20, QImage::Format_ARGB32_Premultiplied);
+    green.fill(Qt::green);
+    target.drawPicture(Picture(green), 0, 0);
+    source.copyTo(target);
+    // A plain copy: the transparent parts of the source replace what the target showed.
+    EXPECT_EQ(target.image(), source.image());
+
+    source.clear();
+    EXPECT_TRUE(inkBounds(source.image()).isEmpty());
+}
+
+TEST(DrawingBoardTest, WritesTextWithItsTopLeftCornerAtThePoint)
+{
+    DrawingBoard board;
+    board.setFont(runtime::defaultFont());
+    board.resize(200, 60);
+    board.setTextColor(0x0000FF); // red in the low byte
+    board.writeText(20, 30, "论坛昵称：苇舟");
+    const QRect ink = inkBounds(board.image());
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.left(), 20);
+    EXPECT_LE(ink.left(), 22);
+    EXPECT_GE(ink.top(), 30);
+    EXPECT_LE(ink.top(), 32);
+    EXPECT_LE(ink.bottom(), 30 + 14);
+    for (int y = ink.top(); y <= ink.bottom(); ++y) {
+        for (int x = ink.left(); x <= ink.right(); ++x) {
+            const QRgb pixel = board.image().pixel(x, y);
+            if (qAlpha(pixel)) {
+                ASSERT_EQ(pixel, qRgb(255, 0, 0)) << "crisp text in the text colour";
+            }
+        }
+    }
+}
+
+TEST(DrawingBoardTest, ImageAsBmpIsAComplete24BitFile)
+{
+    DrawingBoard board;
+    board.resize(300, 140);
+    QImage picture(300, 140, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(10, 20, 30));
+    picture.setPixel(299, 139, qRgb(1, 2, 3));
+    board.drawPicture(Picture(picture), 0, 0);
+    const QByteArray bmp = board.toBmp();
+    ASSERT_GE(bmp.size(), 54);
+    EXPECT_TRUE(bmp.startsWith("BM"));
+    EXPECT_EQ(qFromLittleEndian<quint32>(bmp.constData() + 2), quint32(bmp.size()));
+    EXPECT_EQ(qFromLittleEndian<quint16>(bmp.constData() + 28), 24);
+    const QImage decoded = QImage::fromData(bmp, "BMP");
+    EXPECT_EQ(decoded.size(), QSize(300, 140));
+    EXPECT_EQ(decoded.pixel(0, 0), qRgb(10, 20, 30));
+    EXPECT_EQ(decoded.pixel(299, 139), qRgb(1, 2, 3));
+}
+
+TEST(DrawingBoardTest, ACopyTakesTheBoardsSettings)
+{
+    QWidget window;
+    auto *board = new DrawingBoard(&window);
+    board->setGeometry(8, 8, 392, 184);
+    board->setBorder(1);
+    board->setTextColor(0x123456);
+    board->setBackgroundPicture(encoded(QImage(16, 16, QImage::Format_RGB32), "JPG"));
+    DrawingBoard *copy = board->copy();
+    EXPECT_EQ(copy->parentWidget(), &window);
+    EXPECT_EQ(copy->geometry(), board->geometry());
+    EXPECT_EQ(copy->border(), 1);
+    EXPECT_EQ(copy->clientSize(), QSize(390, 182));
+    EXPECT_EQ(copy->textColor(), 0x123456u);
+    EXPECT_EQ(copy->backgroundPicture(), board->backgroundPicture());
+    EXPECT_EQ(copy->font(), board->font());
+    copy->setBorder(0);
+    EXPECT_EQ(copy->clientSize(), QSize(392, 184));
+}
+
+TEST(Dialogs, QtFiltersFromEntryLists)
+{
+    EXPECT_EQ(runtime::qtNameFilters("图片文件(*.bmp)|*.bmp"), "图片文件(*.bmp) (*.bmp)");
+    EXPECT_EQ(runtime::qtNameFilters("图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif"),
+        "图片文件(*.bmp;*.jpg;*.gif) (*.bmp *.jpg *.gif)");
+    EXPECT_EQ(runtime::qtNameFilters("A|*.a|B|*.b"), "A (*.a);;B (*.b)");
+}
+
+TEST(Dialogs, CommonDialogKeepsItsSettingsAndAddsTheDefaultExtension)
+{
+    FakeDialogHost host;
+    QWidget window;
+    CommonDialog dialog(&window);
+    dialog.setDefaultExtension("bmp");
+    dialog.setKind(FileDialogKind::Save);
+
+    host.answerNextFileDialog("/tmp/card");
+    ASSERT_TRUE(dialog.show());
+    EXPECT_EQ(dialog.fileName(), "/tmp/card.bmp");
+    host.answerNextFileDialog("/tmp/card.old.png");
+    ASSERT_TRUE(dialog.show());
+    EXPECT_EQ(dialog.fileName(), "/tmp/card.old.png");
+
+    host.answerNextFileDialog(std::nullopt);
+    EXPECT_FALSE(dialog.show());
+    EXPECT_EQ(dialog.fileName(), "/tmp/card.old.png");
+    ASSERT_EQ(host.fileRequests.size(), 3u);
+    EXPECT_EQ(host.fileRequests.back().defaultExtension, "bmp");
+    EXPECT_EQ(host.fileRequests.back().parent, &window);
+}

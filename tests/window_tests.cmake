@@ -1,0 +1,2 @@
+namecard_add_test(test_main_window SOURCES test_main_window.cpp
+                  LIBS namecard_ui namecard_test_support Qt6::Test)

@@ -1,0 +1,112 @@
+#include "mainwindow.h"
+
+#include "assets.h"
+#include "backgroundmusic.h"
+#include "commondialog.h"
+#include "composition.h"
+#include "dialoghost.h"
+#include "drawingboard.h"
+#include "editbox.h"
+#include "export.h"
+#include "templates.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWebEngineView>
+
+MainWindow::MainWindow(MainWindowOptions options)
+    : m_options(std::move(options))
+{
+    buildLayout();
+
+    编辑框1->setContentChangedHandler([this] { 画名片(m_card); });
+    connect(m_card.组合框1, &QComboBox::activated, this, [this] { 画名片(m_card); });
+    connect(按钮1, &QPushButton::clicked, this, [this] { 保存名片(m_card); });
+    connect(按钮2, &QPushButton::clicked, this, &MainWindow::选择头像);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::准备窗口()
+{
+    m_card.显示画板 = m_card.画板1->copy();
+    m_card.合成画板 = m_card.画板1->copy();
+    m_card.显示画板->setObjectName(QStringLiteral("显示画板"));
+    m_card.合成画板->setObjectName(QStringLiteral("合成画板"));
+    for (DrawingBoard *board : {m_card.显示画板, m_card.合成画板})
+        board->setBackgroundPicture({});
+    for (DrawingBoard *board : {m_card.显示画板, m_card.合成画板})
+        board->setBorder(0);
+    for (DrawingBoard *board : {m_card.显示画板, m_card.合成画板})
+        board->hide();
+    m_card.显示画板->setParent(m_card.画板1);
+
+    for (EditBox *box :
+        {m_card.编辑框2, m_card.编辑框3, m_card.编辑框4, m_card.编辑框6, m_card.编辑框5})
+        box->routeEventsTo(编辑框1);
+
+    show();
+    // Nothing may compose before the window is shown; the first activation builds the
+    // templates. A display without a window manager may never activate the window, so the
+    // first turn of the event loop counts as well.
+    QTimer::singleShot(0, this, &MainWindow::首次激活);
+
+    // The page and the tune start once the window is up, so neither delays the first card.
+    QTimer::singleShot(0, this, [this] {
+        超文本浏览框1->setUrl(QUrl(m_options.authorPage));
+        if (m_options.backgroundMusic) {
+            m_tune = std::make_unique<BackgroundMusic>(assets::bytes(QStringLiteral("背景曲")));
+            m_tune->start();
+        }
+    });
+}
+
+void MainWindow::首次激活()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    初始化模版(m_card);
+    // Size changes are followed from here on. The first card is centred in the preview frame
+    // as laid out, so the whole of it shows above the web view.
+    调整布局();
+}
+
+void MainWindow::选择头像()
+{
+    CommonDialog &dialog = *m_card.通用对话框1;
+    dialog.setFilter(QStringLiteral("图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif"));
+    dialog.setKind(FileDialogKind::Open);
+    if (!dialog.show())
+        return;
+    // The edit box's content-changed event composes the card.
+    m_card.编辑框5->setText(dialog.fileName());
+}
+
+void MainWindow::致谢道别()
+{
+    runtime::messageBox(this, QStringLiteral("感谢您的使用,谢谢您支持苇舟小筑)！"));
+    runtime::openWebAddress(m_options.authorPage);
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && m_card.显示画板)
+        首次激活();
+    return QWidget::event(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_activated)
+        调整布局();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    致谢道别();
+    event->accept();
+}

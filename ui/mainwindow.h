@@ -1,0 +1,71 @@
+#pragma once
+
+#include "addresses.h"
+#include "cardunits.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class BackgroundMusic;
+class EditBox;
+class HyperlinkBox;
+class Label;
+class QPushButton;
+class QWebEngineView;
+class ShapeBox;
+
+struct MainWindowOptions
+{
+    QString authorPage = QString::fromLatin1(addresses::authorPage);
+    QString forumPage = QString::fromLatin1(addresses::forumPage);
+    bool backgroundMusic = true;
+};
+
+// The tool's one window: the card's preview and settings, the web view, the links, the about
+// panel and the tune. Its units carry their layout names as object names.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(MainWindowOptions options = {});
+    ~MainWindow() override;
+
+    // Runs once the window has been created: makes the card's boards, routes the edit boxes'
+    // events to 编辑框1 and shows the window.
+    void 准备窗口();
+
+    CardUnits &card() { return m_card; }
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildLayout();
+    void buildSettingsFrame();
+    void buildAboutFrame();
+    void 首次激活();
+    void 选择头像();
+    void 致谢道别();
+    void 调整布局();
+
+    MainWindowOptions m_options;
+    CardUnits m_card;
+    EditBox *编辑框1 = nullptr;
+    ShapeBox *外形框1 = nullptr;
+    ShapeBox *外形框2 = nullptr;
+    Label *标签1 = nullptr;
+    Label *标签2 = nullptr;
+    Label *标签3 = nullptr;
+    Label *标签4 = nullptr;
+    QPushButton *按钮1 = nullptr;
+    QPushButton *按钮2 = nullptr;
+    HyperlinkBox *超级链接框3 = nullptr;
+    HyperlinkBox *超级链接框7 = nullptr;
+    QWebEngineView *超文本浏览框1 = nullptr;
+    std::unique_ptr<BackgroundMusic> m_tune;
+    bool m_activated = false;
+};

@@ -1,0 +1,153 @@
+// The window's units as the layout fixes them: kinds, places, sizes, texts, colours and fonts.
+// Units are created from the bottom of the stacking order up, since a later sibling lies above
+// an earlier one.
+
+#include "assets.h"
+#include "commondialog.h"
+#include "drawingboard.h"
+#include "editbox.h"
+#include "hyperlinkbox.h"
+#include "label.h"
+#include "mainwindow.h"
+#include "shapebox.h"
+
+#include <QComboBox>
+#include <QIcon>
+#include <QPixmap>
+#include <QPushButton>
+#include <QWebEngineView>
+
+namespace {
+
+const QColor silver(192, 192, 192);
+const QColor titleBand(236, 236, 236);
+
+template <typename Unit> Unit *makeUnit(QWidget *parent, const char *name, QRect geometry)
+{
+    auto *unit = new Unit(parent);
+    unit->setObjectName(QString::fromUtf8(name));
+    unit->setGeometry(geometry);
+    return unit;
+}
+
+QFont titleFont(const QFont &base)
+{
+    QFont font = base;
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+EditBox *makeEditBox(QWidget *frame, const char *name, QRect geometry, const QString &text)
+{
+    auto *box = makeUnit<EditBox>(frame, name, geometry);
+    box->setMaxLength(100);
+    box->setText(text);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Base, Qt::white);
+    box->setPalette(palette);
+    return box;
+}
+
+Label *makeTitleBar(QWidget *frame, const char *name, const QString &text)
+{
+    auto *title = makeUnit<Label>(frame, name, QRect(1, 1, 218, 18));
+    title->setFont(titleFont(title->font()));
+    title->setBandColor(titleBand);
+    title->setText(text);
+    return title;
+}
+
+} // namespace
+
+void MainWindow::buildLayout()
+{
+    setWindowTitle(QStringLiteral("映笺坊——苇舟"));
+    QPixmap icon;
+    icon.loadFromData(assets::bytes(QStringLiteral("窗口图标")));
+    setWindowIcon(QIcon(icon));
+    move(50, 50);
+    // Laid out for a client area 426 high; the width is fitted to the settings frame.
+    resize(635, 426);
+
+    外形框1 = makeUnit<ShapeBox>(this, "外形框1", QRect(407, 8, 220, 312));
+    外形框1->setLineColor(silver);
+    外形框2 = makeUnit<ShapeBox>(this, "外形框2", QRect(408, 320, 220, 98));
+    外形框2->setLineColor(silver);
+
+    m_card.画板1 = makeUnit<DrawingBoard>(this, "画板1", QRect(8, 8, 392, 184));
+    m_card.画板1->setBackgroundPicture(assets::bytes(QStringLiteral("棋盘底图")));
+    m_card.画板1->setFocusPolicy(Qt::NoFocus);
+
+    超级链接框3 = makeUnit<HyperlinkBox>(this, "超级链接框3", QRect(424, 280, 92, 24));
+    超级链接框3->setCaption(QStringLiteral("技术论坛"));
+    超级链接框3->setTarget(m_options.authorPage);
+    超级链接框3->setColors(QColor(0, 0, 255), QColor(49, 106, 197));
+    超级链接框7 = makeUnit<HyperlinkBox>(this, "超级链接框7", QRect(528, 280, 85, 24));
+    超级链接框7->setCaption(QStringLiteral("云径论坛"));
+    超级链接框7->setTarget(m_options.forumPage);
+    超级链接框7->setColors(QColor(255, 128, 0), QColor(255, 0, 0));
+
+    超文本浏览框1 = makeUnit<QWebEngineView>(this, "超文本浏览框1", QRect(8, 192, 392, 224));
+    超文本浏览框1->setFocusPolicy(Qt::StrongFocus);
+
+    m_card.通用对话框1 = new CommonDialog(this);
+    m_card.通用对话框1->setObjectName(QStringLiteral("通用对话框1"));
+
+    buildSettingsFrame();
+    buildAboutFrame();
+}
+
+void MainWindow::buildSettingsFrame()
+{
+    标签1 = makeUnit<Label>(外形框1, "标签1", QRect(4, 28, 69, 156));
+    标签1->setTextColor(QColor(128, 128, 0));
+    标签1->setText(
+        QStringLiteral("论坛昵称：\r\n\r\n论坛名称：\r\n\r\n论坛职位：\r\n\r\n联系ＱＱ：\r\n\r\n"
+                       "个性签名：\r\n\r\n名片模版：\r\n\r\n头像图片："));
+    标签2 = makeTitleBar(外形框1, "标签2", QStringLiteral("名片设置"));
+
+    编辑框1 = makeEditBox(外形框1, "编辑框1", QRect(65, 24, 150, 20), QStringLiteral("苇舟"));
+    m_card.编辑框1 = 编辑框1;
+    m_card.编辑框2
+        = makeEditBox(外形框1, "编辑框2", QRect(65, 48, 150, 20), QStringLiteral("苇舟小筑"));
+    m_card.编辑框3
+        = makeEditBox(外形框1, "编辑框3", QRect(65, 72, 150, 20), QStringLiteral("博主"));
+    m_card.编辑框4
+        = makeEditBox(外形框1, "编辑框4", QRect(65, 96, 150, 20), QStringLiteral("123456789"));
+    按钮1 = makeUnit<QPushButton>(外形框1, "按钮1", QRect(129, 199, 86, 30));
+    按钮1->setText(QStringLiteral("生成制作名片"));
+
+    m_card.组合框1 = makeUnit<QComboBox>(外形框1, "组合框1", QRect(65, 143, 150, 20));
+    QPalette palette = m_card.组合框1->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Base, Qt::white);
+    m_card.组合框1->setPalette(palette);
+
+    // The avatar path has no length limit: a deep path must not be cut.
+    m_card.编辑框5 = makeUnit<EditBox>(外形框1, "编辑框5", QRect(65, 168, 150, 20));
+    按钮2 = makeUnit<QPushButton>(外形框1, "按钮2", QRect(31, 199, 88, 30));
+    按钮2->setText(QStringLiteral("选择个性头像"));
+    m_card.编辑框6 = makeEditBox(
+        外形框1, "编辑框6", QRect(64, 119, 150, 20), QStringLiteral("除了她 不会再爱！"));
+
+    for (QPushButton *button : {按钮1, 按钮2})
+        button->setAutoDefault(false);
+    setTabOrder(m_card.编辑框1, m_card.编辑框2);
+    setTabOrder(m_card.编辑框2, m_card.编辑框3);
+    setTabOrder(m_card.编辑框3, m_card.编辑框4);
+    setTabOrder(m_card.编辑框4, m_card.编辑框6);
+    setTabOrder(m_card.编辑框6, m_card.组合框1);
+    setTabOrder(m_card.组合框1, m_card.编辑框5);
+    setTabOrder(m_card.编辑框5, 按钮2);
+    setTabOrder(按钮2, 按钮1);
+    setTabOrder(按钮1, 超文本浏览框1);
+}
+
+void MainWindow::buildAboutFrame()
+{
+    标签3 = makeTitleBar(外形框2, "标签3", QStringLiteral("关于本程序"));
+    标签4 = makeUnit<Label>(外形框2, "标签4", QRect(4, 28, 204, 62));
+    标签4->setText(
+        QStringLiteral("作者：苇舟\r\n\r\n主页：苇舟小筑\r\n\r\n映笺坊 1.0 论坛名片制作"));
+}
