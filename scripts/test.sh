@@ -39,7 +39,7 @@ run_suites() {
     echo "== Tests (normal build)"
     ctest --test-dir build --output-on-failure -j 2
     echo "== Tests (sanitizer build)"
-    ctest --test-dir build-asan --output-on-failure -j 2 -LE no-sanitizer
+    ctest --test-dir build-asan --output-on-failure -j 2
   '
 }
 
