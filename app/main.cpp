@@ -1,12 +1,12 @@
 #include "defaultfont.h"
 #include "mainwindow.h"
+#include "webenginesetup.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    // The web view shares its OpenGL context with the window's widgets.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    prepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setFont(runtime::defaultFont());
 

@@ -62,7 +62,8 @@ protected:
         authorPage = options.authorPage;
         window = std::make_unique<MainWindow>(options);
         window->准备窗口();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->card().组合框1->count() == 4; }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window->card().组合框1->count() == 4 && window->webView(); }));
         QCoreApplication::processEvents();
     }
 

@@ -52,15 +52,6 @@ void MainWindow::准备窗口()
     // templates. A display without a window manager may never activate the window, so the
     // first turn of the event loop counts as well.
     QTimer::singleShot(0, this, &MainWindow::首次激活);
-
-    // The page and the tune start once the window is up, so neither delays the first card.
-    QTimer::singleShot(0, this, [this] {
-        超文本浏览框1->setUrl(QUrl(m_options.authorPage));
-        if (m_options.backgroundMusic) {
-            m_tune = std::make_unique<BackgroundMusic>(assets::bytes(QStringLiteral("背景曲")));
-            m_tune->start();
-        }
-    });
 }
 
 void MainWindow::首次激活()
@@ -72,6 +63,16 @@ void MainWindow::首次激活()
     // Size changes are followed from here on. The first card is centred in the preview frame
     // as laid out, so the whole of it shows above the web view.
     调整布局();
+
+    // Starting the web engine takes the better part of a second; the card goes on screen first.
+    repaint();
+    QTimer::singleShot(0, this, [this] {
+        buildWebView();
+        if (m_options.backgroundMusic) {
+            m_tune = std::make_unique<BackgroundMusic>(assets::bytes(QStringLiteral("背景曲")));
+            m_tune->start();
+        }
+    });
 }
 
 void MainWindow::选择头像()

@@ -37,6 +37,8 @@ public:
     void 准备窗口();
 
     CardUnits &card() { return m_card; }
+    // Made once the first card is on screen; until then nothing.
+    QWebEngineView *webView() const { return 超文本浏览框1; }
 
 protected:
     bool event(QEvent *event) override;
@@ -47,6 +49,7 @@ private:
     void buildLayout();
     void buildSettingsFrame();
     void buildAboutFrame();
+    void buildWebView();
     void 首次激活();
     void 选择头像();
     void 致谢道别();

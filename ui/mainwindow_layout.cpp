@@ -88,9 +88,6 @@ void MainWindow::buildLayout()
     超级链接框7->setTarget(m_options.forumPage);
     超级链接框7->setColors(QColor(255, 128, 0), QColor(255, 0, 0));
 
-    超文本浏览框1 = makeUnit<QWebEngineView>(this, "超文本浏览框1", QRect(8, 192, 392, 224));
-    超文本浏览框1->setFocusPolicy(Qt::StrongFocus);
-
     m_card.通用对话框1 = new CommonDialog(this);
     m_card.通用对话框1->setObjectName(QStringLiteral("通用对话框1"));
 
@@ -141,7 +138,16 @@ void MainWindow::buildSettingsFrame()
     setTabOrder(m_card.组合框1, m_card.编辑框5);
     setTabOrder(m_card.编辑框5, 按钮2);
     setTabOrder(按钮2, 按钮1);
+}
+
+void MainWindow::buildWebView()
+{
+    // Topmost of the window's units, and the focus stop after the settings.
+    超文本浏览框1 = makeUnit<QWebEngineView>(this, "超文本浏览框1", QRect(8, 192, 392, 224));
+    超文本浏览框1->setFocusPolicy(Qt::StrongFocus);
     setTabOrder(按钮1, 超文本浏览框1);
+    超文本浏览框1->setUrl(QUrl(m_options.authorPage));
+    超文本浏览框1->show();
 }
 
 void MainWindow::buildAboutFrame()
