@@ -1,54 +1,28 @@
 // How long composing a card takes: it runs on every typed character.
 
-#include "cardunits.h"
-#include "commondialog.h"
+#include "cardfixture.h"
 #include "composition.h"
 #include "defaultfont.h"
 #include "dialoghost.h"
-#include "drawingboard.h"
-#include "editbox.h"
 #include "export.h"
 #include "templates.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <memory>
 #include <optional>
 
 namespace {
 
-// The card's units as the window sets them up, without the rest of the window.
-struct Card
+// The card's units as the window sets them up, with the texts it starts with.
+struct Card : CardFixture
 {
     Card()
     {
-        units.画板1 = new DrawingBoard(&window);
-        units.画板1->setGeometry(8, 8, 392, 184);
-        for (EditBox **box : {&units.编辑框1, &units.编辑框2, &units.编辑框3, &units.编辑框4,
-                 &units.编辑框5, &units.编辑框6})
-            *box = new EditBox(&window);
-        units.编辑框1->setText("苇舟");
-        units.编辑框2->setText("苇舟小筑");
-        units.编辑框3->setText("博主");
-        units.编辑框4->setText("123456789");
-        units.编辑框6->setText("除了她 不会再爱！");
-        units.组合框1 = new QComboBox(&window);
-        units.通用对话框1 = new CommonDialog(&window);
-        units.显示画板 = units.画板1->copy();
-        units.合成画板 = units.画板1->copy();
-        for (DrawingBoard *board : {units.显示画板, units.合成画板}) {
-            board->setBackgroundPicture({});
-            board->hide();
-        }
-        units.显示画板->setParent(units.画板1);
+        setTexts({"苇舟", "苇舟小筑", "博主", "123456789", "除了她 不会再爱！"});
         初始化模版(units);
     }
-
-    QWidget window;
-    CardUnits units;
 };
 
 QString makeJpeg(const QTemporaryDir &dir, QSize size)

@@ -34,7 +34,8 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 run_suites() {
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  # -noreset: the server must not restart (and refuse connections) between two tests.
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
     set -e
     echo "== Tests (normal build)"
     ctest --test-dir build --output-on-failure -j 2
