@@ -2,6 +2,7 @@
 
 #include "assets.h"
 #include "backgroundmusic.h"
+#include "cardboards.h"
 #include "commondialog.h"
 #include "composition.h"
 #include "dialoghost.h"
@@ -31,17 +32,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::准备窗口()
 {
-    m_card.显示画板 = m_card.画板1->copy();
-    m_card.合成画板 = m_card.画板1->copy();
-    m_card.显示画板->setObjectName(QStringLiteral("显示画板"));
-    m_card.合成画板->setObjectName(QStringLiteral("合成画板"));
-    for (DrawingBoard *board : {m_card.显示画板, m_card.合成画板})
-        board->setBackgroundPicture({});
-    for (DrawingBoard *board : {m_card.显示画板, m_card.合成画板})
-        board->setBorder(0);
-    for (DrawingBoard *board : {m_card.显示画板, m_card.合成画板})
-        board->hide();
-    m_card.显示画板->setParent(m_card.画板1);
+    makeCardBoards(m_card);
 
     for (EditBox *box :
         {m_card.编辑框2, m_card.编辑框3, m_card.编辑框4, m_card.编辑框6, m_card.编辑框5})

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cardboards.h"
 #include "cardunits.h"
 #include "commondialog.h"
 #include "drawingboard.h"
@@ -10,9 +11,8 @@
 #include <QWidget>
 #include <memory>
 
-// The units that the card works on, set up as the window sets them up, without its layout:
-// the two boards are copies of the preview frame without background or border, hidden, and the
-// display board lives inside the frame.
+// The units that the card works on, with the card's boards made as the window makes them, but
+// without the window's layout.
 struct CardFixture
 {
     CardFixture(QSize frameClientSize = QSize(392, 184))
@@ -25,14 +25,7 @@ struct CardFixture
             *editBox = new EditBox(window.get());
         units.组合框1 = new QComboBox(window.get());
         units.通用对话框1 = new CommonDialog(window.get());
-        units.显示画板 = units.画板1->copy();
-        units.合成画板 = units.画板1->copy();
-        for (DrawingBoard *board : {units.显示画板, units.合成画板}) {
-            board->setBackgroundPicture({});
-            board->setBorder(0);
-            board->hide();
-        }
-        units.显示画板->setParent(units.画板1);
+        makeCardBoards(units);
     }
 
     void setTexts(const QStringList &texts)
