@@ -3,7 +3,9 @@
 #include "commondialog.h"
 #include "dialoghost.h"
 #include "drawingboard.h"
+#include "editbox.h"
 #include "files.h"
+#include "savename.h"
 
 #include <QDir>
 
@@ -13,14 +15,25 @@ void 保存名片(CardUnits &units)
     dialog.setFilter(QStringLiteral("图片文件(*.bmp)|*.bmp"));
     dialog.setKind(FileDialogKind::Save);
     dialog.setDefaultExtension(QStringLiteral("bmp"));
+    // The dialog keeps its last path, which after choosing an avatar is the avatar's own file.
+    dialog.setFileName(建议的名片路径(units.编辑框1->text()));
     if (!dialog.show())
         return;
 
     const QByteArray bytes = units.显示画板->toBmp();
     const QString path = dialog.fileName();
+    const auto report = [&](const QString &reason) {
+        runtime::messageBox(units.画板1->window(),
+            QStringLiteral("名片没有保存到“%1”：%2").arg(QDir::toNativeSeparators(path), reason));
+    };
+    if (runtime::sameFile(path, units.编辑框5->text())) {
+        report(QStringLiteral("那是头像所用的图片，保存会把它换成名片。请换一个文件名。"));
+        return;
+    }
     QString error;
     if (!runtime::writeFile(path, bytes, &error)) {
-        runtime::messageBox(units.画板1->window(),
-            QStringLiteral("名片没有保存到“%1”：%2").arg(QDir::toNativeSeparators(path), error));
+        report(error);
+        return;
     }
+    记住名片保存位置(path);
 }

@@ -1,51 +1,44 @@
 #include "picturecache.h"
 
-#include <QFile>
 #include <algorithm>
-#include <sys/stat.h>
-
-namespace {
-Picture sized(const Picture &picture, QSize size)
-{
-    return size.isValid() ? picture.stretched(size) : picture;
-}
-} // namespace
 
 Picture PictureCache::fromBytes(const QByteArray &bytes, QSize size)
 {
     const auto hit = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &entry) {
-        return entry.file.path.isEmpty() && entry.size == size && entry.bytes == bytes;
+        return entry.path.isEmpty() && entry.size == size && entry.bytes == bytes;
     });
     if (hit != m_entries.end())
         return hit->picture;
-    return remember({bytes, {}, size, sized(runtime::loadPicture(bytes), size)});
+    const Picture picture
+        = size.isValid() ? runtime::loadPicture(bytes, size) : runtime::loadPicture(bytes);
+    return remember({bytes, {}, {}, size, picture});
 }
 
 Picture PictureCache::fromFile(const QString &path, QSize size)
 {
-    const std::optional<FileStamp> stamp = stampOf(path);
+    // A stat by name never blocks; the file itself is opened only on a miss.
+    const std::optional<runtime::FileStamp> stamp = runtime::stampOf(path);
     if (!stamp)
         return {};
-    const auto hit = std::find_if(m_entries.begin(), m_entries.end(),
-        [&](const Entry &entry) { return entry.file == *stamp && entry.size == size; });
+    const auto hit = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &entry) {
+        return entry.stamp == *stamp && entry.size == size && entry.path == path;
+    });
     if (hit != m_entries.end())
         return hit->picture;
-    Picture picture = sized(runtime::loadPictureFile(path), size);
-    // A file that changed while it was read may be half written: read it again next time.
-    if (stampOf(path) != stamp)
-        return picture;
-    return remember({{}, *stamp, size, std::move(picture)});
-}
 
-std::optional<PictureCache::FileStamp> PictureCache::stampOf(const QString &path)
-{
-    struct stat info
-    {
-    };
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
-    return FileStamp {path, quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
-        qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    const std::optional<runtime::FileContents> file
+        = runtime::readRegularFile(path, runtime::pictureFileLimit);
+    if (!file) {
+        // Too large, or no regular file: refused until it changes. A file that changed while it
+        // was read may be whole next time, so that is not remembered.
+        if (runtime::stampOf(path) == stamp)
+            return remember({{}, path, *stamp, size, {}});
+        return {};
+    }
+    const Picture picture = size.isValid() ? runtime::loadPicture(file->bytes, size)
+                                           : runtime::loadPicture(file->bytes);
+    // Known by the stamp of what was opened and read, which is what a later stat will see.
+    return remember({{}, path, file->stamp, size, picture});
 }
 
 Picture PictureCache::remember(Entry entry)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files.h"
 #include "picture.h"
 
 #include <QByteArray>
@@ -8,10 +9,11 @@
 #include <deque>
 
 // The card is composed on every keystroke, and decoding its pictures anew each time would be
-// by far the slowest part (a phone photo takes a tenth of a second). This keeps the last few
-// decoded pictures, already stretched to the size they are drawn at. A picture is the same as
-// one decoded anew: bytes are compared whole, and a file is known by its identity, size and
-// modification time, so a file that changes is read again.
+// by far the slowest part. This keeps the last few decoded pictures, already stretched to the
+// size they are drawn at, and the files that could not be decoded, so a file that is refused
+// costs its decode once, not on every keystroke. A picture is the same as one decoded anew:
+// bytes are compared whole, and a file is known by its identity, size and modification time,
+// so a file that changes is read again.
 class PictureCache
 {
 public:
@@ -19,26 +21,18 @@ public:
     Picture fromBytes(const QByteArray &bytes, QSize size = {});
     // The picture in the file at path, stretched likewise; null when it cannot be read.
     Picture fromFile(const QString &path, QSize size = {});
+    void clear() { m_entries.clear(); }
 
 private:
-    struct FileStamp
-    {
-        QString path;
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = -1;
-        qint64 modifiedNs = 0;
-        bool operator==(const FileStamp &) const = default;
-    };
     struct Entry
     {
         QByteArray bytes;
-        FileStamp file;
+        QString path;
+        runtime::FileStamp stamp;
         QSize size;
         Picture picture;
     };
 
-    static std::optional<FileStamp> stampOf(const QString &path);
     Picture remember(Entry entry);
 
     static constexpr size_t capacity = 8;

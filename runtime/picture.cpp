@@ -1,8 +1,7 @@
 #include "picture.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImageReader>
+#include "files.h"
+#include "picturedecoder.h"
 
 Picture::Picture(QImage image)
     : m_image(std::move(image))
@@ -19,37 +18,23 @@ Picture Picture::stretched(QSize size) const
 
 namespace runtime {
 
-namespace {
-Picture readFirstFrame(QIODevice *device)
-{
-    QImageReader reader(device);
-    reader.setAllocationLimit(pictureAllocationLimitMB);
-    // Phone photos store their orientation apart from the pixels; show them upright.
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
-        image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    return Picture(std::move(image));
-}
-} // namespace
-
 Picture loadPicture(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    return readFirstFrame(&buffer);
+    return Picture(decodePicture(bytes));
 }
 
-Picture loadPictureFile(const QString &path)
+Picture loadPicture(const QByteArray &bytes, QSize drawnSize)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const Picture picture(decodePicture(bytes, drawnSize));
+    return drawnSize.isValid() ? picture.stretched(drawnSize) : picture;
+}
+
+Picture loadPictureFile(const QString &path, QSize drawnSize)
+{
+    const std::optional<FileContents> file = readRegularFile(path, pictureFileLimit);
+    if (!file)
         return {};
-    return readFirstFrame(&file);
+    return loadPicture(file->bytes, drawnSize);
 }
 
 } // namespace runtime

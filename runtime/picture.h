@@ -27,13 +27,18 @@ private:
 
 namespace runtime {
 
-// Decoding is bounded: a picture that would need more memory than this is not loaded, so a file
-// that declares a huge size cannot exhaust the machine.
-constexpr int pictureAllocationLimitMB = 256;
-
-// The first frame of a GIF, JPEG or BMP picture held in memory.
+// The first frame of a GIF, JPEG, BMP or PNG picture held in memory, in its own size. Decoding
+// is bounded in time and memory (see picturedecoder.h): a picture past the bounds gives a null
+// picture.
 Picture loadPicture(const QByteArray &bytes);
-// The first frame of the picture in a file, whatever its name ends with.
-Picture loadPictureFile(const QString &path);
+// The same, stretched to drawnSize; a JPEG is decoded at about that size straight away, which is
+// many times faster and smaller than decoding a photo whole.
+Picture loadPicture(const QByteArray &bytes, QSize drawnSize);
+// The first frame of the picture in a regular file, whatever its name ends with, stretched to
+// drawnSize when it is valid. A FIFO or device at the path is never opened for long.
+Picture loadPictureFile(const QString &path, QSize drawnSize = {});
+
+// A picture file larger than this is not read at all.
+constexpr qint64 pictureFileLimit = qint64(64) << 20;
 
 } // namespace runtime
