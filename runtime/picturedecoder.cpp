@@ -46,9 +46,11 @@ const char *qtFormat(Kind kind)
     return "";
 }
 
-// Hands the decoder the bytes in small pieces and stops giving any once the time is up, so a
-// decoder that spends its time on reading more input is stopped soon after the deadline. The
-// deadline passing is remembered, so a decode that ended early is not taken for a success.
+// Hands the decoder the bytes and stops giving any once the time is up. The decoders ask for
+// small pieces (a few KB, or one PNG chunk) as they go, so one that spends its time on reading
+// more input is stopped soon after the deadline. Reads are never cut short: Qt's PNG reader
+// loses data on a short read. The deadline passing is remembered, so a decode that ended early
+// is not taken for a success.
 class DeadlineDevice final : public QIODevice
 {
 public:
@@ -57,7 +59,8 @@ public:
         , m_limitMs(limit.count())
     {
         m_clock.start();
-        open(QIODevice::ReadOnly);
+        // Unbuffered: every read comes here, and pos() is where the decoder reads.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
 
     bool expired() const { return m_expired || m_clock.elapsed() > m_limitMs; }
@@ -72,7 +75,7 @@ protected:
             return -1;
         }
         const qint64 at = pos();
-        const qint64 count = std::min({maxSize, m_bytes.size() - at, chunk});
+        const qint64 count = std::min(maxSize, m_bytes.size() - at);
         if (count <= 0)
             return 0;
         std::memcpy(data, m_bytes.constData() + at, size_t(count));
@@ -81,7 +84,6 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
-    static constexpr qint64 chunk = 1024;
     const QByteArray &m_bytes;
     qint64 m_limitMs;
     QElapsedTimer m_clock;
@@ -141,8 +143,8 @@ std::optional<Plan> plan(
         if (!header)
             return std::nullopt;
         result.declared = QSize(header->width, header->height);
-        // Qt's reader mixes up 16-bit colour with a transparent colour; libpng's simplified
-        // reader gives 8-bit RGBA of every kind.
+        // Qt's reader mixes up 16-bit colour with a transparent colour; libpng, told what to
+        // make of every kind, reads them right.
         result.viaLibpng = header->bitDepth == 16;
         // The image at 4 bytes a pixel, and a 1-byte grey or palette image before conversion.
         memory += pixelsOf(result.declared) * 5;

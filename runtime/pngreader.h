@@ -16,8 +16,9 @@ struct PngHeader
 };
 std::optional<PngHeader> readPngHeader(const QByteArray &bytes);
 
-// Decodes a PNG with libpng's simplified reader into 8-bit ARGB32 (not premultiplied). Used for
-// the kinds that Qt's own reader gets wrong (16-bit colour with a transparent colour).
+// Decodes a PNG with libpng into 8-bit ARGB32 (not premultiplied). Used for the kinds that Qt's
+// own reader gets wrong (16-bit colour with a transparent colour). libpng's simplified reader
+// would be shorter, but it garbles 16-bit interlaced files.
 QImage decodePngWithLibpng(const QByteArray &bytes);
 
 } // namespace runtime

@@ -1,0 +1,190 @@
+#include "picturefiles.h"
+
+#include <QFile>
+#include <cstdio>
+#include <jpeglib.h>
+#include <png.h>
+#include <stdexcept>
+#include <vector>
+
+namespace picturefiles {
+
+namespace {
+
+void appendPng(png_structp png, png_bytep data, size_t length)
+{
+    static_cast<QByteArray *>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<char *>(data), qsizetype(length));
+}
+
+int channelsOf(int colourType)
+{
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY:
+    case PNG_COLOR_TYPE_PALETTE:
+        return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return 2;
+    case PNG_COLOR_TYPE_RGB:
+        return 3;
+    default:
+        return 4;
+    }
+}
+
+} // namespace
+
+QByteArray png(const PngSpec &spec, const Samples &samples)
+{
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw std::runtime_error("libpng could not write the test file");
+    }
+    png_set_write_fn(png, &out, appendPng, nullptr);
+    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth,
+        spec.colourType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const int maxSample = (1 << spec.bitDepth) - 1;
+    if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
+        std::vector<png_color> palette(size_t(maxSample) + 1);
+        std::vector<png_byte> alphas(palette.size());
+        for (size_t i = 0; i < palette.size(); ++i) {
+            palette[i] = {png_byte(i * 37), png_byte(255 - i * 11), png_byte(i * 101)};
+            alphas[i] = png_byte(255 - i * 29);
+        }
+        png_set_PLTE(png, info, palette.data(), int(palette.size()));
+        if (spec.transparentColour)
+            png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
+    } else if (spec.transparentColour) {
+        // The colour that samples(0, 0) gives is the transparent one.
+        png_color_16 colour {};
+        colour.gray = png_uint_16(samples(0, 0, 0));
+        colour.red = png_uint_16(samples(0, 0, 0));
+        colour.green = png_uint_16(samples(0, 0, 1));
+        colour.blue = png_uint_16(samples(0, 0, 2));
+        png_set_tRNS(png, info, nullptr, 0, &colour);
+    }
+    png_write_info(png, info);
+    if (spec.bitDepth == 16)
+        png_set_swap(png); // Rows below are in the machine's byte order.
+    if (spec.bitDepth < 8)
+        png_set_packing(png); // Rows below hold one sample a byte.
+    const int passes = spec.interlaced ? png_set_interlace_handling(png) : 1;
+    const int channels = channelsOf(spec.colourType);
+    const int bytesPerSample = spec.bitDepth == 16 ? 2 : 1;
+    std::vector<png_byte> row(size_t(spec.width) * channels * bytesPerSample);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < spec.height; ++y) {
+            for (int x = 0; x < spec.width; ++x)
+                for (int c = 0; c < channels; ++c) {
+                    const int value = samples(x, y, c) & (spec.bitDepth == 16 ? 0xFFFF : maxSample);
+                    const size_t at = (size_t(x) * channels + c) * bytesPerSample;
+                    if (bytesPerSample == 2)
+                        *reinterpret_cast<png_uint_16 *>(&row[at]) = png_uint_16(value);
+                    else
+                        row[at] = png_byte(value);
+                }
+            png_write_row(png, row.data());
+        }
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+QByteArray jpeg(const JpegSpec &spec, const Samples &samples)
+{
+    jpeg_compress_struct cinfo {};
+    jpeg_error_mgr errors {};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(spec.width);
+    cinfo.image_height = JDIMENSION(spec.height);
+    cinfo.input_components = spec.components;
+    cinfo.in_color_space = spec.components == 1 ? JCS_GRAYSCALE
+        : spec.components == 4                  ? JCS_CMYK
+                                                : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, spec.quality, TRUE);
+    if (spec.progressive)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    if (spec.orientation > 0) {
+        // A minimal EXIF block: a little-endian TIFF header and one entry, the orientation.
+        const unsigned char exif[]
+            = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0,
+                0, 0, static_cast<unsigned char>(spec.orientation), 0, 0, 0, 0, 0, 0, 0};
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif, sizeof exif);
+    }
+    std::vector<JSAMPLE> row(size_t(spec.width) * spec.components);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = int(cinfo.next_scanline);
+        for (int x = 0; x < spec.width; ++x)
+            for (int c = 0; c < spec.components; ++c)
+                row[size_t(x) * spec.components + c]
+                    = JSAMPLE(samples ? samples(x, y, c)
+                                      : (c == 0        ? x * 255 / spec.width
+                                              : c == 1 ? y * 255 / spec.height
+                                                       : ((x ^ y) & 0xFF)));
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray out(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return out;
+}
+
+QByteArray withLastScanRepeated(const QByteArray &jpeg, int times)
+{
+    // The last SOS marker starts the last scan, which runs to the end-of-image marker.
+    const qsizetype lastScan = jpeg.lastIndexOf("\xFF\xDA");
+    const qsizetype end = jpeg.lastIndexOf("\xFF\xD9");
+    if (lastScan < 0 || end < lastScan)
+        return jpeg;
+    const QByteArray scan = jpeg.mid(lastScan, end - lastScan);
+    QByteArray out = jpeg.left(end);
+    out.reserve(out.size() + scan.size() * times + 2);
+    for (int i = 0; i < times; ++i)
+        out += scan;
+    out += "\xFF\xD9";
+    return out;
+}
+
+QByteArray gifWithScreen(int width, int height)
+{
+    QByteArray gif("GIF89a");
+    const auto put16 = [&](int value) {
+        gif += char(value & 0xFF);
+        gif += char((value >> 8) & 0xFF);
+    };
+    put16(width);
+    put16(height);
+    gif += QByteArray("\x80\x00\x00", 3); // A global colour table of two colours.
+    gif += QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6);
+    gif += ',';
+    put16(0);
+    put16(0);
+    put16(1);
+    put16(1);
+    gif += '\0';
+    // LZW: minimum code size 2, then clear, pixel 0, end of information.
+    gif += QByteArray("\x02\x02\x44\x01\x00", 5);
+    gif += ';';
+    return gif;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace picturefiles

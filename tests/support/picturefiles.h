@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+// Picture files made by the tests, written with the formats' own libraries (libpng, libjpeg)
+// row by row, so that huge pictures cost no huge image in memory.
+namespace picturefiles {
+
+// A sample value for (x, y, channel), 0..65535 for 16-bit files and 0..(2^depth - 1) otherwise.
+using Samples = std::function<int(int x, int y, int channel)>;
+
+struct PngSpec
+{
+    int width = 37;
+    int height = 23;
+    int colourType = 2; // PNG_COLOR_TYPE_*
+    int bitDepth = 8;
+    bool interlaced = false;
+    // The transparent grey / colour / palette alpha set, written as a tRNS chunk.
+    bool transparentColour = false;
+};
+QByteArray png(const PngSpec &spec, const Samples &samples);
+
+struct JpegSpec
+{
+    int width = 64;
+    int height = 48;
+    int components = 3; // 1 grey, 3 YCbCr, 4 Adobe CMYK
+    bool progressive = false;
+    int quality = 90;
+    // EXIF orientation 1..8; 0 writes no EXIF block.
+    int orientation = 0;
+};
+// Samples 0..255 per component; a smooth pattern when none is given.
+QByteArray jpeg(const JpegSpec &spec, const Samples &samples = {});
+
+// The JPEG with its last scan written again and again: each copy is a pass over the image.
+QByteArray withLastScanRepeated(const QByteArray &jpeg, int times);
+
+// A GIF of a few dozen bytes that declares a logical screen of width × height and holds one
+// 1 × 1 frame.
+QByteArray gifWithScreen(int width, int height);
+
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace picturefiles
