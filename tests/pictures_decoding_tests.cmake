@@ -10,3 +10,5 @@ target_link_libraries(namecard_picture_files PUBLIC Qt6::Core PRIVATE PNG::PNG J
 namecard_add_test(test_picture_decoding SOURCES test_picture_decoding.cpp
                   LIBS namecard_pictures namecard_picture_files PNG::PNG ${STB_LIBRARY}
                   GTest::gtest_main)
+namecard_add_test(test_hostile_pictures SOURCES test_hostile_pictures.cpp
+                  LIBS namecard_test_main namecard_picture_files PNG::PNG)

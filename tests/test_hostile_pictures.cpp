@@ -1,0 +1,233 @@
+// Avatar files made to hurt: each is composed into the card as a user would choose it, and must
+// show the built-in avatar (or the picture, where it is a real one) without holding the window
+// or taking much memory. The bounds are generous, far above what the benchmarks measure, but far
+// below what these files cost when decoding was unbounded.
+
+#include "assets.h"
+#include "cardfixture.h"
+#include "composition.h"
+#include "picture.h"
+#include "picturecache.h"
+#include "picturefiles.h"
+#include "templates.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+
+namespace {
+
+enum class Shows { BuiltinAvatar, ThePicture, Either };
+
+struct HostileCase
+{
+    const char *name;
+    std::function<QByteArray()> make;
+    Shows shows;
+};
+
+// Peak resident memory since the last reset, in bytes over what was resident at the reset.
+class PeakMemory
+{
+public:
+    PeakMemory()
+    {
+        QFile reset("/proc/self/clear_refs");
+        m_resettable = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
+        m_start = status("VmRSS:");
+    }
+    bool available() const { return m_resettable && m_start > 0; }
+    qint64 growth() const { return status("VmHWM:") - m_start; }
+
+private:
+    static qint64 status(const char *field)
+    {
+        QFile file("/proc/self/status");
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (line.startsWith(field))
+                return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong() * 1024;
+        return -1;
+    }
+    bool m_resettable = false;
+    qint64 m_start = 0;
+};
+
+QByteArray cut(const QByteArray &bytes)
+{
+    return bytes.left(bytes.size() / 3);
+}
+
+QByteArray hugePng()
+{
+    picturefiles::PngSpec spec;
+    spec.width = spec.height = 8000;
+    spec.colourType = PNG_COLOR_TYPE_GRAY;
+    return picturefiles::png(
+        spec, [](int x, int y, int) { return (x / 64 + y / 64) & 1 ? 200 : 40; });
+}
+
+QByteArray smallBmp()
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+const std::vector<HostileCase> &hostileCases()
+{
+    using picturefiles::jpeg;
+    static const std::vector<HostileCase> cases = {
+        {"progressive 8000² grey, last scan 2000 times",
+            [] {
+                return picturefiles::withLastScanRepeated(jpeg({8000, 8000, 1, true, 50}), 2000);
+            },
+            Shows::BuiltinAvatar},
+        {"progressive 1000² grey, last scan 3000 times",
+            [] {
+                return picturefiles::withLastScanRepeated(jpeg({1000, 1000, 1, true, 50}), 3000);
+            },
+            Shows::BuiltinAvatar},
+        {"GIF with an 8191² screen", [] { return picturefiles::gifWithScreen(8191, 8191); },
+            Shows::BuiltinAvatar},
+        {"PNG of 8000²", hugePng, Shows::BuiltinAvatar},
+        {"12-MP JPEG",
+            [] {
+                return jpeg({4000, 3000, 3, false});
+            },
+            Shows::ThePicture},
+        {"12-MP progressive JPEG",
+            [] {
+                return jpeg({4000, 3000, 3, true});
+            },
+            Shows::ThePicture},
+        {"50-MP JPEG",
+            [] {
+                return jpeg({8160, 6120, 3, false});
+            },
+            Shows::ThePicture},
+        // Its coefficients alone would take 150 MB.
+        {"50-MP progressive JPEG",
+            [] {
+                return jpeg({8160, 6120, 3, true});
+            },
+            Shows::BuiltinAvatar},
+        {"CMYK JPEG",
+            [] {
+                return jpeg({300, 200, 4, false});
+            },
+            Shows::ThePicture},
+        {"truncated JPEG",
+            [] {
+                return cut(jpeg({1200, 900, 3, false}));
+            },
+            Shows::Either},
+        {"truncated progressive JPEG",
+            [] {
+                return cut(jpeg({1200, 900, 3, true}));
+            },
+            Shows::Either},
+        {"truncated PNG", [] { return cut(hugePng()); }, Shows::BuiltinAvatar},
+        {"truncated GIF", [] { return cut(picturefiles::gifWithScreen(64, 64)); },
+            Shows::BuiltinAvatar},
+        {"truncated BMP", [] { return cut(smallBmp()); }, Shows::Either},
+    };
+    return cases;
+}
+
+constexpr qint64 generousTimeMs = 3000;
+constexpr qint64 generousMemory = qint64(160) << 20;
+
+} // namespace
+
+class HostilePictures : public ::testing::TestWithParam<size_t>
+{
+protected:
+    void SetUp() override
+    {
+        初始化模版(units);
+        units.编辑框5->clear();
+        画名片(units);
+        builtin = fixture.shown().copy(box);
+    }
+
+    CardFixture fixture;
+    CardUnits &units = fixture.units;
+    const QRect box {12, 32, 90, 90};
+    QImage builtin;
+};
+
+TEST_P(HostilePictures, ShowWhatTheyShouldWithinBoundedTimeAndMemory)
+{
+    const HostileCase &hostile = hostileCases().at(GetParam());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("avatar");
+    ASSERT_TRUE(picturefiles::writeFile(path, hostile.make())) << hostile.name;
+
+    const PeakMemory memory;
+    QElapsedTimer clock;
+    clock.start();
+    units.编辑框5->setText(path);
+    画名片(units);
+    const qint64 elapsed = clock.elapsed();
+    const qint64 grown = memory.growth();
+
+    const QImage shown = fixture.shown().copy(box);
+    if (hostile.shows == Shows::BuiltinAvatar)
+        EXPECT_EQ(shown, builtin) << hostile.name;
+    else if (hostile.shows == Shows::ThePicture)
+        EXPECT_NE(shown, builtin) << hostile.name;
+    EXPECT_EQ(fixture.shown().size(), QSize(300, 140)) << hostile.name;
+    EXPECT_LT(elapsed, generousTimeMs) << hostile.name;
+    if (memory.available())
+        EXPECT_LT(grown, generousMemory) << hostile.name << ": " << (grown >> 20) << " MB";
+
+    // Refused or not, the file is decoded once: composing again is a lookup.
+    clock.restart();
+    for (int i = 0; i < 20; ++i)
+        画名片(units);
+    EXPECT_LT(clock.elapsed(), generousTimeMs) << hostile.name;
+    EXPECT_EQ(fixture.shown().copy(box), shown) << hostile.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Avatar, HostilePictures,
+    ::testing::Range(size_t(0), hostileCases().size()),
+    [](const ::testing::TestParamInfo<size_t> &info) {
+        return "case" + std::to_string(info.param);
+    });
+
+// Whatever the path names when it is opened, only a regular file is read, and nothing blocks:
+// a FIFO without a writer, a device, a folder.
+TEST(HostilePaths, WhatIsOpenedIsCheckedBeforeItIsRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    PictureCache cache;
+    for (const QString &path : {fifo, QString("/dev/zero"), QString("/dev/null"), dir.path()}) {
+        QElapsedTimer clock;
+        clock.start();
+        // The cache is asked directly, as if the path had been a file when the card checked it.
+        EXPECT_TRUE(cache.fromFile(path, QSize(90, 90)).isNull()) << qPrintable(path);
+        EXPECT_TRUE(runtime::loadPictureFile(path).isNull()) << qPrintable(path);
+        EXPECT_FALSE(runtime::readRegularFile(path, 1 << 20)) << qPrintable(path);
+        EXPECT_LT(clock.elapsed(), generousTimeMs) << qPrintable(path);
+    }
+    // A file larger than any picture that may be read is not read at all.
+    const QString big = dir.filePath("big.bmp");
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(runtime::pictureFileLimit + 1));
+    file.close();
+    EXPECT_FALSE(runtime::readRegularFile(big, runtime::pictureFileLimit));
+    EXPECT_TRUE(runtime::readRegularFile(big, runtime::pictureFileLimit + 1));
+}
