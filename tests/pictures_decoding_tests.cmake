@@ -12,3 +12,5 @@ namecard_add_test(test_picture_decoding SOURCES test_picture_decoding.cpp
                   GTest::gtest_main)
 namecard_add_test(test_hostile_pictures SOURCES test_hostile_pictures.cpp
                   LIBS namecard_test_main namecard_picture_files PNG::PNG)
+namecard_add_test(test_safe_save SOURCES test_safe_save.cpp
+                  LIBS namecard_pictures GTest::gtest_main)

@@ -2,10 +2,13 @@
 #include "composition.h"
 #include "export.h"
 #include "fakedialoghost.h"
+#include "savename.h"
 #include "templates.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -118,4 +121,77 @@ TEST_F(CardExport, AFailedWriteIsReportedAndLeavesNoFile)
     EXPECT_EQ(readAll(blocker), "keep me");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
         QStringList {"not-a-folder"});
+}
+
+TEST_F(CardExport, SuggestsACardNamedAfterTheNicknameNeverTheAvatarFile)
+{
+    const QString avatar = dir.filePath("photo.jpg");
+    ASSERT_TRUE(QImage(20, 20, QImage::Format_RGB32).save(avatar, "JPG"));
+    units.编辑框5->setText(avatar);
+    // The avatar chooser leaves its path in the shared dialog.
+    units.通用对话框1->setFileName(avatar);
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (pictures.isEmpty() || !QFileInfo(pictures).isDir())
+        pictures = QDir::homePath();
+
+    host.answerNextFileDialog(std::nullopt);
+    保存名片(units);
+    ASSERT_EQ(host.fileRequests.size(), 1u);
+    EXPECT_EQ(host.fileRequests.back().fileName, QDir(pictures).filePath("苇舟的名片.bmp"));
+
+    // After a save, the next card is suggested beside the last one.
+    QTemporaryDir elsewhere;
+    host.answerNextFileDialog(elsewhere.filePath("first.bmp"));
+    保存名片(units);
+    units.编辑框1->setText("  ");
+    host.answerNextFileDialog(std::nullopt);
+    保存名片(units);
+    EXPECT_EQ(host.fileRequests.back().fileName, QDir(elsewhere.path()).filePath("名片.bmp"));
+}
+
+TEST(CardSaveName, IsSafeAndBoundedWhateverTheNickname)
+{
+    const struct
+    {
+        QString nickname;
+        QString name;
+    } table[] = {
+        {"苇舟", "苇舟的名片.bmp"},
+        {"  苇舟 ", "苇舟的名片.bmp"},
+        {"", "名片.bmp"},
+        {"\u3000", "名片.bmp"},
+        {"a/b\\c", "abc的名片.bmp"},
+        {"..", "名片.bmp"},
+        {QString("x\ny") + QChar(0) + "z", "xyz的名片.bmp"},
+    };
+    for (const auto &row : table)
+        EXPECT_EQ(建议的名片文件名(row.nickname), row.name) << qPrintable(row.nickname);
+    const QString longName
+        = 建议的名片文件名(QString(400, QChar(0x82C7)) + QChar(0xD83D) + QChar(0xDE00));
+    EXPECT_LE(longName.toUtf8().size(), 255);
+    EXPECT_TRUE(longName.endsWith("的名片.bmp"));
+    EXPECT_FALSE(longName.isEmpty());
+}
+
+TEST_F(CardExport, NeverOverwritesTheAvatarFile)
+{
+    QImage photo(20, 20, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    const QString avatar = dir.filePath("photo.jpg");
+    ASSERT_TRUE(photo.save(avatar, "JPG"));
+    const QByteArray original = readAll(avatar);
+    const QString link = dir.filePath("link.jpg");
+    ASSERT_TRUE(QFile::link(avatar, link));
+    units.编辑框5->setText(avatar);
+    画名片(units);
+
+    for (const QString &target : {avatar, dir.path() + "/./photo.jpg", link}) {
+        host.messages.clear();
+        host.answerNextFileDialog(target);
+        保存名片(units);
+        ASSERT_EQ(host.messages.size(), 1) << qPrintable(target);
+        EXPECT_TRUE(host.messages.front().contains("头像")) << qPrintable(host.messages.front());
+        EXPECT_TRUE(host.messages.front().startsWith("名片没有保存到“"));
+        EXPECT_EQ(readAll(avatar), original) << qPrintable(target);
+    }
 }
