@@ -102,7 +102,6 @@ struct Plan
 {
     QSize declared;
     QSize scaledTo; // JPEG only: decoded at this size.
-    bool viaLibpng = false;
 };
 
 // Decides from the header alone whether the picture can be decoded within the budget.
@@ -143,11 +142,11 @@ std::optional<Plan> plan(
         if (!header)
             return std::nullopt;
         result.declared = QSize(header->width, header->height);
-        // Qt's reader mixes up 16-bit colour with a transparent colour; libpng, told what to
-        // make of every kind, reads them right.
-        result.viaLibpng = header->bitDepth == 16;
-        // The image at 4 bytes a pixel, and a 1-byte grey or palette image before conversion.
-        memory += pixelsOf(result.declared) * 5;
+        // Before any arithmetic on it: a PNG may declare 2^31 × 2^31 pixels.
+        if (pixelsOf(result.declared) > budget.pixels)
+            return std::nullopt;
+        // libpng decodes straight into the image, 4 bytes a pixel.
+        memory += pixelsOf(result.declared) * 4;
         break;
     }
     case Kind::Gif: {
@@ -215,8 +214,8 @@ QImage decodePicture(const QByteArray &bytes, QSize drawnSize, const DecodeBudge
     const std::optional<Plan> decodePlan = plan(*kind, bytes, drawnSize, budget);
     if (!decodePlan)
         return {};
-    QImage image = decodePlan->viaLibpng ? decodePngWithLibpng(bytes)
-                                         : readWithQt(*kind, bytes, *decodePlan, budget);
+    QImage image = *kind == Kind::Png ? decodePng(bytes, budget.time)
+                                      : readWithQt(*kind, bytes, *decodePlan, budget);
     if (image.isNull())
         return {};
     // In place for the usual 32-bit formats: no second full-size copy.

@@ -1,5 +1,6 @@
 #include "pngreader.h"
 
+#include <QDeadlineTimer>
 #include <cstring>
 #include <png.h>
 #include <vector>
@@ -30,14 +31,18 @@ namespace {
 struct MemoryInput
 {
     const QByteArray &bytes;
+    const QDeadlineTimer deadline;
     qsizetype at = 0;
 };
 
+// libpng reads chunk by chunk as it decodes, so checking the time here stops a slow decode soon.
 void readFromMemory(png_structp png, png_bytep data, size_t length)
 {
     auto *input = static_cast<MemoryInput *>(png_get_io_ptr(png));
     if (length > size_t(input->bytes.size() - input->at))
         png_error(png, "truncated");
+    if (input->deadline.hasExpired())
+        png_error(png, "out of time");
     std::memcpy(data, input->bytes.constData() + input->at, length);
     input->at += qsizetype(length);
 }
@@ -51,9 +56,9 @@ void quietWarning(png_structp, png_const_charp) { }
 
 } // namespace
 
-QImage decodePngWithLibpng(const QByteArray &bytes)
+QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time)
 {
-    MemoryInput input {bytes};
+    MemoryInput input {bytes, QDeadlineTimer(time)};
     png_structp png
         = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     if (!png)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <chrono>
 #include <optional>
 
 namespace runtime {
@@ -16,9 +17,11 @@ struct PngHeader
 };
 std::optional<PngHeader> readPngHeader(const QByteArray &bytes);
 
-// Decodes a PNG with libpng into 8-bit ARGB32 (not premultiplied). Used for the kinds that Qt's
-// own reader gets wrong (16-bit colour with a transparent colour). libpng's simplified reader
-// would be shorter, but it garbles 16-bit interlaced files.
-QImage decodePngWithLibpng(const QByteArray &bytes);
+// Decodes a PNG with libpng into 8-bit ARGB32 (not premultiplied), or a null image when it is
+// broken or takes longer than time. Qt's own reader gets some kinds wrong (16-bit colour with a
+// transparent colour), loses data when its device gives short reads, and prints libpng's
+// complaints about a broken file on the terminal. (libpng's simplified reader would be shorter,
+// but it garbles 16-bit interlaced files.)
+QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time);
 
 } // namespace runtime

@@ -214,6 +214,13 @@ TEST(DecodeBudget, APictureThatWouldPassItIsRefused)
     tight.jpegScans = 5;
     EXPECT_TRUE(runtime::decodePicture(photo, {}, tight).isNull()) << "scans";
 
+    // Sizes near the formats' limits are refused before any arithmetic could overflow.
+    QByteArray png = picturefiles::png({}, [](int, int, int) { return 0; });
+    png.replace(16, 8, QByteArray("\x7F\xFF\xFF\xFF\x7F\xFF\xFF\xFF", 8));
+    EXPECT_TRUE(runtime::decodePicture(png).isNull());
+    QByteArray gif = picturefiles::gifWithScreen(65535, 65535);
+    EXPECT_TRUE(runtime::decodePicture(gif).isNull());
+
     // Only the formats that are bounded are decoded at all.
     QImage small(8, 8, QImage::Format_RGB32);
     small.fill(Qt::red);

@@ -1,0 +1,108 @@
+// What a new avatar file costs the window's thread: the first composition with a phone photo,
+// with the hostile files that used to hold the window, and a composition once it is cached.
+// Each first composition uses a fresh file, so the picture cache cannot answer it.
+
+#include "cardfixture.h"
+#include "composition.h"
+#include "defaultfont.h"
+#include "picturefiles.h"
+#include "templates.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+namespace {
+
+struct Card : CardFixture
+{
+    Card()
+    {
+        setTexts({"苇舟", "苇舟小筑", "博主", "123456789", "除了她 不会再爱！"});
+        初始化模版(units);
+    }
+};
+
+QByteArray hugePng()
+{
+    picturefiles::PngSpec spec;
+    spec.width = spec.height = 8000;
+    spec.colourType = PNG_COLOR_TYPE_GRAY;
+    return picturefiles::png(
+        spec, [](int x, int y, int) { return (x / 64 + y / 64) & 1 ? 200 : 40; });
+}
+
+QByteArray picture(int which)
+{
+    using picturefiles::jpeg;
+    switch (which) {
+    case 0:
+        return jpeg({4000, 3000, 3, false});
+    case 1:
+        return jpeg({4000, 3000, 3, true});
+    case 2:
+        return jpeg({8160, 6120, 3, false});
+    case 3:
+        return picturefiles::withLastScanRepeated(jpeg({8000, 8000, 1, true, 50}), 2000);
+    case 4:
+        return picturefiles::gifWithScreen(8191, 8191);
+    default:
+        return hugePng();
+    }
+}
+
+const char *const pictureNames[] = {"12MP_jpeg", "12MP_progressive_jpeg", "50MP_jpeg",
+    "repeated_scan_jpeg", "huge_screen_gif", "png_8000x8000"};
+
+void BM_FirstCompositionWithNewAvatar(benchmark::State &state)
+{
+    const QByteArray bytes = picture(int(state.range(0)));
+    state.SetLabel(pictureNames[state.range(0)]);
+    QTemporaryDir dir;
+    Card card;
+    int counter = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = dir.filePath(QString("avatar%1").arg(counter++));
+        picturefiles::writeFile(path, bytes);
+        QFile::remove(dir.filePath(QString("avatar%1").arg(counter - 2)));
+        state.ResumeTiming();
+        card.units.编辑框5->setText(path);
+        画名片(card.units);
+    }
+}
+BENCHMARK(BM_FirstCompositionWithNewAvatar)
+    ->DenseRange(0, 5)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_CompositionWithCachedAvatar(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Card card;
+    const QString path = dir.filePath("photo.jpg");
+    picturefiles::writeFile(path, picture(0));
+    card.units.编辑框5->setText(path);
+    画名片(card.units);
+    for (auto _ : state)
+        画名片(card.units);
+}
+BENCHMARK(BM_CompositionWithCachedAvatar)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setFont(runtime::defaultFont());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Fuzzes the avatar decoding path (tests/fuzz) with libFuzzer, ASan and UBSan for the given
+# number of seconds (default 60); fails on any finding, whose input is kept in build-fuzz/findings.
+#   scripts/fuzz.sh          # a minute, as the test script runs it
+#   scripts/fuzz.sh 3600     # an hour
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_COMPILER=clang++-14 "${launcher[@]}" >/dev/null
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_avatar
+
+# New inputs go to a corpus of this build's own; the committed seeds are only read.
+mkdir -p build-fuzz/corpus build-fuzz/findings
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+build-fuzz/fuzz_avatar -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -max_len=65536 -dict=tests/fuzz/avatar.dict -artifact_prefix=build-fuzz/findings/ \
+  -print_final_stats=1 build-fuzz/corpus tests/fuzz/corpus 2>&1 | grep -v '^#[0-9]' || true
+if [ -n "$(ls -A build-fuzz/findings)" ]; then
+  echo "Fuzzing found a problem; inputs in build-fuzz/findings:"
+  ls build-fuzz/findings
+  exit 1
+fi
