@@ -51,3 +51,7 @@ else
   echo "warning: cannot make a loopback-only network namespace (needs root); running without one"
   run_suites
 fi
+
+# The avatar decoding path under libFuzzer for a minute; any finding fails the run.
+echo "== Fuzzing the avatar decoding (60 s)"
+scripts/fuzz.sh 60
