@@ -3,6 +3,7 @@
 #include "jpegheader.h"
 #include "pngreader.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QImageReader>
@@ -120,7 +121,9 @@ std::optional<Plan> plan(
         if (!header || header->scans > budget.jpegScans)
             return std::nullopt;
         result.declared = QSize(header->width, header->height);
-        if (header->progressive)
+        // A progressive file, or one whose components come in scans of their own, is decoded
+        // from coefficients kept for the whole image.
+        if (header->progressive || header->scans > 1)
             memory += header->coefficientBlocks * 64 * qint64(sizeof(short));
         // libjpeg scales by n/8 while decoding; what it gives is then scaled to the drawn size.
         const double factor = drawnSize.isEmpty()
@@ -152,8 +155,17 @@ std::optional<Plan> plan(
     case Kind::Gif: {
         // Qt's GIF reader draws every frame onto an image of the whole logical screen and keeps a
         // second one to restore from: a tiny file can declare a huge screen.
-        const QSize screen = gifScreenSize(bytes);
+        QSize screen = gifScreenSize(bytes);
+        if (screen.isEmpty()) {
+            // No screen size: the reader takes the first frame's.
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            screen = QImageReader(&buffer, "gif").size();
+        }
         result.declared = screen;
+        if (pixelsOf(screen) > budget.pixels)
+            return std::nullopt;
         memory += pixelsOf(screen) * 8;
         break;
     }

@@ -99,6 +99,8 @@ const std::vector<HostileCase> &hostileCases()
             Shows::BuiltinAvatar},
         {"GIF with an 8191² screen", [] { return picturefiles::gifWithScreen(8191, 8191); },
             Shows::BuiltinAvatar},
+        {"GIF without a screen size, its frame 8191²",
+            [] { return picturefiles::gifWithScreen(0, 0, 8191, 8191); }, Shows::BuiltinAvatar},
         {"PNG of 8000²", hugePng, Shows::BuiltinAvatar},
         {"12-MP JPEG",
             [] {

@@ -158,7 +158,7 @@ QByteArray withLastScanRepeated(const QByteArray &jpeg, int times)
     return out;
 }
 
-QByteArray gifWithScreen(int width, int height)
+QByteArray gifWithScreen(int width, int height, int frameWidth, int frameHeight)
 {
     QByteArray gif("GIF89a");
     const auto put16 = [&](int value) {
@@ -172,8 +172,8 @@ QByteArray gifWithScreen(int width, int height)
     gif += ',';
     put16(0);
     put16(0);
-    put16(1);
-    put16(1);
+    put16(frameWidth);
+    put16(frameHeight);
     gif += '\0';
     // LZW: minimum code size 2, then clear, pixel 0, end of information.
     gif += QByteArray("\x02\x02\x44\x01\x00", 5);

@@ -40,8 +40,8 @@ QByteArray jpeg(const JpegSpec &spec, const Samples &samples = {});
 QByteArray withLastScanRepeated(const QByteArray &jpeg, int times);
 
 // A GIF of a few dozen bytes that declares a logical screen of width × height and holds one
-// 1 × 1 frame.
-QByteArray gifWithScreen(int width, int height);
+// frame of frameWidth × frameHeight with a single pixel of data.
+QByteArray gifWithScreen(int width, int height, int frameWidth = 1, int frameHeight = 1);
 
 bool writeFile(const QString &path, const QByteArray &bytes);
 
