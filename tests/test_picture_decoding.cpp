@@ -131,8 +131,9 @@ TEST(PngDecoding, EveryKindMatchesAnIndependentDecoder)
             : (c.kind.colourType & PNG_COLOR_MASK_ALPHA) ? 2
                                                          : 1;
         EXPECT_LE(largestDifference(ours, expected), tolerance) << nameOf(c);
-        if (c.transparentColour && c.kind.colourType != PNG_COLOR_TYPE_PALETTE)
+        if (c.transparentColour && c.kind.colourType != PNG_COLOR_TYPE_PALETTE) {
             EXPECT_EQ(qAlpha(ours.pixel(0, 0)), 0) << nameOf(c);
+        }
     }
 }
 
@@ -227,6 +228,7 @@ TEST(DecodeBudget, APictureThatWouldPassItIsRefused)
     QByteArray tiff;
     QBuffer buffer(&tiff);
     buffer.open(QIODevice::WriteOnly);
-    if (small.save(&buffer, "TIFF"))
+    if (small.save(&buffer, "TIFF")) {
         EXPECT_TRUE(runtime::decodePicture(tiff).isNull());
+    }
 }
