@@ -30,8 +30,7 @@ QByteArray hugePng()
     picturefiles::PngSpec spec;
     spec.width = spec.height = 8000;
     spec.colourType = PNG_COLOR_TYPE_GRAY;
-    return picturefiles::png(
-        spec, [](int x, int y, int) { return (x / 64 + y / 64) & 1 ? 200 : 40; });
+    return picturefiles::png(spec);
 }
 
 QByteArray picture(int which)

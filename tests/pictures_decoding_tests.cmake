@@ -14,3 +14,8 @@ namecard_add_test(test_hostile_pictures SOURCES test_hostile_pictures.cpp
                   LIBS namecard_test_main namecard_picture_files PNG::PNG)
 namecard_add_test(test_safe_save SOURCES test_safe_save.cpp
                   LIBS namecard_pictures GTest::gtest_main)
+# Making a 50-MP test file pixel by pixel is slow in an instrumented debug build; the maker is
+# test scaffolding, not code under test.
+if(NAMECARD_SANITIZE)
+  target_compile_options(namecard_picture_files PRIVATE -O2 -fno-sanitize=all)
+endif()

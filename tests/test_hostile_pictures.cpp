@@ -68,8 +68,7 @@ QByteArray hugePng()
     picturefiles::PngSpec spec;
     spec.width = spec.height = 8000;
     spec.colourType = PNG_COLOR_TYPE_GRAY;
-    return picturefiles::png(
-        spec, [](int x, int y, int) { return (x / 64 + y / 64) & 1 ? 200 : 40; });
+    return picturefiles::png(spec);
 }
 
 QByteArray smallBmp()
@@ -138,7 +137,11 @@ const std::vector<HostileCase> &hostileCases()
                 return cut(jpeg({1200, 900, 3, true}));
             },
             Shows::Either},
-        {"truncated PNG", [] { return cut(hugePng()); }, Shows::BuiltinAvatar},
+        {"truncated PNG",
+            [] {
+                return cut(picturefiles::png({1200, 900}));
+            },
+            Shows::BuiltinAvatar},
         {"truncated GIF", [] { return cut(picturefiles::gifWithScreen(64, 64)); },
             Shows::BuiltinAvatar},
         {"truncated BMP", [] { return cut(smallBmp()); }, Shows::Either},

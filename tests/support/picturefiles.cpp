@@ -61,10 +61,13 @@ QByteArray png(const PngSpec &spec, const Samples &samples)
     } else if (spec.transparentColour) {
         // The colour that samples(0, 0) gives is the transparent one.
         png_color_16 colour {};
-        colour.gray = png_uint_16(samples(0, 0, 0));
-        colour.red = png_uint_16(samples(0, 0, 0));
-        colour.green = png_uint_16(samples(0, 0, 1));
-        colour.blue = png_uint_16(samples(0, 0, 2));
+        const auto at00 = [&](int channel) {
+            return png_uint_16(samples ? samples(0, 0, channel) : 0);
+        };
+        colour.gray = at00(0);
+        colour.red = at00(0);
+        colour.green = at00(1);
+        colour.blue = at00(2);
         png_set_tRNS(png, info, nullptr, 0, &colour);
     }
     png_write_info(png, info);
@@ -72,6 +75,7 @@ QByteArray png(const PngSpec &spec, const Samples &samples)
         png_set_swap(png); // Rows below are in the machine's byte order.
     if (spec.bitDepth < 8)
         png_set_packing(png); // Rows below hold one sample a byte.
+    const int maxOf16 = spec.bitDepth == 16 ? 0xFFFF : maxSample;
     const int passes = spec.interlaced ? png_set_interlace_handling(png) : 1;
     const int channels = channelsOf(spec.colourType);
     const int bytesPerSample = spec.bitDepth == 16 ? 2 : 1;
@@ -80,7 +84,10 @@ QByteArray png(const PngSpec &spec, const Samples &samples)
         for (int y = 0; y < spec.height; ++y) {
             for (int x = 0; x < spec.width; ++x)
                 for (int c = 0; c < channels; ++c) {
-                    const int value = samples(x, y, c) & (spec.bitDepth == 16 ? 0xFFFF : maxSample);
+                    const int value
+                        = (samples ? samples(x, y, c)
+                                   : ((x / 64 + y / 64) & 1 ? maxOf16 / 4 * 3 : maxOf16 / 4))
+                        & (spec.bitDepth == 16 ? 0xFFFF : maxSample);
                     const size_t at = (size_t(x) * channels + c) * bytesPerSample;
                     if (bytesPerSample == 2)
                         *reinterpret_cast<png_uint_16 *>(&row[at]) = png_uint_16(value);

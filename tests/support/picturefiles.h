@@ -21,7 +21,8 @@ struct PngSpec
     // The transparent grey / colour / palette alpha set, written as a tRNS chunk.
     bool transparentColour = false;
 };
-QByteArray png(const PngSpec &spec, const Samples &samples);
+// A checkerboard of 64-pixel squares when no samples are given.
+QByteArray png(const PngSpec &spec, const Samples &samples = {});
 
 struct JpegSpec
 {
