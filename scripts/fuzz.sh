@@ -14,14 +14,19 @@ cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build-fuzz -j "$(nproc)" --target fuzz_avatar
 
 # New inputs go to a corpus of this build's own; the committed seeds are only read.
+rm -rf build-fuzz/findings
 mkdir -p build-fuzz/corpus build-fuzz/findings
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Progress lines (#123 NEW ...) are left out; everything else, a finding's report above all, shows.
+set +e
 build-fuzz/fuzz_avatar -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
   -max_len=65536 -dict=tests/fuzz/avatar.dict -artifact_prefix=build-fuzz/findings/ \
-  -print_final_stats=1 build-fuzz/corpus tests/fuzz/corpus 2>&1 | grep -v '^#[0-9]' || true
-if [ -n "$(ls -A build-fuzz/findings)" ]; then
-  echo "Fuzzing found a problem; inputs in build-fuzz/findings:"
+  -print_final_stats=1 build-fuzz/corpus tests/fuzz/corpus 2>&1 | grep -v '^#[0-9]'
+status=${PIPESTATUS[0]}
+set -e
+if [ "$status" -ne 0 ] || [ -n "$(ls -A build-fuzz/findings)" ]; then
+  echo "Fuzzing failed (exit status $status); inputs in build-fuzz/findings:"
   ls build-fuzz/findings
   exit 1
 fi
