@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev
   libgif-dev libfluidsynth-dev timgm6mb-soundfont fonts-arphic-uming
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev qt6-svg-dev
   xvfb xauth iproute2 util-linux
 )
 
