@@ -8,6 +8,7 @@ packages=(
   libgif-dev libfluidsynth-dev timgm6mb-soundfont fonts-arphic-uming
   libgtest-dev libbenchmark-dev qt6-svg-dev
   xvfb xauth iproute2 util-linux
+  dpkg-dev file lintian appstream desktop-file-utils
 )
 
 missing=()

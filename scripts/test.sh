@@ -51,3 +51,11 @@ else
   echo "warning: cannot make a loopback-only network namespace (needs root); running without one"
   run_suites
 fi
+
+# The normal build installed as a user gets it, its menu entry, metadata and Debian package.
+echo "== Installed program and package"
+if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
+  unshare -n bash -c 'ip link set lo up && scripts/check-install.sh build'
+else
+  scripts/check-install.sh build
+fi
