@@ -18,8 +18,21 @@ echo "-- Installing into a temporary folder"
 DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
 
 echo "-- Desktop entry and AppStream metadata"
-desktop-file-validate "$root/usr/share/applications/$app_id.desktop"
-appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml"
+desktop="$root/usr/share/applications/$app_id.desktop"
+metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
+desktop-file-validate "$desktop"
+appstreamcli validate --no-net "$metainfo"
+# One application id names the entry, its icon in every size, and the metadata's launchable.
+missing=0
+for file in "$root/usr/bin/namecard" "$root/usr/share/man/man1/namecard.1.gz" \
+  "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
+  "$root"/usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/$app_id.png; do
+  [ -f "$file" ] || { echo "not installed: ${file#"$root"}"; missing=1; }
+done
+grep -qx "Icon=$app_id" "$desktop" || { echo "the desktop entry names another icon"; missing=1; }
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" \
+  || { echo "the metadata launches another desktop entry"; missing=1; }
+[ "$missing" -eq 0 ]
 
 echo "-- Debian package"
 (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) \
