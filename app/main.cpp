@@ -8,6 +8,8 @@ int main(int argc, char *argv[])
 {
     prepareWebEngine();
     QApplication app(argc, argv);
+    // Ties the window to its menu entry and icon, on Wayland too.
+    QGuiApplication::setDesktopFileName(QStringLiteral("cn.weizhou.namecard"));
     QApplication::setFont(runtime::defaultFont());
 
     MainWindow window;

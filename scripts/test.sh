@@ -52,6 +52,14 @@ else
   run_suites
 fi
 
+# The normal build installed as a user gets it, its menu entry, metadata and Debian package.
+echo "== Installed program and package"
+if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
+  unshare -n bash -c 'ip link set lo up && scripts/check-install.sh build'
+else
+  scripts/check-install.sh build
+fi
+
 # The avatar decoding path under libFuzzer for a minute; any finding fails the run.
 echo "== Fuzzing the avatar decoding (60 s)"
 scripts/fuzz.sh 60

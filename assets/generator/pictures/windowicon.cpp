@@ -25,11 +25,6 @@ enum Colour {
     Spare3,
 };
 
-QColor colour(Colour index)
-{
-    return QColor::fromRgb(windowIconPalette()[index]);
-}
-
 } // namespace
 
 QList<QRgb> windowIconPalette()
@@ -54,51 +49,70 @@ QList<QRgb> windowIconPalette()
     };
 }
 
-QImage drawWindowIcon()
+QList<IconShape> windowIconShapes()
 {
-    QImage image(32, 32, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    QList<IconShape> shapes;
+    auto fill = [&](int x, int y, int w, int h, Colour c) {
+        shapes.append({QRect(x, y, w, h), windowIconPalette()[c]});
+    };
 
     // Shadow under the card, then the card with clipped corners.
-    painter.fillRect(QRect(3, 26, 28, 1), colour(Shadow));
-    painter.fillRect(QRect(30, 7, 1, 19), colour(Shadow));
-    painter.fillRect(QRect(1, 5, 29, 21), colour(Navy));
-    painter.fillRect(QRect(2, 6, 27, 19), colour(Card));
-    painter.fillRect(QRect(2, 6, 27, 4), colour(Header));
+    fill(3, 26, 28, 1, Shadow);
+    fill(30, 7, 1, 19, Shadow);
+    fill(1, 5, 29, 21, Navy);
+    fill(2, 6, 27, 19, Card);
+    fill(2, 6, 27, 4, Header);
     // A lighter sweep over the lower right, like the card backgrounds.
     for (int i = 0; i < 12; ++i) {
-        painter.fillRect(QRect(17 + i, 24 - i / 2, 1, 1), colour(CardLight));
-        painter.fillRect(QRect(15 + i, 24 - i / 2, 1, 1), colour(CardDark));
+        fill(17 + i, 24 - i / 2, 1, 1, CardLight);
+        fill(15 + i, 24 - i / 2, 1, 1, CardDark);
     }
-    image.setPixel(1, 5, 0);
-    image.setPixel(29, 5, 0);
-    image.setPixel(1, 25, 0);
-    image.setPixel(29, 25, 0);
+    for (const QPoint corner : {QPoint(1, 5), QPoint(29, 5), QPoint(1, 25), QPoint(29, 25)})
+        shapes.append({QRect(corner, QSize(1, 1)), 0, true});
 
     // Avatar square with its frame, a tiny face on it.
-    painter.fillRect(QRect(4, 11, 11, 11), colour(LightGrey));
-    painter.fillRect(QRect(5, 12, 9, 9), colour(White));
-    painter.fillRect(QRect(15, 12, 1, 11), colour(Shadow));
-    painter.fillRect(QRect(5, 22, 11, 1), colour(Shadow));
-    painter.fillRect(QRect(7, 14, 5, 5), colour(Sky));
-    painter.fillRect(QRect(8, 15, 1, 1), colour(Navy));
-    painter.fillRect(QRect(10, 15, 1, 1), colour(Navy));
-    painter.fillRect(QRect(8, 17, 3, 1), colour(Pink));
-    painter.fillRect(QRect(6, 19, 7, 2), colour(CardLight));
+    fill(4, 11, 11, 11, LightGrey);
+    fill(5, 12, 9, 9, White);
+    fill(15, 12, 1, 11, Shadow);
+    fill(5, 22, 11, 1, Shadow);
+    fill(7, 14, 5, 5, Sky);
+    fill(8, 15, 1, 1, Navy);
+    fill(10, 15, 1, 1, Navy);
+    fill(8, 17, 3, 1, Pink);
+    fill(6, 19, 7, 2, CardLight);
 
     // Text lines.
-    painter.fillRect(QRect(18, 12, 9, 2), colour(White));
-    painter.fillRect(QRect(18, 15, 7, 1), colour(LightGrey));
-    painter.fillRect(QRect(18, 17, 9, 1), colour(LightGrey));
-    painter.fillRect(QRect(18, 19, 5, 1), colour(LightGrey));
+    fill(18, 12, 9, 2, White);
+    fill(18, 15, 7, 1, LightGrey);
+    fill(18, 17, 9, 1, LightGrey);
+    fill(18, 19, 5, 1, LightGrey);
     // Header dots.
-    painter.fillRect(QRect(4, 7, 2, 2), colour(Pink));
-    painter.fillRect(QRect(7, 7, 2, 2), colour(Yellow));
-    painter.fillRect(QRect(11, 8, 15, 1), colour(Sky));
+    fill(4, 7, 2, 2, Pink);
+    fill(7, 7, 2, 2, Yellow);
+    fill(11, 8, 15, 1, Sky);
+    return shapes;
+}
+
+QImage drawIconAt(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    // Whole multiples of the grid stay crisp; other sizes blend the cells' edges.
+    painter.setRenderHint(QPainter::Antialiasing, side % 32 != 0);
+    painter.scale(side / 32.0, side / 32.0);
+    for (const IconShape &shape : windowIconShapes()) {
+        painter.setCompositionMode(
+            shape.clears ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
+        painter.fillRect(shape.area, shape.clears ? QColor(Qt::transparent) : QColor(shape.colour));
+    }
     painter.end();
     return image;
+}
+
+QImage drawWindowIcon()
+{
+    return drawIconAt(32);
 }
 
 } // namespace pictures
