@@ -1,5 +1,7 @@
 #include "addresses.h"
 
+#include "configuredaddresses.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -7,12 +9,12 @@ namespace addresses {
 
 QString configuredAuthorPage()
 {
-    return QStringLiteral(NAMECARD_AUTHOR_URL).trimmed();
+    return QString::fromUtf8(configured::authorPage).trimmed();
 }
 
 QString configuredForumPage()
 {
-    return QStringLiteral(NAMECARD_FORUM_URL).trimmed();
+    return QString::fromUtf8(configured::forumPage).trimmed();
 }
 
 QUrl builtInPage()
