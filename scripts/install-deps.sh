@@ -8,7 +8,7 @@ packages=(
   libgif-dev libfluidsynth-dev timgm6mb-soundfont fonts-arphic-uming
   libgtest-dev libbenchmark-dev qt6-svg-dev
   libpng-dev libjpeg62-turbo-dev libstb-dev clang-14 libfuzzer-14-dev libclang-rt-14-dev
-  xvfb xauth iproute2 util-linux
+  xvfb xauth iproute2 util-linux pulseaudio
   dpkg-dev file lintian appstream desktop-file-utils
 )
 

@@ -15,10 +15,10 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QWebEngineView>
 
 MainWindow::MainWindow(MainWindowOptions options)
     : m_options(std::move(options))
+    , m_authorPage(addresses::authorPage(m_options.authorPage))
 {
     buildLayout();
 
@@ -80,7 +80,7 @@ void MainWindow::选择头像()
 void MainWindow::致谢道别()
 {
     runtime::messageBox(this, QStringLiteral("感谢您的使用,谢谢您支持苇舟小筑)！"));
-    runtime::openWebAddress(m_options.authorPage);
+    runtime::openWebAddress(m_authorPage);
 }
 
 bool MainWindow::event(QEvent *event)

@@ -12,13 +12,14 @@ class EditBox;
 class HyperlinkBox;
 class Label;
 class QPushButton;
-class QWebEngineView;
 class ShapeBox;
+class WebPanel;
 
+// Empty addresses: the author page that ships with the program stands in (addresses.h).
 struct MainWindowOptions
 {
-    QString authorPage = QString::fromLatin1(addresses::authorPage);
-    QString forumPage = QString::fromLatin1(addresses::forumPage);
+    QString authorPage = addresses::configuredAuthorPage();
+    QString forumPage = addresses::configuredForumPage();
     bool backgroundMusic = true;
 };
 
@@ -38,7 +39,7 @@ public:
 
     CardUnits &card() { return m_card; }
     // Made once the first card is on screen; until then nothing.
-    QWebEngineView *webView() const { return 超文本浏览框1; }
+    WebPanel *webView() const { return 超文本浏览框1; }
 
 protected:
     bool event(QEvent *event) override;
@@ -56,6 +57,8 @@ private:
     void 调整布局();
 
     MainWindowOptions m_options;
+    // The web view's start page, the "技术论坛" link's target and the farewell page.
+    QString m_authorPage;
     CardUnits m_card;
     EditBox *编辑框1 = nullptr;
     ShapeBox *外形框1 = nullptr;
@@ -68,7 +71,7 @@ private:
     QPushButton *按钮2 = nullptr;
     HyperlinkBox *超级链接框3 = nullptr;
     HyperlinkBox *超级链接框7 = nullptr;
-    QWebEngineView *超文本浏览框1 = nullptr;
+    WebPanel *超文本浏览框1 = nullptr;
     std::unique_ptr<BackgroundMusic> m_tune;
     bool m_activated = false;
 };

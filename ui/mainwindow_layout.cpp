@@ -10,12 +10,12 @@
 #include "label.h"
 #include "mainwindow.h"
 #include "shapebox.h"
+#include "webpanel.h"
 
 #include <QComboBox>
 #include <QIcon>
 #include <QPixmap>
 #include <QPushButton>
-#include <QWebEngineView>
 
 namespace {
 
@@ -81,11 +81,11 @@ void MainWindow::buildLayout()
 
     超级链接框3 = makeUnit<HyperlinkBox>(this, "超级链接框3", QRect(424, 280, 92, 24));
     超级链接框3->setCaption(QStringLiteral("技术论坛"));
-    超级链接框3->setTarget(m_options.authorPage);
+    超级链接框3->setTarget(m_authorPage);
     超级链接框3->setColors(QColor(0, 0, 255), QColor(49, 106, 197));
     超级链接框7 = makeUnit<HyperlinkBox>(this, "超级链接框7", QRect(528, 280, 85, 24));
     超级链接框7->setCaption(QStringLiteral("云径论坛"));
-    超级链接框7->setTarget(m_options.forumPage);
+    超级链接框7->setTarget(addresses::forumPage(m_options.forumPage));
     超级链接框7->setColors(QColor(255, 128, 0), QColor(255, 0, 0));
 
     m_card.通用对话框1 = new CommonDialog(this);
@@ -143,10 +143,11 @@ void MainWindow::buildSettingsFrame()
 void MainWindow::buildWebView()
 {
     // Topmost of the window's units, and the focus stop after the settings.
-    超文本浏览框1 = makeUnit<QWebEngineView>(this, "超文本浏览框1", QRect(8, 192, 392, 224));
+    超文本浏览框1 = new WebPanel(this, QUrl(m_authorPage), addresses::builtInPage());
+    超文本浏览框1->setObjectName(QStringLiteral("超文本浏览框1"));
+    超文本浏览框1->setGeometry(8, 192, 392, 224);
     超文本浏览框1->setFocusPolicy(Qt::StrongFocus);
     setTabOrder(按钮1, 超文本浏览框1);
-    超文本浏览框1->setUrl(QUrl(m_options.authorPage));
     超文本浏览框1->show();
 }
 

@@ -1,18 +1,50 @@
 #include "webenginesetup.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+namespace {
+
+QtMessageHandler forwardMessage = nullptr;
+
+// With OpenGL switched off on purpose, Qt still reports, once each, that it found none. Those
+// two lines say nothing the user could act on; every other message goes on as before.
+void dropNoOpenGLNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const bool noOpenGLNote = type == QtWarningMsg
+        && ((message.startsWith(QLatin1String("QXcbIntegration: Cannot create platform "))
+                && message.endsWith(QLatin1String(", neither GLX nor EGL are enabled")))
+            || message.trimmed() == QLatin1String("No suitable graphics backend found"));
+    if (!noOpenGLNote)
+        forwardMessage(type, context, message);
+}
+
+void addChromiumFlags(QByteArray &flags, const char *added)
+{
+    flags.append(flags.isEmpty() ? "" : " ").append(added);
+}
+
+} // namespace
+
 void prepareWebEngine()
 {
-    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
         qputenv("QT_XCB_GL_INTEGRATION", "none");
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("-gpu")) {
-        flags.append(flags.isEmpty() ? "" : " ").append("--disable-gpu");
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+        forwardMessage = qInstallMessageHandler(dropNoOpenGLNotes);
     }
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("-gpu"))
+        addChromiumFlags(flags, "--disable-gpu");
+    // Chromium logs to stderr from every one of its processes unless told not to.
+    if (!flags.contains("-logging") && !flags.contains("--log-level"))
+        addChromiumFlags(flags, "--disable-logging --log-level=3");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    // The web engine reports its set-up on every start. Rules the user gives in QT_LOGGING_RULES
+    // are applied after these, so they can turn the report on again.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\n"
+                                                    "qt.webenginecontext.info=false"));
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // The web view shares its drawing contexts with the window's widgets.

@@ -1,0 +1,7 @@
+# The web view beside the card, the author page that ships with the program, and a quiet start
+# of the real program.
+find_package(Qt6 REQUIRED COMPONENTS Network)
+namecard_add_test(test_web_panel SOURCES test_web_panel.cpp
+                  LIBS namecard_window_test_main Qt6::Test Qt6::Network)
+target_compile_definitions(test_web_panel PRIVATE NAMECARD_PROGRAM="$<TARGET_FILE:namecard>")
+add_dependencies(test_web_panel namecard)
