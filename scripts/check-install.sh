@@ -46,14 +46,10 @@ grep -v 'running with root privileges' "$work/lintian.log" || true
 
 echo "-- The installed program on a virtual display"
 page="$root/usr/share/namecard/page/index.html"
-colour=""
-if [ -f "$page" ]; then
-  # One colour, used nowhere else on screen, shows that the web view loaded this very file.
-  colour="#1e8c5a"
-  printf '<!doctype html><html style="background:%s"><body style="margin:0"></body></html>\n' \
-    "$colour" >"$page"
-else
-  echo "no author page installed: only the first card is checked"
-fi
+[ -f "$page" ] || { echo "not installed: /usr/share/namecard/page/index.html"; exit 1; }
+# One colour, used nowhere else on screen, shows that the web view loaded this very file.
+colour="#1e8c5a"
+printf '<!doctype html><html style="background:%s"><body style="margin:0"></body></html>\n' \
+  "$colour" >"$page"
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   "$build/tests/installed_app_check" "$root/usr/bin/namecard" $colour
