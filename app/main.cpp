@@ -1,5 +1,6 @@
 #include "defaultfont.h"
 #include "mainwindow.h"
+#include "translations.h"
 #include "webenginesetup.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
     prepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setFont(runtime::defaultFont());
+    runtime::installChineseTranslations();
 
     MainWindow window;
     window.准备窗口();
