@@ -8,6 +8,7 @@ packages=(
   libgif-dev libfluidsynth-dev timgm6mb-soundfont fonts-arphic-uming
   libgtest-dev libbenchmark-dev
   xvfb xauth iproute2 util-linux
+  qt6-translations-l10n
 )
 
 missing=()
