@@ -69,6 +69,18 @@ void BM_ComposeBuiltinAvatar(benchmark::State &state)
 }
 BENCHMARK(BM_ComposeBuiltinAvatar);
 
+// A keystroke also looks for lines cut off at the card's edge.
+void BM_ComposeAndFindCutLines(benchmark::State &state)
+{
+    Card card;
+    card.units.编辑框6->setText(QString(20, QChar(0x4E00)));
+    for (auto _ : state) {
+        画名片(card.units);
+        benchmark::DoNotOptimize(超出名片的行(card.units));
+    }
+}
+BENCHMARK(BM_ComposeAndFindCutLines);
+
 void BM_ComposeLargeJpegAvatar(benchmark::State &state)
 {
     QTemporaryDir dir;

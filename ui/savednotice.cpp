@@ -9,7 +9,6 @@ SavedNotice::SavedNotice(QWidget *parent)
     setObjectName(QStringLiteral("savedNotice"));
     setWordWrap(true);
     setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
     setStyleSheet(QStringLiteral("QLabel { background: #fff8dc; color: #333333; "
                                  "border: 1px solid #d4c58a; padding: 1px 3px; }"));
     hide();
