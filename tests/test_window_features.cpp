@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
@@ -242,7 +243,16 @@ TEST_F(WindowFeatures, ASuccessfulSaveShowsANoticeThatHidesItself)
     EXPECT_TRUE(notice->text().contains("card.bmp"));
     EXPECT_EQ(notice->toolTip(), QDir::toNativeSeparators(dir.filePath("card.bmp")));
     EXPECT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }, 3 * SavedNotice::shownMs));
+
+    // It hides itself after a few seconds; the test lets that time pass at once.
+    auto *timer = notice->findChild<QTimer *>("hideTimer");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(timer->isSingleShot());
+    EXPECT_GE(timer->interval(), 2000);
+    EXPECT_LE(timer->interval(), 8000);
+    timer->start(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }, 5000));
 }
 
 TEST_F(WindowFeatures, ALineCutAtTheCardsEdgeTurnsRedWhileTypingGoesOn)

@@ -5,6 +5,7 @@
 
 SavedNotice::SavedNotice(QWidget *parent)
     : QLabel(parent)
+    , m_hideTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("savedNotice"));
     setWordWrap(true);
@@ -12,9 +13,10 @@ SavedNotice::SavedNotice(QWidget *parent)
     setStyleSheet(QStringLiteral("QLabel { background: #fff8dc; color: #333333; "
                                  "border: 1px solid #d4c58a; padding: 1px 3px; }"));
     hide();
-    m_hideTimer.setSingleShot(true);
-    m_hideTimer.setInterval(shownMs);
-    connect(&m_hideTimer, &QTimer::timeout, this, &QWidget::hide);
+    m_hideTimer->setObjectName(QStringLiteral("hideTimer"));
+    m_hideTimer->setSingleShot(true);
+    m_hideTimer->setInterval(shownMs);
+    connect(m_hideTimer, &QTimer::timeout, this, &QWidget::hide);
 }
 
 void SavedNotice::showSaved(const QString &path)
@@ -26,5 +28,5 @@ void SavedNotice::showSaved(const QString &path)
     setToolTip(QDir::toNativeSeparators(path));
     show();
     raise();
-    m_hideTimer.start();
+    m_hideTimer->start();
 }

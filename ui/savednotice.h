@@ -17,5 +17,5 @@ public:
     void showSaved(const QString &path);
 
 private:
-    QTimer m_hideTimer;
+    QTimer *m_hideTimer;
 };
