@@ -62,6 +62,10 @@ QString avatarFilter()
         if (!patterns.contains(pattern))
             patterns << pattern;
     }
+    // The dialog matches names case by case here, and cameras name their files IMG_0001.JPG.
+    const qsizetype lowerCase = patterns.size();
+    for (qsizetype i = 0; i < lowerCase; ++i)
+        patterns << patterns.at(i).toUpper();
     const QString all = patterns.join(QLatin1Char(';'));
     return QStringLiteral("图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif|所有图片|%1|所有文件(*)|*")
         .arg(all);

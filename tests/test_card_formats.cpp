@@ -297,6 +297,6 @@ TEST(CardFormatsTable, AvatarFilterKeepsItsFirstEntryAndListsWhatQtReads)
     const QStringList allPictures = filter.split('|').at(3).split(';');
     for (const QByteArray &format : QImageReader::supportedImageFormats())
         EXPECT_TRUE(allPictures.contains("*." + QString::fromLatin1(format))) << format.data();
-    for (const char *common : {"*.png", "*.jpeg", "*.bmp", "*.gif"})
+    for (const char *common : {"*.png", "*.jpeg", "*.bmp", "*.gif", "*.JPG", "*.PNG"})
         EXPECT_TRUE(allPictures.contains(common)) << common;
 }
