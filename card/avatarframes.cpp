@@ -3,6 +3,7 @@
 #include "picture.h"
 
 #include <QImageReader>
+#include <algorithm>
 
 AvatarFrames readAvatarFrames(QIODevice *device, QSize box, const FrameBudget &budget)
 {
@@ -30,7 +31,9 @@ AvatarFrames readAvatarFrames(QIODevice *device, QSize box, const FrameBudget &b
         result.frames.push_back(Picture(frame.convertToFormat(QImage::Format_ARGB32_Premultiplied))
                                     .stretched(box)
                                     .image());
-        result.delaysCentiseconds.push_back(std::max(0, (reader.nextImageDelay() + 5) / 10));
+        // A GIF keeps a delay in 16 bits.
+        result.delaysCentiseconds.push_back(
+            std::clamp((reader.nextImageDelay() + 5) / 10, 0, 0xffff));
         if (!reader.supportsAnimation() || !reader.canRead())
             break;
     }

@@ -139,13 +139,10 @@ QByteArray encodeCardGif(
             const QRgb *firstPixels = line(frames.front(), y);
             std::uint8_t *indices = frame.indices.data() + std::size_t(y) * size.width();
             for (int x = 0; x < size.width(); ++x) {
-                if (box.contains(x, y)) {
-                    indices[x] = std::uint8_t(indexOf(pixels[x]));
-                } else if (first && pixels[x] == firstPixels[x]) {
+                if (first && pixels[x] == firstPixels[x] && outside(x, y))
                     indices[x] = first->indices[std::size_t(y) * size.width() + x];
-                } else {
+                else
                     indices[x] = std::uint8_t(indexOf(pixels[x]));
-                }
             }
         }
         if (frames.size() > 1 || f < delays.size()) {
