@@ -1,5 +1,6 @@
 #include "defaultfont.h"
 #include "mainwindow.h"
+#include "translations.h"
 #include "webenginesetup.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     // Ties the window to its menu entry and icon, on Wayland too.
     QGuiApplication::setDesktopFileName(QStringLiteral("cn.weizhou.namecard"));
     QApplication::setFont(runtime::defaultFont());
+    runtime::installChineseTranslations();
 
     MainWindow window;
     window.准备窗口();

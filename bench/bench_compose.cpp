@@ -1,5 +1,6 @@
-// How long composing a card takes: it runs on every typed character.
+// How long composing a card takes (it runs on every typed character), and saving it.
 
+#include "animatedcard.h"
 #include "cardfixture.h"
 #include "composition.h"
 #include "defaultfont.h"
@@ -49,7 +50,10 @@ public:
         runtime::setDialogHost(this);
     }
     ~SaveTo() override { runtime::setDialogHost(nullptr); }
-    std::optional<QString> chooseFile(const FileDialogRequest &) override { return m_path; }
+    std::optional<FileDialogAnswer> chooseFile(const FileDialogRequest &) override
+    {
+        return FileDialogAnswer {m_path, 0};
+    }
     void showMessage(QWidget *, const QString &) override { }
     bool openWebAddress(const QUrl &) override { return false; }
 
@@ -64,6 +68,18 @@ void BM_ComposeBuiltinAvatar(benchmark::State &state)
         画名片(card.units);
 }
 BENCHMARK(BM_ComposeBuiltinAvatar);
+
+// A keystroke also looks for lines cut off at the card's edge.
+void BM_ComposeAndFindCutLines(benchmark::State &state)
+{
+    Card card;
+    card.units.编辑框6->setText(QString(20, QChar(0x4E00)));
+    for (auto _ : state) {
+        画名片(card.units);
+        benchmark::DoNotOptimize(超出名片的行(card.units));
+    }
+}
+BENCHMARK(BM_ComposeAndFindCutLines);
 
 void BM_ComposeLargeJpegAvatar(benchmark::State &state)
 {
@@ -87,6 +103,37 @@ void BM_ComposeAndSaveBmp(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ComposeAndSaveBmp);
+
+// Saving with the built-in avatar as a GIF composes one card for each of its five frames and
+// reduces them to one palette; the goal is 20 ms.
+void BM_SaveAnimatedGif(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Card card;
+    SaveTo host(dir.filePath("card.gif"));
+    for (auto _ : state)
+        保存名片(card.units);
+}
+BENCHMARK(BM_SaveAnimatedGif)->Unit(benchmark::kMillisecond);
+
+// The same without the file: composing the frames, the palette and giflib's encoding.
+void BM_EncodeAnimatedGif(benchmark::State &state)
+{
+    Card card;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(名片GIF(card.units));
+}
+BENCHMARK(BM_EncodeAnimatedGif)->Unit(benchmark::kMillisecond);
+
+void BM_SavePngAndJpeg(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Card card;
+    SaveTo png(dir.filePath(state.range(0) ? "card.jpg" : "card.png"));
+    for (auto _ : state)
+        保存名片(card.units);
+}
+BENCHMARK(BM_SavePngAndJpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "text.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 
 namespace {
 
@@ -20,8 +21,7 @@ PictureCache &pictureCache()
 
 const QByteArray &默认头像()
 {
-    static const QByteArray bytes = assets::bytes(QStringLiteral("默认头像"));
-    return bytes;
+    return 默认头像字节();
 }
 
 struct TextLine
@@ -42,13 +42,55 @@ constexpr int lineSpacing = 20;
 
 } // namespace
 
-void 画名片(CardUnits &units)
+const QByteArray &默认头像字节()
+{
+    static const QByteArray bytes = assets::bytes(QStringLiteral("默认头像"));
+    return bytes;
+}
+
+QRect 头像框(const CardUnits &units)
 {
     const std::optional<模版信息> 模版 = 模版表取(units.组合框1->currentIndex() + 1);
     if (!模版)
-        return;
+        return {};
+    return QRect(模版->头像左边, 模版->头像顶边, 模版->头像宽度, 模版->头像高度);
+}
+
+QString 头像文件(CardUnits &units)
+{
+    const QRect box = 头像框(units);
+    const QString avatarPath = units.编辑框5->text();
+    if (box.isEmpty() || !runtime::fileExists(avatarPath)
+        || pictureCache().fromFile(avatarPath, box.size()).isNull())
+        return {};
+    return avatarPath;
+}
+
+QList<EditBox *> 超出名片的行(const CardUnits &units)
+{
+    QList<EditBox *> cut;
+    const std::optional<模版信息> 模版 = 模版表取(units.组合框1->currentIndex() + 1);
+    if (!模版 || units.显示画板->isHidden())
+        return cut;
+    const QFontMetrics metrics(units.合成画板->font());
+    const int room = units.显示画板->width() - 模版->文字左边;
+    for (const TextLine &line : textLines) {
+        EditBox *box = units.*line.editBox;
+        const QString text = box->text();
+        if (runtime::trim(text).isEmpty())
+            continue;
+        if (metrics.horizontalAdvance(QString::fromUtf8(line.label) + text) > room)
+            cut << box;
+    }
+    return cut;
+}
+
+bool 合成名片(CardUnits &units, const QImage *avatarFrame)
+{
+    const std::optional<模版信息> 模版 = 模版表取(units.组合框1->currentIndex() + 1);
+    if (!模版)
+        return false;
     DrawingBoard &合成画板 = *units.合成画板;
-    DrawingBoard &显示画板 = *units.显示画板;
 
     const Picture background = pictureCache().fromBytes(模版->背景图片);
     合成画板.resize(background.width(), background.height());
@@ -59,7 +101,9 @@ void 画名片(CardUnits &units)
     const QSize box(模版->头像宽度, 模版->头像高度);
     const QString avatarPath = units.编辑框5->text();
     Picture avatar;
-    if (runtime::fileExists(avatarPath))
+    if (avatarFrame)
+        avatar = Picture(*avatarFrame).stretched(box);
+    else if (runtime::fileExists(avatarPath))
         avatar = pictureCache().fromFile(avatarPath, box);
     if (avatar.isNull())
         avatar = pictureCache().fromBytes(默认头像(), box);
@@ -75,6 +119,15 @@ void 画名片(CardUnits &units)
             模版->文字左边, 模版->文字顶边 + offset, QString::fromUtf8(line.label) + text);
         offset += lineSpacing;
     }
+    return true;
+}
+
+void 画名片(CardUnits &units)
+{
+    if (!合成名片(units))
+        return;
+    DrawingBoard &合成画板 = *units.合成画板;
+    DrawingBoard &显示画板 = *units.显示画板;
 
     // The first card, and only a change of the card's size after it, places the display board,
     // centred in the preview frame; later resizes of the frame leave the card where it is. The

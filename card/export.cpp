@@ -1,5 +1,7 @@
 #include "export.h"
 
+#include "animatedcard.h"
+#include "cardformats.h"
 #include "commondialog.h"
 #include "dialoghost.h"
 #include "drawingboard.h"
@@ -9,18 +11,36 @@
 
 #include <QDir>
 
-void 保存名片(CardUnits &units)
+namespace {
+
+QByteArray cardBytes(CardUnits &units, CardFormat format)
+{
+    switch (format) {
+    case CardFormat::Bmp:
+        return units.显示画板->toBmp();
+    case CardFormat::Gif:
+        return 名片GIF(units);
+    case CardFormat::Png:
+    case CardFormat::Jpeg:
+        break;
+    }
+    return cardformats::encodeStill(units.显示画板->image(), format);
+}
+
+} // namespace
+
+QString 保存名片(CardUnits &units)
 {
     CommonDialog &dialog = *units.通用对话框1;
-    dialog.setFilter(QStringLiteral("图片文件(*.bmp)|*.bmp"));
+    dialog.setFilter(cardformats::saveFilter());
+    dialog.setFilterIndex(0);
     dialog.setKind(FileDialogKind::Save);
     dialog.setDefaultExtension(QStringLiteral("bmp"));
     // The dialog keeps its last path, which after choosing an avatar is the avatar's own file.
     dialog.setFileName(建议的名片路径(units.编辑框1->text()));
     if (!dialog.show())
-        return;
+        return {};
 
-    const QByteArray bytes = units.显示画板->toBmp();
     const QString path = dialog.fileName();
     const auto report = [&](const QString &reason) {
         runtime::messageBox(units.画板1->window(),
@@ -28,12 +48,18 @@ void 保存名片(CardUnits &units)
     };
     if (runtime::sameFile(path, units.编辑框5->text())) {
         report(QStringLiteral("那是头像所用的图片，保存会把它换成名片。请换一个文件名。"));
-        return;
+        return {};
+    }
+    const QByteArray bytes = cardBytes(units, cardformats::formatFor(path, dialog.filterIndex()));
+    if (bytes.isEmpty()) {
+        report(QStringLiteral("名片图片没有生成"));
+        return {};
     }
     QString error;
     if (!runtime::writeFile(path, bytes, &error)) {
         report(error);
-        return;
+        return {};
     }
     记住名片保存位置(path);
+    return path;
 }

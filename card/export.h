@@ -2,6 +2,10 @@
 
 #include "cardunits.h"
 
-// Saves the card that the preview shows as a BMP file where the user chooses. A file that
-// cannot be written is reported, and an existing file is never left half written.
-void 保存名片(CardUnits &units);
+#include <QString>
+
+// Saves the card that the preview shows where the user chooses, in the format of the chosen
+// dialog entry or of the extension typed (BMP unless either says otherwise). A file that cannot
+// be written is reported, and an existing file is never left half written. Returns the path
+// written, or empty when the user cancelled or the file could not be written.
+QString 保存名片(CardUnits &units);

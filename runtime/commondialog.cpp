@@ -10,12 +10,20 @@ CommonDialog::CommonDialog(QWidget *window)
 
 bool CommonDialog::show()
 {
-    const std::optional<QString> chosen = runtime::dialogHost().chooseFile(
-        {m_kind, m_filter, m_defaultExtension, m_fileName, m_window});
-    if (!chosen || chosen->isEmpty())
+    const std::optional<FileDialogAnswer> chosen = runtime::dialogHost().chooseFile(
+        {m_kind, m_filter, m_defaultExtension, m_fileName, m_window, m_filterIndex, m_directory});
+    if (!chosen || chosen->path.isEmpty())
         return false;
-    m_fileName = *chosen;
-    if (!m_defaultExtension.isEmpty() && QFileInfo(m_fileName).suffix().isEmpty())
-        m_fileName += QLatin1Char('.') + m_defaultExtension;
+    m_fileName = chosen->path;
+    m_filterIndex = chosen->filterIndex;
+    if (QFileInfo(m_fileName).suffix().isEmpty()) {
+        QString extension;
+        if (m_kind == FileDialogKind::Save)
+            extension = runtime::entryExtension(m_filter, m_filterIndex);
+        if (extension.isEmpty())
+            extension = m_defaultExtension;
+        if (!extension.isEmpty())
+            m_fileName += QLatin1Char('.') + extension;
+    }
     return true;
 }

@@ -21,9 +21,17 @@ public:
     void setDefaultExtension(const QString &extension) { m_defaultExtension = extension; }
     const QString &fileName() const { return m_fileName; }
     void setFileName(const QString &fileName) { m_fileName = fileName; }
+    // The filter entry shown first, and after a confirmed dialog the one the user chose
+    // (counted from 0).
+    int filterIndex() const { return m_filterIndex; }
+    void setFilterIndex(int index) { m_filterIndex = index; }
+    // The folder the dialog opens in when the file name names none.
+    const QString &directory() const { return m_directory; }
+    void setDirectory(const QString &directory) { m_directory = directory; }
 
     // Shows the dialog modally; true when the user confirmed a file, whose path is then
-    // fileName(). A name given without extension gets the default extension.
+    // fileName(). A name saved without extension gets that of the chosen entry, or else the
+    // default extension.
     bool show();
 
 private:
@@ -32,4 +40,6 @@ private:
     QString m_filter;
     QString m_defaultExtension;
     QString m_fileName;
+    int m_filterIndex = 0;
+    QString m_directory;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <optional>
 
@@ -17,6 +19,17 @@ struct FileDialogRequest
     QString defaultExtension;
     QString fileName;
     QWidget *parent = nullptr;
+    // The entry shown first, counted from 0.
+    int filterIndex = 0;
+    // Where the dialog opens when fileName names no folder of its own; empty leaves it to Qt.
+    QString directory;
+};
+
+// What the user confirmed: the path and the filter entry chosen, counted from 0.
+struct FileDialogAnswer
+{
+    QString path;
+    int filterIndex = 0;
 };
 
 // Everything that waits on the user or leaves the program: file dialogs, message boxes and web
@@ -26,8 +39,8 @@ class DialogHost
 {
 public:
     virtual ~DialogHost() = default;
-    // The chosen path, or nothing when the user cancelled.
-    virtual std::optional<QString> chooseFile(const FileDialogRequest &request) = 0;
+    // The chosen path and filter entry, or nothing when the user cancelled.
+    virtual std::optional<FileDialogAnswer> chooseFile(const FileDialogRequest &request) = 0;
     // Returns when the user has dismissed the box.
     virtual void showMessage(QWidget *parent, const QString &text) = 0;
     virtual bool openWebAddress(const QUrl &address) = 0;
@@ -46,5 +59,9 @@ bool openWebAddress(const QString &address);
 
 // Qt's filter string for an entry list such as "图片文件(*.bmp;*.jpg)|*.bmp;*.jpg".
 QString qtNameFilters(const QString &filter);
+// The patterns of each entry of such a list, e.g. {{"*.bmp", "*.jpg"}}.
+QList<QStringList> filterPatterns(const QString &filter);
+// The extension that the entry's first pattern names ("bmp" for "*.bmp"), or empty for "*".
+QString entryExtension(const QString &filter, int index);
 
 } // namespace runtime

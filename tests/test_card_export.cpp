@@ -65,7 +65,9 @@ TEST_F(CardExport, AsksWithTheBmpFilterEveryTime)
     ASSERT_EQ(host.fileRequests.size(), 1u);
     const FileDialogRequest &request = host.fileRequests.front();
     EXPECT_EQ(request.kind, FileDialogKind::Save);
-    EXPECT_EQ(request.filter, "图片文件(*.bmp)|*.bmp");
+    // The BMP entry comes first and is the one shown.
+    EXPECT_TRUE(request.filter.startsWith("图片文件(*.bmp)|*.bmp|"));
+    EXPECT_EQ(request.filterIndex, 0);
     EXPECT_EQ(request.defaultExtension, "bmp");
 }
 

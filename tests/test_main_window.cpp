@@ -294,7 +294,9 @@ TEST_F(MainWindowTest, AChosenAvatarGoesIntoTheAvatarBoxAndShowsAtOnce)
     QTest::mouseClick(unit<QPushButton>(*window, "按钮2"), Qt::LeftButton);
     ASSERT_EQ(host.fileRequests.size(), 1u);
     EXPECT_EQ(host.fileRequests.back().kind, FileDialogKind::Open);
-    EXPECT_EQ(host.fileRequests.back().filter, "图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif");
+    EXPECT_TRUE(host.fileRequests.back().filter.startsWith(
+        "图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif|"));
+    EXPECT_EQ(host.fileRequests.back().filterIndex, 0);
     EXPECT_EQ(card().编辑框5->text(), path);
     EXPECT_EQ(card().显示画板->image().pixel(56, 76), qRgb(255, 0, 0));
 

@@ -239,3 +239,55 @@ TEST(Dialogs, CommonDialogKeepsItsSettingsAndAddsTheDefaultExtension)
     EXPECT_EQ(host.fileRequests.back().defaultExtension, "bmp");
     EXPECT_EQ(host.fileRequests.back().parent, &window);
 }
+
+TEST(Dialogs, EntriesNameTheirExtensions)
+{
+    const QString filter
+        = "B(*.bmp)|*.bmp|J(*.jpg;*.jpeg)|*.jpg;*.jpeg|所有图片|*.png;*.gif|所有文件(*)|*";
+    const QList<QStringList> patterns = runtime::filterPatterns(filter);
+    ASSERT_EQ(patterns.size(), 4);
+    EXPECT_EQ(patterns.at(1), (QStringList {"*.jpg", "*.jpeg"}));
+    const QString expected[] = {"bmp", "jpg", "png", ""};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(runtime::entryExtension(filter, i), expected[i]) << i;
+    EXPECT_EQ(runtime::entryExtension(filter, 4), "");
+    EXPECT_EQ(runtime::entryExtension(filter, -1), "");
+    EXPECT_EQ(runtime::entryExtension("A|*.t?t", 0), "");
+}
+
+TEST(Dialogs, ASaveTakesTheChosenEntrysExtensionAndRemembersTheEntry)
+{
+    FakeDialogHost host;
+    QWidget window;
+    CommonDialog dialog(&window);
+    dialog.setFilter("B(*.bmp)|*.bmp|P(*.png)|*.png|所有文件(*)|*");
+    dialog.setDefaultExtension("bmp");
+    dialog.setDirectory("/tmp/pictures");
+    dialog.setFilterIndex(1);
+
+    struct Case
+    {
+        FileDialogKind kind;
+        const char *answer;
+        int entry;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {FileDialogKind::Save, "/tmp/card", 1, "/tmp/card.png"},
+        {FileDialogKind::Save, "/tmp/card", 2, "/tmp/card.bmp"},
+        {FileDialogKind::Save, "/tmp/card.gif", 1, "/tmp/card.gif"},
+        // Opening keeps the extension it is given by default, whatever the entry.
+        {FileDialogKind::Open, "/tmp/face", 1, "/tmp/face.bmp"},
+    };
+    for (const Case &c : cases) {
+        dialog.setKind(c.kind);
+        host.answerNextFileDialog(QString(c.answer), c.entry);
+        ASSERT_TRUE(dialog.show());
+        EXPECT_EQ(dialog.fileName(), c.expected);
+        EXPECT_EQ(dialog.filterIndex(), c.entry);
+    }
+    EXPECT_EQ(host.fileRequests.front().filterIndex, 1);
+    EXPECT_EQ(host.fileRequests.front().directory, "/tmp/pictures");
+    // Each showing starts with the entry chosen the time before.
+    EXPECT_EQ(host.fileRequests.at(2).filterIndex, 2);
+}

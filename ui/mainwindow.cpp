@@ -1,19 +1,28 @@
 #include "mainwindow.h"
 
 #include "assets.h"
+#include "avatardrop.h"
 #include "backgroundmusic.h"
+#include "cardactions.h"
 #include "cardboards.h"
+#include "cardformats.h"
 #include "commondialog.h"
 #include "composition.h"
 #include "dialoghost.h"
 #include "drawingboard.h"
 #include "editbox.h"
 #include "export.h"
+#include "files.h"
+#include "overflowhint.h"
+#include "savednotice.h"
+#include "shapebox.h"
 #include "templates.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 
 MainWindow::MainWindow(MainWindowOptions options)
@@ -21,11 +30,27 @@ MainWindow::MainWindow(MainWindowOptions options)
     , m_authorPage(addresses::authorPage(m_options.authorPage))
 {
     buildLayout();
+    // The width follows the settings panel, so maximizing would only stretch an empty strip.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
-    编辑框1->setContentChangedHandler([this] { 画名片(m_card); });
-    connect(m_card.组合框1, &QComboBox::activated, this, [this] { 画名片(m_card); });
-    connect(按钮1, &QPushButton::clicked, this, [this] { 保存名片(m_card); });
+    m_overflowHint = std::make_unique<OverflowHint>(m_card);
+    编辑框1->setContentChangedHandler([this] {
+        画名片(m_card);
+        标出超出的行();
+    });
+    connect(m_card.组合框1, &QComboBox::activated, this, [this] {
+        画名片(m_card);
+        标出超出的行();
+    });
+    connect(按钮1, &QPushButton::clicked, this, &MainWindow::保存并告知);
     connect(按钮2, &QPushButton::clicked, this, &MainWindow::选择头像);
+
+    m_actions = new CardActions(this, m_card, 按钮1, 按钮2);
+    m_avatarDrop = new AvatarDrop(this, m_card.编辑框5);
+    // Under the buttons, above the links.
+    m_savedNotice = new SavedNotice(外形框1);
+    m_savedNotice->setGeometry(8, 233, 204, 38);
 }
 
 MainWindow::~MainWindow() = default;
@@ -51,6 +76,7 @@ void MainWindow::首次激活()
         return;
     m_activated = true;
     初始化模版(m_card);
+    标出超出的行();
     // Size changes are followed from here on. The first card is centred in the preview frame
     // as laid out, so the whole of it shows above the web view.
     调整布局();
@@ -66,11 +92,34 @@ void MainWindow::首次激活()
     });
 }
 
+void MainWindow::保存并告知()
+{
+    const QString path = 保存名片(m_card);
+    if (!path.isEmpty())
+        m_savedNotice->showSaved(path);
+}
+
+void MainWindow::标出超出的行()
+{
+    m_overflowHint->update();
+}
+
 void MainWindow::选择头像()
 {
     CommonDialog &dialog = *m_card.通用对话框1;
-    dialog.setFilter(QStringLiteral("图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif"));
+    dialog.setFilter(cardformats::avatarFilter());
+    dialog.setFilterIndex(0);
     dialog.setKind(FileDialogKind::Open);
+    // Opens beside the current avatar, or else in the pictures folder; never on a file that
+    // the save dialog last named.
+    const QString avatar = m_card.编辑框5->text();
+    if (runtime::fileExists(avatar)) {
+        dialog.setFileName(avatar);
+        dialog.setDirectory(QFileInfo(avatar).absolutePath());
+    } else {
+        dialog.setFileName(QString());
+        dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    }
     if (!dialog.show())
         return;
     // The edit box's content-changed event composes the card.

@@ -7,7 +7,11 @@
 #include <QWidget>
 #include <memory>
 
+class AvatarDrop;
 class BackgroundMusic;
+class CardActions;
+class OverflowHint;
+class SavedNotice;
 class EditBox;
 class HyperlinkBox;
 class Label;
@@ -40,6 +44,7 @@ public:
     CardUnits &card() { return m_card; }
     // Made once the first card is on screen; until then nothing.
     WebPanel *webView() const { return 超文本浏览框1; }
+    CardActions *cardActions() const { return m_actions; }
 
 protected:
     bool event(QEvent *event) override;
@@ -55,6 +60,8 @@ private:
     void 选择头像();
     void 致谢道别();
     void 调整布局();
+    void 保存并告知();
+    void 标出超出的行();
 
     MainWindowOptions m_options;
     // The web view's start page, the "技术论坛" link's target and the farewell page.
@@ -73,5 +80,9 @@ private:
     HyperlinkBox *超级链接框7 = nullptr;
     WebPanel *超文本浏览框1 = nullptr;
     std::unique_ptr<BackgroundMusic> m_tune;
+    CardActions *m_actions = nullptr;
+    AvatarDrop *m_avatarDrop = nullptr;
+    SavedNotice *m_savedNotice = nullptr;
+    std::unique_ptr<OverflowHint> m_overflowHint;
     bool m_activated = false;
 };

@@ -17,19 +17,23 @@ public:
     FakeDialogHost() { runtime::setDialogHost(this); }
     ~FakeDialogHost() override { runtime::setDialogHost(nullptr); }
 
-    // The next file dialog returns this path; nothing means the user cancels.
-    void answerNextFileDialog(std::optional<QString> path)
+    // The next file dialog returns this path with the filter entry chosen (counted from 0);
+    // nothing means the user cancels.
+    void answerNextFileDialog(std::optional<QString> path, int filterIndex = 0)
     {
-        fileAnswers.push_back(std::move(path));
+        if (path)
+            fileAnswers.push_back(FileDialogAnswer {*path, filterIndex});
+        else
+            fileAnswers.push_back(std::nullopt);
     }
 
-    std::optional<QString> chooseFile(const FileDialogRequest &request) override
+    std::optional<FileDialogAnswer> chooseFile(const FileDialogRequest &request) override
     {
         fileRequests.push_back(request);
         events << QStringLiteral("file dialog");
         if (fileAnswers.empty())
             return std::nullopt;
-        std::optional<QString> answer = fileAnswers.front();
+        std::optional<FileDialogAnswer> answer = fileAnswers.front();
         fileAnswers.pop_front();
         return answer;
     }
@@ -47,7 +51,7 @@ public:
         return true;
     }
 
-    std::deque<std::optional<QString>> fileAnswers;
+    std::deque<std::optional<FileDialogAnswer>> fileAnswers;
     std::vector<FileDialogRequest> fileRequests;
     QStringList messages;
     QList<QUrl> openedAddresses;

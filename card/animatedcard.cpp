@@ -1,0 +1,47 @@
+#include "animatedcard.h"
+
+#include "avatarframes.h"
+#include "cardgif.h"
+#include "composition.h"
+#include "drawingboard.h"
+
+#include <QBuffer>
+#include <QFile>
+
+namespace {
+
+AvatarFrames avatarFrames(CardUnits &units, QSize box)
+{
+    const QString path = 头像文件(units);
+    if (path.isEmpty()) {
+        QBuffer builtin;
+        builtin.setData(默认头像字节());
+        builtin.open(QIODevice::ReadOnly);
+        return readAvatarFrames(&builtin, box);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return readAvatarFrames(&file, box);
+}
+
+} // namespace
+
+QByteArray 名片GIF(CardUnits &units)
+{
+    const QRect box = 头像框(units);
+    const AvatarFrames avatar = avatarFrames(units, box.size());
+    if (avatar.frames.size() < 2) {
+        return encodeCardGif({units.显示画板->image()}, {}, box);
+    }
+
+    std::vector<QImage> frames;
+    frames.reserve(avatar.frames.size());
+    for (const QImage &avatarFrame : avatar.frames) {
+        if (!合成名片(units, &avatarFrame))
+            return {};
+        frames.push_back(units.合成画板->image().copy());
+    }
+    units.合成画板->clear();
+    return encodeCardGif(frames, avatar.delaysCentiseconds, box);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <vector>
+
+class QIODevice;
+
+// An avatar's frames as the card draws them: each already stretched to the avatar box.
+struct AvatarFrames
+{
+    std::vector<QImage> frames;
+    // How long each frame shows, in hundredths of a second as a GIF counts them.
+    std::vector<int> delaysCentiseconds;
+};
+
+// Limits on reading an animated picture from a file the user named: it cannot hold the window
+// for long nor take much memory, whatever its header declares.
+struct FrameBudget
+{
+    int maxFrames = 100;
+    // Largest width and height a frame may declare.
+    int maxSide = 4096;
+    // Pixels decoded over all frames together.
+    qint64 maxTotalPixels = 32LL * 1024 * 1024;
+};
+
+// Reads the picture's frames, stretched to box, stopping at the budget or the first frame that
+// fails. A picture whose first frame cannot be read gives no frames.
+AvatarFrames readAvatarFrames(QIODevice *device, QSize box, const FrameBudget &budget = {});

@@ -1,0 +1,119 @@
+#include "cardformats.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QStringList>
+#include <array>
+
+namespace {
+
+struct FormatEntry
+{
+    CardFormat format;
+    const char *entry;
+    QStringList extensions;
+};
+
+const std::array<FormatEntry, 4> &formatEntries()
+{
+    static const std::array<FormatEntry, 4> entries {{
+        {CardFormat::Bmp, "图片文件(*.bmp)|*.bmp", {QStringLiteral("bmp")}},
+        {CardFormat::Png, "PNG图片文件(*.png)|*.png", {QStringLiteral("png")}},
+        {CardFormat::Jpeg, "JPEG图片文件(*.jpg;*.jpeg)|*.jpg;*.jpeg",
+            {QStringLiteral("jpg"), QStringLiteral("jpeg")}},
+        {CardFormat::Gif, "GIF动画文件(*.gif)|*.gif", {QStringLiteral("gif")}},
+    }};
+    return entries;
+}
+
+const FormatEntry &entryOf(CardFormat format)
+{
+    return formatEntries().at(std::size_t(format));
+}
+
+constexpr int jpegQuality = 95;
+
+} // namespace
+
+namespace cardformats {
+
+QString saveFilter()
+{
+    QStringList entries;
+    for (const FormatEntry &entry : formatEntries())
+        entries << QString::fromUtf8(entry.entry);
+    return entries.join(QLatin1Char('|'));
+}
+
+QString avatarFilter()
+{
+    // Every format the installed image plugins read, the common ones first; a plugin may name
+    // one format twice (jpg and jpeg), so they are deduplicated in order.
+    QStringList patterns;
+    for (const char *common : {"bmp", "jpg", "jpeg", "gif", "png", "webp"}) {
+        if (QImageReader::supportedImageFormats().contains(common))
+            patterns << QStringLiteral("*.") + QLatin1String(common);
+    }
+    for (const QByteArray &format : QImageReader::supportedImageFormats()) {
+        const QString pattern = QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+        if (!patterns.contains(pattern))
+            patterns << pattern;
+    }
+    // The dialog matches names case by case here, and cameras name their files IMG_0001.JPG.
+    const qsizetype lowerCase = patterns.size();
+    for (qsizetype i = 0; i < lowerCase; ++i)
+        patterns << patterns.at(i).toUpper();
+    const QString all = patterns.join(QLatin1Char(';'));
+    return QStringLiteral("图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif|所有图片|%1|所有文件(*)|*")
+        .arg(all);
+}
+
+CardFormat formatFor(const QString &path, int filterIndex)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const FormatEntry &entry : formatEntries()) {
+        if (entry.extensions.contains(suffix))
+            return entry.format;
+    }
+    if (filterIndex >= 0 && filterIndex < int(formatEntries().size()))
+        return formatEntries().at(std::size_t(filterIndex)).format;
+    return CardFormat::Bmp;
+}
+
+QString extensionOf(CardFormat format)
+{
+    return entryOf(format).extensions.constFirst();
+}
+
+QByteArray encodeStill(const QImage &picture, CardFormat format)
+{
+    const char *name = nullptr;
+    switch (format) {
+    case CardFormat::Bmp:
+        name = "BMP";
+        break;
+    case CardFormat::Png:
+        name = "PNG";
+        break;
+    case CardFormat::Jpeg:
+        name = "JPEG";
+        break;
+    case CardFormat::Gif:
+        return {};
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, name);
+    if (format == CardFormat::Jpeg)
+        writer.setQuality(jpegQuality);
+    // The card is opaque; an alpha channel would only make the file bigger.
+    if (!writer.write(picture.convertToFormat(QImage::Format_RGB32)))
+        return {};
+    return bytes;
+}
+
+} // namespace cardformats

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QImage;
+
+// The formats a card can be saved in, in the order of the save dialog's entries.
+enum class CardFormat { Bmp = 0, Png, Jpeg, Gif };
+
+namespace cardformats {
+
+// The save dialog's entries; BMP comes first and is the default.
+QString saveFilter();
+// The avatar dialog's entries: BMP, JPEG and GIF first, then every picture the program reads,
+// then every file.
+QString avatarFilter();
+
+// The format a card saved at path is written in: a known extension typed by the user wins,
+// otherwise the chosen entry (counted from 0) decides.
+CardFormat formatFor(const QString &path, int filterIndex);
+// The extension the format's entry gives a name typed without one.
+QString extensionOf(CardFormat format);
+
+// The picture as a complete file in a still format (BMP, PNG or JPEG at quality 95); empty for
+// GIF, which the card writes itself.
+QByteArray encodeStill(const QImage &picture, CardFormat format);
+
+} // namespace cardformats

@@ -1,0 +1,74 @@
+#include "cardactions.h"
+
+#include "cardunits.h"
+#include "clipboard.h"
+#include "drawingboard.h"
+#include "editbox.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace {
+
+QString withKey(const QString &text, const QAction *action)
+{
+    return QStringLiteral("%1 (%2)").arg(
+        text, action->shortcut().toString(QKeySequence::NativeText));
+}
+
+} // namespace
+
+CardActions::CardActions(
+    QWidget *window, CardUnits &card, QPushButton *saveButton, QPushButton *avatarButton)
+    : QObject(window)
+    , m_card(card)
+{
+    setObjectName(QStringLiteral("cardActions"));
+    m_copy = new QAction(QStringLiteral("复制名片"), window);
+    m_copy->setObjectName(QStringLiteral("copyCardAction"));
+    m_copy->setShortcut(QKeySequence::Copy);
+    connect(m_copy, &QAction::triggered, this, &CardActions::copyCard);
+
+    m_save = new QAction(QStringLiteral("保存名片…"), window);
+    m_save->setObjectName(QStringLiteral("saveCardAction"));
+    m_save->setShortcut(QKeySequence::Save);
+    connect(m_save, &QAction::triggered, saveButton, &QPushButton::click);
+
+    m_chooseAvatar = new QAction(QStringLiteral("选择个性头像…"), window);
+    m_chooseAvatar->setObjectName(QStringLiteral("chooseAvatarAction"));
+    m_chooseAvatar->setShortcut(QKeySequence::Open);
+    connect(m_chooseAvatar, &QAction::triggered, avatarButton, &QPushButton::click);
+
+    window->addActions({m_copy, m_save, m_chooseAvatar});
+    saveButton->setToolTip(withKey(QStringLiteral("保存名片"), m_save));
+    avatarButton->setToolTip(withKey(QStringLiteral("选择个性头像"), m_chooseAvatar));
+
+    // The preview's menu; a right click on the card inside it reaches the frame as well.
+    card.画板1->addActions({m_copy, m_save});
+    card.画板1->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    // An edit box claims Ctrl+C for itself even with nothing selected; it keeps it only then.
+    for (EditBox *box :
+        {card.编辑框1, card.编辑框2, card.编辑框3, card.编辑框4, card.编辑框5, card.编辑框6})
+        box->installEventFilter(this);
+}
+
+void CardActions::copyCard()
+{
+    if (m_card.显示画板 && !m_card.显示画板->isHidden())
+        runtime::copyImageToClipboard(m_card.显示画板->image());
+}
+
+bool CardActions::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *box = static_cast<EditBox *>(watched);
+        if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)
+            && !box->hasSelectedText()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

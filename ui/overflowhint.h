@@ -1,0 +1,22 @@
+#pragma once
+
+#include "cardunits.h"
+
+#include <QString>
+
+// Marks the edit boxes whose card line runs past the card's right edge: their text turns red
+// and a tooltip says the line is cut off there. Typing goes on as ever; the marks follow each
+// composition.
+class OverflowHint
+{
+public:
+    explicit OverflowHint(CardUnits &card);
+
+    // Looks at the card last composed; cheap enough to run on every keystroke.
+    void update();
+
+    static QString cutOffText();
+
+private:
+    CardUnits &m_card;
+};
