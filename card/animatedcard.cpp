@@ -4,9 +4,10 @@
 #include "cardgif.h"
 #include "composition.h"
 #include "drawingboard.h"
+#include "files.h"
+#include "picture.h"
 
 #include <QBuffer>
-#include <QFile>
 
 namespace {
 
@@ -19,10 +20,15 @@ AvatarFrames avatarFrames(CardUnits &units, QSize box)
         builtin.open(QIODevice::ReadOnly);
         return readAvatarFrames(&builtin, box);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened as the preview opens it: a FIFO or device at the path never holds the window.
+    const std::optional<runtime::FileContents> file
+        = runtime::readRegularFile(path, runtime::pictureFileLimit);
+    if (!file)
         return {};
-    return readAvatarFrames(&file, box);
+    QBuffer bytes;
+    bytes.setData(file->bytes);
+    bytes.open(QIODevice::ReadOnly);
+    return readAvatarFrames(&bytes, box);
 }
 
 } // namespace

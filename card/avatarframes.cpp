@@ -11,8 +11,10 @@ AvatarFrames readAvatarFrames(QIODevice *device, QSize box, const FrameBudget &b
     if (box.isEmpty())
         return result;
     QImageReader reader(device);
-    reader.setAllocationLimit(runtime::pictureAllocationLimitMB);
     reader.setAutoTransform(true);
+    // Only an animation needs its frames; a still picture is the card the preview shows.
+    if (!reader.supportsAnimation())
+        return result;
     const QSize declared = reader.size();
     if (!declared.isValid() || declared.width() > budget.maxSide
         || declared.height() > budget.maxSide)
