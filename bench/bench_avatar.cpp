@@ -4,11 +4,9 @@
 
 #include "cardfixture.h"
 #include "composition.h"
-#include "defaultfont.h"
 #include "picturefiles.h"
 #include "templates.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -93,15 +91,3 @@ void BM_CompositionWithCachedAvatar(benchmark::State &state)
 BENCHMARK(BM_CompositionWithCachedAvatar)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(runtime::defaultFont());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,12 +3,10 @@
 #include "animatedcard.h"
 #include "cardfixture.h"
 #include "composition.h"
-#include "defaultfont.h"
 #include "dialoghost.h"
 #include "export.h"
 #include "templates.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -136,15 +134,3 @@ void BM_SavePngAndJpeg(benchmark::State &state)
 BENCHMARK(BM_SavePngAndJpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(runtime::defaultFont());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
