@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev
-  libgif-dev libfluidsynth-dev timgm6mb-soundfont fonts-arphic-uming
+  libgif-dev libfluidsynth-dev libpulse-dev libasound2-dev timgm6mb-soundfont fonts-arphic-uming
   libgtest-dev libbenchmark-dev
   xvfb xauth iproute2 util-linux
 )
