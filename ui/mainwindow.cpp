@@ -1,7 +1,7 @@
 #include "mainwindow.h"
 
+#include "afterfirstpaint.h"
 #include "assets.h"
-#include "backgroundmusic.h"
 #include "cardboards.h"
 #include "commondialog.h"
 #include "composition.h"
@@ -9,7 +9,9 @@
 #include "drawingboard.h"
 #include "editbox.h"
 #include "export.h"
+#include "shapebox.h"
 #include "templates.h"
+#include "tuneswitch.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -21,6 +23,7 @@ MainWindow::MainWindow(MainWindowOptions options)
     : m_options(std::move(options))
 {
     buildLayout();
+    m_tuneSwitch = new TuneSwitch(this, 外形框2);
 
     编辑框1->setContentChangedHandler([this] { 画名片(m_card); });
     connect(m_card.组合框1, &QComboBox::activated, this, [this] { 画名片(m_card); });
@@ -55,15 +58,16 @@ void MainWindow::首次激活()
     // as laid out, so the whole of it shows above the web view.
     调整布局();
 
-    // Starting the web engine takes the better part of a second; the card goes on screen first.
-    repaint();
-    QTimer::singleShot(0, this, [this] {
-        buildWebView();
-        if (m_options.backgroundMusic) {
-            m_tune = std::make_unique<BackgroundMusic>(assets::bytes(QStringLiteral("背景曲")));
-            m_tune->start();
-        }
-    });
+    // Starting the web engine takes the better part of a second and holds the event loop; the
+    // card goes on screen first, also when a window manager maps the window only later.
+    runAfterFirstPaint(m_card.显示画板, [this] { afterFirstCardShown(); });
+}
+
+void MainWindow::afterFirstCardShown()
+{
+    buildWebView();
+    if (m_options.backgroundMusic)
+        m_tuneSwitch->start(assets::bytes(QStringLiteral("背景曲")), m_options.tuneOutput);
 }
 
 void MainWindow::选择头像()

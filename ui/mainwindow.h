@@ -1,25 +1,27 @@
 #pragma once
 
 #include "addresses.h"
+#include "backgroundmusic.h"
 #include "cardunits.h"
 
 #include <QString>
 #include <QWidget>
-#include <memory>
 
-class BackgroundMusic;
 class EditBox;
 class HyperlinkBox;
 class Label;
 class QPushButton;
 class QWebEngineView;
 class ShapeBox;
+class TuneSwitch;
 
 struct MainWindowOptions
 {
     QString authorPage = QString::fromLatin1(addresses::authorPage);
     QString forumPage = QString::fromLatin1(addresses::forumPage);
     bool backgroundMusic = true;
+    // Where the tune goes; the sound device when empty.
+    BackgroundMusic::OutputOpener tuneOutput;
 };
 
 // The tool's one window: the card's preview and settings, the web view, the links, the about
@@ -39,6 +41,7 @@ public:
     CardUnits &card() { return m_card; }
     // Made once the first card is on screen; until then nothing.
     QWebEngineView *webView() const { return 超文本浏览框1; }
+    TuneSwitch *tuneSwitch() const { return m_tuneSwitch; }
 
 protected:
     bool event(QEvent *event) override;
@@ -51,6 +54,7 @@ private:
     void buildAboutFrame();
     void buildWebView();
     void 首次激活();
+    void afterFirstCardShown();
     void 选择头像();
     void 致谢道别();
     void 调整布局();
@@ -69,6 +73,6 @@ private:
     HyperlinkBox *超级链接框3 = nullptr;
     HyperlinkBox *超级链接框7 = nullptr;
     QWebEngineView *超文本浏览框1 = nullptr;
-    std::unique_ptr<BackgroundMusic> m_tune;
+    TuneSwitch *m_tuneSwitch = nullptr;
     bool m_activated = false;
 };
