@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -45,6 +46,22 @@ long windowPid(Display *display, Window window, Atom pidAtom)
     if (data)
         XFree(data);
     return pid;
+}
+
+// CPU time (user and system, all threads) in milliseconds and minor page faults so far, from
+// /proc/<pid>/stat: less noisy than wall-clock time on a busy machine.
+std::pair<double, long> cpuAndFaults(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which may hold spaces, from the third on.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return {-1, -1};
+    const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return {(fields[11].toLong() + fields[12].toLong()) * tick, fields[7].toLong()};
 }
 
 // The largest viewable window of the process, searched two levels deep: a window manager puts
@@ -137,12 +154,14 @@ int main(int argc, char **argv)
 
     double firstCardMs = -1;
     long rssAtFirstCard = -1;
+    std::pair<double, long> costAtFirstCard {-1, -1};
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds)) {
         if (firstCardMs < 0 && probe(display, root, pid, pidAtom) == expected) {
             firstCardMs = std::chrono::duration<double, std::milli>(
                 std::chrono::steady_clock::now() - start)
                               .count();
             rssAtFirstCard = statusKb(pid, "VmRSS");
+            costAtFirstCard = cpuAndFaults(pid);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
@@ -153,6 +172,8 @@ int main(int argc, char **argv)
 
     std::printf("first card on screen: %.1f ms\n", firstCardMs);
     std::printf("main process RSS when the first card showed: %.1f MB\n", rssAtFirstCard / 1024.0);
+    std::printf("main process CPU time until then: %.0f ms, minor page faults: %ld\n",
+        costAtFirstCard.first, costAtFirstCard.second);
     std::printf("main process peak RSS: %.1f MB\n", rss / 1024.0);
     return firstCardMs < 0 ? 1 : 0;
 }

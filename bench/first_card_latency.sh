@@ -52,6 +52,8 @@ for ((run = 1; run <= runs; ++run)); do
       DISPLAY=$display "$tool" "${programs[$index]}" 3 >"$work/out" 2>/dev/null || true
       grep -o 'first card on screen: [0-9.-]*' "$work/out" | awk '{print $5}' >>"$work/$index-$setting-ms"
       grep -o 'when the first card showed: [0-9.-]*' "$work/out" | awk '{print $6}' >>"$work/$index-$setting-rss"
+      grep -o 'CPU time until then: [0-9.-]*' "$work/out" | awk '{print $5}' >>"$work/$index-$setting-cpu"
+      grep -o 'minor page faults: [0-9.-]*' "$work/out" | awk '{print $4}' >>"$work/$index-$setting-faults"
     done
   done
 done
@@ -63,6 +65,7 @@ for index in "${!programs[@]}"; do
     [ "$setting" = managed ] && name="openbox"
     echo "  $name: first card $(median <"$work/$index-$setting-ms") ms" \
       "(all: $(sort -n "$work/$index-$setting-ms" | tr '\n' ' ')), main process RSS then" \
-      "$(median <"$work/$index-$setting-rss") MB"
+      "$(median <"$work/$index-$setting-rss") MB, CPU time $(median <"$work/$index-$setting-cpu") ms," \
+      "minor page faults $(median <"$work/$index-$setting-faults")"
   done
 done
