@@ -5,6 +5,11 @@
 #
 # usage: bench/first_card_latency.sh <first_card_latency> <runs> <namecard> [<namecard> ...]
 set -euo pipefail
+# The program's web view must not reach past this machine: as root, run everything in a network
+# namespace that has loopback only.
+if [ "$(id -u)" -eq 0 ] && [ -z "${NAMECARD_BENCH_ISOLATED:-}" ] && unshare -n true 2>/dev/null; then
+  NAMECARD_BENCH_ISOLATED=1 exec unshare -n bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
+fi
 tool=$(realpath "${1:?usage: $0 <first_card_latency> <runs> <namecard>...}")
 runs=${2:?runs}
 shift 2

@@ -7,6 +7,11 @@
 #
 # usage: bench/idle_cost.sh <path to namecard> [seconds to measure, default 30] [seconds to settle, default 10]
 set -euo pipefail
+# The program's web view must not reach past this machine: as root, run everything in a network
+# namespace that has loopback only.
+if [ "$(id -u)" -eq 0 ] && [ -z "${NAMECARD_BENCH_ISOLATED:-}" ] && unshare -n true 2>/dev/null; then
+  NAMECARD_BENCH_ISOLATED=1 exec unshare -n bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
+fi
 program=$(realpath "${1:?usage: $0 <namecard> [seconds] [settle]}")
 seconds=${2:-30}
 settle=${3:-10}

@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebEngineView>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <thread>

@@ -1,5 +1,5 @@
 namecard_add_test(test_main_window SOURCES test_main_window.cpp
-                  LIBS namecard_window_test_main Qt6::Test)
+                  LIBS namecard_window_test_main Qt6::Test Qt6::WebEngineWidgets)
 namecard_add_test(test_start_and_tune SOURCES test_start_and_tune.cpp
                   LIBS namecard_window_test_main Qt6::Test)
 # The start order once more under a window manager, on a display of its own so that the other

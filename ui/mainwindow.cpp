@@ -12,12 +12,12 @@
 #include "shapebox.h"
 #include "templates.h"
 #include "tuneswitch.h"
+#include "webviewfactory.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QWebEngineView>
 
 MainWindow::MainWindow(MainWindowOptions options)
     : m_options(std::move(options))

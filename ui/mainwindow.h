@@ -11,7 +11,6 @@ class EditBox;
 class HyperlinkBox;
 class Label;
 class QPushButton;
-class QWebEngineView;
 class ShapeBox;
 class TuneSwitch;
 
@@ -40,7 +39,7 @@ public:
 
     CardUnits &card() { return m_card; }
     // Made once the first card is on screen; until then nothing.
-    QWebEngineView *webView() const { return 超文本浏览框1; }
+    QWidget *webView() const { return 超文本浏览框1; }
     TuneSwitch *tuneSwitch() const { return m_tuneSwitch; }
 
 protected:
@@ -72,7 +71,7 @@ private:
     QPushButton *按钮2 = nullptr;
     HyperlinkBox *超级链接框3 = nullptr;
     HyperlinkBox *超级链接框7 = nullptr;
-    QWebEngineView *超文本浏览框1 = nullptr;
+    QWidget *超文本浏览框1 = nullptr;
     TuneSwitch *m_tuneSwitch = nullptr;
     bool m_activated = false;
 };

@@ -10,12 +10,12 @@
 #include "label.h"
 #include "mainwindow.h"
 #include "shapebox.h"
+#include "webviewfactory.h"
 
 #include <QComboBox>
 #include <QIcon>
 #include <QPixmap>
 #include <QPushButton>
-#include <QWebEngineView>
 
 namespace {
 
@@ -142,11 +142,14 @@ void MainWindow::buildSettingsFrame()
 
 void MainWindow::buildWebView()
 {
+    超文本浏览框1 = createWebView(this, m_options.authorPage);
+    if (!超文本浏览框1)
+        return;
+    超文本浏览框1->setObjectName(QStringLiteral("超文本浏览框1"));
+    超文本浏览框1->setGeometry(8, 192, 392, 224);
     // Topmost of the window's units, and the focus stop after the settings.
-    超文本浏览框1 = makeUnit<QWebEngineView>(this, "超文本浏览框1", QRect(8, 192, 392, 224));
     超文本浏览框1->setFocusPolicy(Qt::StrongFocus);
     setTabOrder(按钮1, 超文本浏览框1);
-    超文本浏览框1->setUrl(QUrl(m_options.authorPage));
     超文本浏览框1->show();
 }
 

@@ -1,8 +1,6 @@
 #include "webenginesetup.h"
 
 #include <QCoreApplication>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 
 void prepareWebEngine()
 {
@@ -13,8 +11,10 @@ void prepareWebEngine()
         flags.append(flags.isEmpty() ? "" : " ").append("--disable-gpu");
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     }
+    // Said through the environment: the web engine, and Qt Quick under it, are loaded only
+    // later, with the web view's module.
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        qputenv("QT_QUICK_BACKEND", "software");
     // The web view shares its drawing contexts with the window's widgets.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
