@@ -74,8 +74,9 @@ measure() {
   local app=$!
   pids+=("$app")
   sleep 10
-  local pss
+  local pss main
   pss=$(pss_kb $(tree "$app"))
+  main=$(pss_kb "$app")
   sleep $((settle > 10 ? settle - 10 : 0))
   local helpers
   helpers=$(tree "$app" | grep -vx "$app" || true)
@@ -92,7 +93,8 @@ measure() {
   local total=$(( (app1 - app0) + (help1 - help0) + (server1 - server0) ))
   echo "$label: program $(percent $((app1 - app0))) %, web engine helpers $(percent $((help1 - help0))) %," \
     "sound server $(percent $((server1 - server0))) %; together $(percent $total) % of one core over ${seconds} s"
-  echo "$label: PSS of the program's process tree at 10 s: $((pss / 1024)) MB"
+  echo "$label: PSS of the program's process tree at 10 s: $((pss / 1024)) MB" \
+    "(main process $((main / 1024)) MB)"
   [ -n "$server" ] && echo "$label: streams playing into the sound server: $streams"
   if [ -s "$work/out" ]; then
     echo "$label: the program printed:"; sed 's/^/  /' "$work/out"

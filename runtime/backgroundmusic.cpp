@@ -9,6 +9,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <malloc.h>
 #include <mutex>
 
 namespace {
@@ -89,6 +90,9 @@ void BackgroundMusic::Session::play()
         = toPcm(renderOffline(midi, soundFont, AudioOutput::SampleRate));
     if (loop.empty())
         return report("cannot read the tune");
+    // The soundfont and the synthesizer's buffers are freed by now; hand their pages back rather
+    // than keep them for the rest of the run.
+    malloc_trim(0);
 
     std::size_t position = 0;
     for (;;) {

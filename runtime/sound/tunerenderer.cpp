@@ -101,8 +101,13 @@ std::vector<float> renderTuneLoop(const QByteArray &midi, const QString &soundFo
         // The player runs before each block is rendered, so the block in which the tick falls
         // back already belongs to the next pass.
         const int tick = fluid_player_get_current_tick(player.get());
-        if (tick < previousTick && ++pass > 2)
-            return samples;
+        if (tick < previousTick) {
+            if (++pass > 2)
+                return samples;
+            // The second pass is as long as the first, give or take a block: one allocation
+            // that fits leaves no larger ones behind on the heap.
+            samples.reserve((rendered + 2 * Block) * 2);
+        }
         previousTick = tick;
         if (pass == 2)
             samples.insert(samples.end(), block, block + 2 * Block);
