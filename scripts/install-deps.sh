@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev
   libgif-dev libfluidsynth-dev libpulse-dev libasound2-dev timgm6mb-soundfont fonts-arphic-uming
   libgtest-dev libbenchmark-dev
-  xvfb xauth iproute2 util-linux openbox x11-utils
+  xvfb xauth iproute2 util-linux openbox x11-utils pulseaudio pulseaudio-utils
 )
 
 missing=()
