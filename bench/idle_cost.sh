@@ -58,6 +58,16 @@ cpu_ticks() {
   done
   echo "$sum"
 }
+# The same for the threads of one process that carry the given name.
+thread_ticks() {
+  local pid=$1 name=$2 sum=0 task fields
+  for task in /proc/"$pid"/task/*; do
+    [ "$(cat "$task/comm" 2>/dev/null)" = "$name" ] || continue
+    read -r -a fields < <(sed 's/^.*) //' "$task/stat")
+    sum=$((sum + fields[11] + fields[12]))
+  done
+  echo "$sum"
+}
 pss_kb() {
   local sum=0 pid value
   for pid in "$@"; do
@@ -81,10 +91,13 @@ measure() {
   local helpers
   helpers=$(tree "$app" | grep -vx "$app" || true)
   local app0 help0 server0=0 app1 help1 server1=0
+  local tune0 tune1
+  tune0=$(thread_ticks "$app" namecard-tune)
   app0=$(cpu_ticks "$app"); help0=$(cpu_ticks $helpers)
   [ -n "$server" ] && server0=$(cpu_ticks "$server")
   sleep "$seconds"
   app1=$(cpu_ticks "$app"); help1=$(cpu_ticks $helpers)
+  tune1=$(thread_ticks "$app" namecard-tune)
   [ -n "$server" ] && server1=$(cpu_ticks "$server")
   local streams=""
   [ -n "$server" ] && streams=$(pactl list short sink-inputs 2>/dev/null | wc -l)
@@ -93,6 +106,7 @@ measure() {
   local total=$(( (app1 - app0) + (help1 - help0) + (server1 - server0) ))
   echo "$label: program $(percent $((app1 - app0))) %, web engine helpers $(percent $((help1 - help0))) %," \
     "sound server $(percent $((server1 - server0))) %; together $(percent $total) % of one core over ${seconds} s"
+  echo "$label: of the program's share, the tune's thread: $(percent $((tune1 - tune0))) %"
   echo "$label: PSS of the program's process tree at 10 s: $((pss / 1024)) MB" \
     "(main process $((main / 1024)) MB)"
   [ -n "$server" ] && echo "$label: streams playing into the sound server: $streams"

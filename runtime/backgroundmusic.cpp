@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <malloc.h>
 #include <mutex>
+#include <pthread.h>
 
 namespace {
 
@@ -151,7 +152,11 @@ void BackgroundMusic::start()
     if (m_worker.joinable())
         return;
     // The worker holds its own reference so that a detached worker never outlives its data.
-    m_worker = std::thread([session = m_session] { session->run(); });
+    m_worker = std::thread([session = m_session] {
+        // Named so that its share of the program's time can be told apart (bench/idle_cost.sh).
+        pthread_setname_np(pthread_self(), "namecard-tune");
+        session->run();
+    });
 }
 
 void BackgroundMusic::setEnabled(bool on)

@@ -65,9 +65,10 @@ void MainWindow::首次激活()
 
 void MainWindow::afterFirstCardShown()
 {
-    buildWebView();
+    // The tune renders on a thread of its own while the web engine starts here.
     if (m_options.backgroundMusic)
         m_tuneSwitch->start(assets::bytes(QStringLiteral("背景曲")), m_options.tuneOutput);
+    buildWebView();
 }
 
 void MainWindow::选择头像()
