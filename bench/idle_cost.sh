@@ -99,6 +99,8 @@ measure() {
   app1=$(cpu_ticks "$app"); help1=$(cpu_ticks $helpers)
   tune1=$(thread_ticks "$app" namecard-tune)
   [ -n "$server" ] && server1=$(cpu_ticks "$server")
+  local synth=no
+  grep -q libfluidsynth /proc/"$app"/maps && synth=yes
   local streams=""
   [ -n "$server" ] && streams=$(pactl list short sink-inputs 2>/dev/null | wc -l)
   kill "$app"; wait "$app" 2>/dev/null || true
@@ -109,6 +111,7 @@ measure() {
   echo "$label: of the program's share, the tune's thread: $(percent $((tune1 - tune0))) %"
   echo "$label: PSS of the program's process tree at 10 s: $((pss / 1024)) MB" \
     "(main process $((main / 1024)) MB)"
+  echo "$label: synthesizer loaded: $synth"
   [ -n "$server" ] && echo "$label: streams playing into the sound server: $streams"
   if [ -s "$work/out" ]; then
     echo "$label: the program printed:"; sed 's/^/  /' "$work/out"

@@ -4,6 +4,6 @@
 
 std::unique_ptr<AudioOutput> AudioOutput::open()
 {
-    const SoundModule *module = soundModule();
+    const AudioModule *module = audioModule();
     return module ? module->openOutput() : nullptr;
 }

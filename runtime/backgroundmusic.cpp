@@ -78,14 +78,14 @@ void BackgroundMusic::Session::play()
     if (!waitUntilOn())
         return;
 
-    if (!soundModule())
-        return report("the sound module is missing");
     // The device comes first: without one, the soundfont is never loaded and the synthesizer
     // never started.
     std::unique_ptr<AudioOutput> output = openOutput();
     if (!output)
         return report("no audio output");
 
+    if (!synthModule())
+        return report("the synthesizer module is missing");
     // The synthesizer and the soundfont are gone again once the loop is rendered.
     const std::vector<std::int16_t> loop
         = toPcm(renderOffline(midi, soundFont, AudioOutput::SampleRate));
@@ -182,6 +182,6 @@ QString BackgroundMusic::defaultSoundFont()
 std::vector<float> BackgroundMusic::renderOffline(
     const QByteArray &midi, const QString &soundFont, int sampleRate)
 {
-    const SoundModule *module = soundModule();
+    const SynthModule *module = synthModule();
     return module ? module->renderLoop(midi, soundFont, sampleRate) : std::vector<float>();
 }

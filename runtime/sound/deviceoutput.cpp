@@ -1,11 +1,14 @@
 #include "audiooutput.h"
-#include "soundparts.h"
+#include "soundmodule.h"
 
 #include <alsa/asoundlib.h>
+#include <mutex>
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
 namespace {
+
+extern "C" void discardAlsaError(const char *, int, const char *, int, const char *, ...) { }
 
 // How much sound is queued ahead. The server tops up the device from the queue; the longer it
 // is, the less often anyone has to wake up. Half a second keeps toggling the tune responsive.
@@ -100,12 +103,21 @@ private:
     snd_pcm_t *m_pcm;
 };
 
-} // namespace
-
 std::unique_ptr<AudioOutput> openDeviceOutput()
 {
-    silenceSoundLibraries();
+    // ALSA prints half a dozen lines for a missing card, straight to stderr: of no use to someone
+    // who only wanted a name card.
+    static std::once_flag silenced;
+    std::call_once(silenced, [] { snd_lib_error_set_handler(discardAlsaError); });
     if (auto output = PulseOutput::open())
         return output;
     return AlsaOutput::open();
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const AudioModule *namecard_audio_module()
+{
+    static const AudioModule module {&openDeviceOutput};
+    return &module;
 }

@@ -1,11 +1,14 @@
-#include "soundparts.h"
+#include "soundmodule.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <fluidsynth.h>
 #include <memory>
+#include <mutex>
 
 namespace {
+
+void discardFluidLog(int, const char *, void *) { }
 
 // Quiet enough to sit behind the user's own work.
 constexpr double Gain = 0.5;
@@ -57,11 +60,14 @@ Player startPlayer(fluid_synth_t *synth, const QByteArray &midi, int loops)
     return player;
 }
 
-} // namespace
-
 std::vector<float> renderTuneLoop(const QByteArray &midi, const QString &soundFont, int sampleRate)
 {
-    silenceSoundLibraries();
+    // FluidSynth logs to stderr; a name card maker's user has no use for its messages.
+    static std::once_flag silenced;
+    std::call_once(silenced, [] {
+        for (int level = 0; level < LAST_LOG_LEVEL; ++level)
+            fluid_set_log_function(level, discardFluidLog, nullptr);
+    });
     if (!QFileInfo(soundFont).isFile() || sampleRate <= 0)
         return {};
 
@@ -113,4 +119,12 @@ std::vector<float> renderTuneLoop(const QByteArray &midi, const QString &soundFo
             samples.insert(samples.end(), block, block + 2 * Block);
     }
     return {};
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const SynthModule *namecard_synth_module()
+{
+    static const SynthModule module {&renderTuneLoop};
+    return &module;
 }
