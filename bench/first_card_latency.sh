@@ -28,6 +28,8 @@ trap cleanup EXIT
 # No sound server: the tune stays off and costs the start nothing.
 export PULSE_SERVER="unix:$work/none"
 
+# Starts a private X server and sets `display` to its name (not in a subshell, so that the
+# server is ended with the others).
 start_display() {
   local file="$work/display-$1"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$file" >/dev/null 2>&1 &
@@ -36,10 +38,12 @@ start_display() {
     [ -s "$file" ] && break
     sleep 0.1
   done
-  echo ":$(cat "$file")"
+  display=":$(cat "$file")"
 }
-bare=$(start_display bare)
-managed=$(start_display managed)
+start_display bare
+bare=$display
+start_display managed
+managed=$display
 DISPLAY=$managed openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
