@@ -1,3 +1,4 @@
+#include "audiooutput.h"
 #include "backgroundmusic.h"
 
 #include <QCoreApplication>
@@ -5,11 +6,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -273,6 +276,180 @@ TEST(BackgroundTune, RendersOneLoopOfSoundWithoutGapsOrClipping)
     for (float sample : samples)
         peak = std::max(peak, std::abs(sample));
     EXPECT_LT(peak, 1.0f) << "the tune clips";
+}
+
+// The largest step between neighbouring samples of one channel that the music itself makes,
+// leaving out the rarest one in a thousand.
+float ordinaryStep(const std::vector<float> &samples, int channel)
+{
+    std::vector<float> steps;
+    for (std::size_t i = 2 + channel; i < samples.size(); i += 2)
+        steps.push_back(std::abs(samples[i] - samples[i - 2]));
+    const auto at = steps.begin() + std::ptrdiff_t(steps.size() * 999 / 1000);
+    std::nth_element(steps.begin(), at, steps.end());
+    return *at;
+}
+
+TEST(BackgroundTune, LoopJoinsWithoutAGapOrAClick)
+{
+    const std::vector<float> samples = BackgroundMusic::renderOffline(
+        committedTune(), BackgroundMusic::defaultSoundFont(), SampleRate);
+    ASSERT_GT(samples.size(), 4u * SampleRate);
+
+    // One loop to the block: the beat stays in time however often it goes round.
+    EXPECT_NEAR(double(samples.size()) / 2, LoopSeconds * SampleRate, 64);
+
+    for (int channel = 0; channel < 2; ++channel) {
+        const float seam
+            = std::abs(samples[std::size_t(channel)] - samples[samples.size() - 2 + channel]);
+        EXPECT_LE(seam, ordinaryStep(samples, channel)) << "click at the seam, channel " << channel;
+    }
+    // The last pass's notes still ring as the loop begins again; starting from silence would
+    // leave a hole at every turn.
+    const std::size_t tenMs = 2 * SampleRate / 100;
+    EXPECT_GT(rms(samples, 0, tenMs), 0.2 * rms(samples, samples.size() - tenMs, samples.size()));
+}
+
+// Takes what the player writes, as a sound device would; counts the devices.
+struct FakeDevice
+{
+    std::mutex mutex;
+    std::vector<std::int16_t> written;
+    std::size_t capacity = 0;
+    int opened = 0;
+    int open = 0;
+
+    std::size_t writtenSize()
+    {
+        std::lock_guard lock(mutex);
+        return written.size();
+    }
+    int openNow()
+    {
+        std::lock_guard lock(mutex);
+        return open;
+    }
+};
+
+class FakeOutput final : public AudioOutput
+{
+public:
+    explicit FakeOutput(FakeDevice &device)
+        : m_device(device)
+    {
+        std::lock_guard lock(m_device.mutex);
+        ++m_device.opened;
+        ++m_device.open;
+    }
+    ~FakeOutput() override
+    {
+        std::lock_guard lock(m_device.mutex);
+        --m_device.open;
+    }
+    bool write(std::span<const std::int16_t> interleaved) override
+    {
+        // A full device holds the writer back for a while, as a real one does, and then takes
+        // the samples all the same: nothing is lost, so the stream can be checked whole.
+        for (int wait = 0; wait < 40; ++wait) {
+            {
+                std::lock_guard lock(m_device.mutex);
+                if (m_device.written.size() < m_device.capacity)
+                    break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::lock_guard lock(m_device.mutex);
+        m_device.written.insert(m_device.written.end(), interleaved.begin(), interleaved.end());
+        return true;
+    }
+
+private:
+    FakeDevice &m_device;
+};
+
+template <typename Condition>
+bool waitFor(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(BackgroundMusicPlayer, WithoutASoundDeviceTheSoundFontIsNeverLoaded)
+{
+    // A soundfont that would fail to load: had the player tried, it would say so.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile broken(dir.filePath(QStringLiteral("broken.sf2")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("RIFF not a soundfont");
+    broken.close();
+
+    std::atomic<int> attempts = 0;
+    testing::internal::CaptureStderr();
+    {
+        BackgroundMusic music(committedTune(), broken.fileName(), [&] {
+            ++attempts;
+            return std::unique_ptr<AudioOutput>();
+        });
+        music.start();
+        EXPECT_TRUE(waitFor([&] { return attempts > 0; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(countLines(err), 1) << err;
+    EXPECT_NE(err.find("no audio output"), std::string::npos) << err;
+}
+
+TEST(BackgroundMusicPlayer, PlaysTheLoopRoundAndRoundAndPausesWithoutLosingItsPlace)
+{
+    const std::vector<float> loop = BackgroundMusic::renderOffline(
+        committedTune(), BackgroundMusic::defaultSoundFont(), AudioOutput::SampleRate);
+    ASSERT_FALSE(loop.empty());
+
+    FakeDevice device;
+    const std::size_t firstPart = loop.size() / 3;
+    device.capacity = firstPart;
+    testing::internal::CaptureStderr();
+    {
+        BackgroundMusic music(committedTune(), BackgroundMusic::defaultSoundFont(),
+            [&] { return std::make_unique<FakeOutput>(device); });
+        music.start();
+        ASSERT_TRUE(waitFor([&] { return device.writtenSize() >= firstPart; }));
+
+        // Off lets go of the device; nothing is written meanwhile.
+        music.setEnabled(false);
+        EXPECT_FALSE(music.isEnabled());
+        ASSERT_TRUE(waitFor([&] { return device.openNow() == 0; }));
+        const std::size_t whenOff = device.writtenSize();
+        {
+            std::lock_guard lock(device.mutex);
+            device.capacity = loop.size() + loop.size() / 2;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(device.writtenSize(), whenOff);
+
+        music.setEnabled(true);
+        ASSERT_TRUE(waitFor([&] { return device.writtenSize() >= loop.size() + loop.size() / 2; }));
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(device.opened, 2);
+    EXPECT_EQ(device.open, 0);
+
+    // What reached the device is the loop, sample for sample, over the pause and the seam.
+    std::size_t mismatches = 0;
+    for (std::size_t i = 0; i < device.written.size(); ++i) {
+        const float expected = loop[i % loop.size()] * 32767.0f;
+        if (std::abs(device.written[i] - expected) > 1.0f)
+            ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0u);
 }
 
 TEST(BackgroundTune, RenderingWithoutSoundFontGivesNothing)

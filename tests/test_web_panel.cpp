@@ -359,6 +359,9 @@ protected:
         window.reset();
     }
 
+    // The window's own panel, which comes from the web view's module.
+    QWebEngineView &webView() { return *qobject_cast<QWebEngineView *>(window->webView()); }
+
     FakeDialogHost host;
     std::unique_ptr<MainWindow> window;
     const QUrl builtIn = addresses::builtInPage();
@@ -367,8 +370,8 @@ protected:
 TEST_F(UnconfiguredWindowTest, TheBuiltInPageStandsInForEveryAddress)
 {
     open(QString());
-    WebPanel &panel = *window->webView();
-    EXPECT_EQ(panel.fallbackPage(), builtIn);
+    QWebEngineView &panel = webView();
+    EXPECT_EQ(panel.property("fallbackPage").toUrl(), builtIn);
     ASSERT_TRUE(showsText(panel, "四种模版"));
     EXPECT_EQ(panel.url(), builtIn);
 
@@ -387,7 +390,7 @@ TEST_F(UnconfiguredWindowTest, TheBuiltInPageStandsInForEveryAddress)
 TEST_F(UnconfiguredWindowTest, AConfiguredPageThatCannotLoadShowsTheBuiltInPage)
 {
     open("http://127.0.0.1:9/author");
-    WebPanel &panel = *window->webView();
+    QWebEngineView &panel = webView();
     ASSERT_TRUE(showsText(panel, "放到论坛帖子下面"));
     EXPECT_EQ(panel.url(), builtIn);
     const QString text = pageText(panel);

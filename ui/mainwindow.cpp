@@ -1,8 +1,8 @@
 #include "mainwindow.h"
 
+#include "afterfirstpaint.h"
 #include "assets.h"
 #include "avatardrop.h"
-#include "backgroundmusic.h"
 #include "cardactions.h"
 #include "cardboards.h"
 #include "cardformats.h"
@@ -17,6 +17,8 @@
 #include "savednotice.h"
 #include "shapebox.h"
 #include "templates.h"
+#include "tuneswitch.h"
+#include "webviewfactory.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -33,6 +35,7 @@ MainWindow::MainWindow(MainWindowOptions options)
     // The width follows the settings panel, so maximizing would only stretch an empty strip.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    m_tuneSwitch = new TuneSwitch(this, 外形框2);
 
     m_overflowHint = std::make_unique<OverflowHint>(m_card);
     编辑框1->setContentChangedHandler([this] {
@@ -81,15 +84,17 @@ void MainWindow::首次激活()
     // as laid out, so the whole of it shows above the web view.
     调整布局();
 
-    // Starting the web engine takes the better part of a second; the card goes on screen first.
-    repaint();
-    QTimer::singleShot(0, this, [this] {
-        buildWebView();
-        if (m_options.backgroundMusic) {
-            m_tune = std::make_unique<BackgroundMusic>(assets::bytes(QStringLiteral("背景曲")));
-            m_tune->start();
-        }
-    });
+    // Starting the web engine takes the better part of a second and holds the event loop; the
+    // card goes on screen first, also when a window manager maps the window only later.
+    runAfterFirstPaint(m_card.显示画板, [this] { afterFirstCardShown(); });
+}
+
+void MainWindow::afterFirstCardShown()
+{
+    // The tune renders on a thread of its own while the web engine starts here.
+    if (m_options.backgroundMusic)
+        m_tuneSwitch->start(assets::bytes(QStringLiteral("背景曲")), m_options.tuneOutput);
+    buildWebView();
 }
 
 void MainWindow::保存并告知()

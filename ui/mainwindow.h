@@ -1,6 +1,7 @@
 #pragma once
 
 #include "addresses.h"
+#include "backgroundmusic.h"
 #include "cardunits.h"
 
 #include <QString>
@@ -8,7 +9,6 @@
 #include <memory>
 
 class AvatarDrop;
-class BackgroundMusic;
 class CardActions;
 class OverflowHint;
 class SavedNotice;
@@ -17,7 +17,7 @@ class HyperlinkBox;
 class Label;
 class QPushButton;
 class ShapeBox;
-class WebPanel;
+class TuneSwitch;
 
 // Empty addresses: the author page that ships with the program stands in (addresses.h).
 struct MainWindowOptions
@@ -25,6 +25,8 @@ struct MainWindowOptions
     QString authorPage = addresses::configuredAuthorPage();
     QString forumPage = addresses::configuredForumPage();
     bool backgroundMusic = true;
+    // Where the tune goes; the sound device when empty.
+    BackgroundMusic::OutputOpener tuneOutput;
 };
 
 // The tool's one window: the card's preview and settings, the web view, the links, the about
@@ -43,8 +45,9 @@ public:
 
     CardUnits &card() { return m_card; }
     // Made once the first card is on screen; until then nothing.
-    WebPanel *webView() const { return 超文本浏览框1; }
+    QWidget *webView() const { return 超文本浏览框1; }
     CardActions *cardActions() const { return m_actions; }
+    TuneSwitch *tuneSwitch() const { return m_tuneSwitch; }
 
 protected:
     bool event(QEvent *event) override;
@@ -57,6 +60,7 @@ private:
     void buildAboutFrame();
     void buildWebView();
     void 首次激活();
+    void afterFirstCardShown();
     void 选择头像();
     void 致谢道别();
     void 调整布局();
@@ -78,8 +82,8 @@ private:
     QPushButton *按钮2 = nullptr;
     HyperlinkBox *超级链接框3 = nullptr;
     HyperlinkBox *超级链接框7 = nullptr;
-    WebPanel *超文本浏览框1 = nullptr;
-    std::unique_ptr<BackgroundMusic> m_tune;
+    QWidget *超文本浏览框1 = nullptr;
+    TuneSwitch *m_tuneSwitch = nullptr;
     CardActions *m_actions = nullptr;
     AvatarDrop *m_avatarDrop = nullptr;
     SavedNotice *m_savedNotice = nullptr;

@@ -10,7 +10,7 @@
 #include "label.h"
 #include "mainwindow.h"
 #include "shapebox.h"
-#include "webpanel.h"
+#include "webviewfactory.h"
 
 #include <QComboBox>
 #include <QIcon>
@@ -142,10 +142,12 @@ void MainWindow::buildSettingsFrame()
 
 void MainWindow::buildWebView()
 {
-    // Topmost of the window's units, and the focus stop after the settings.
-    超文本浏览框1 = new WebPanel(this, QUrl(m_authorPage), addresses::builtInPage());
+    超文本浏览框1 = createWebView(this, m_authorPage, addresses::builtInPage());
+    if (!超文本浏览框1)
+        return;
     超文本浏览框1->setObjectName(QStringLiteral("超文本浏览框1"));
     超文本浏览框1->setGeometry(8, 192, 392, 224);
+    // Topmost of the window's units, and the focus stop after the settings.
     超文本浏览框1->setFocusPolicy(Qt::StrongFocus);
     setTabOrder(按钮1, 超文本浏览框1);
     超文本浏览框1->show();

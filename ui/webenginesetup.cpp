@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 
 namespace {
 
@@ -45,8 +43,10 @@ void prepareWebEngine()
     // are applied after these, so they can turn the report on again.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\n"
                                                     "qt.webenginecontext.info=false"));
+    // Said through the environment: the web engine, and Qt Quick under it, are loaded only
+    // later, with the web view's module.
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        qputenv("QT_QUICK_BACKEND", "software");
     // The web view shares its drawing contexts with the window's widgets.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }

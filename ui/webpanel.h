@@ -13,6 +13,8 @@ class QWebEngineLoadingInfo;
 class WebPanel : public QWebEngineView
 {
     Q_OBJECT
+    // Readable by name: the window holds the panel as a plain widget from a module.
+    Q_PROPERTY(QUrl fallbackPage READ fallbackPage CONSTANT)
 
 public:
     WebPanel(QWidget *parent, const QUrl &startPage, const QUrl &fallbackPage);

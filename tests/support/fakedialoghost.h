@@ -31,10 +31,11 @@ public:
     {
         fileRequests.push_back(request);
         events << QStringLiteral("file dialog");
-        if (fileAnswers.empty())
-            return std::nullopt;
-        std::optional<FileDialogAnswer> answer = fileAnswers.front();
-        fileAnswers.pop_front();
+        std::optional<FileDialogAnswer> answer;
+        if (!fileAnswers.empty()) {
+            answer.swap(fileAnswers.front());
+            fileAnswers.pop_front();
+        }
         return answer;
     }
 

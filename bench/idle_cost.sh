@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# What the program costs while it sits idle with its tune playing: CPU time of the program (all
+# its threads), of the web engine's helper processes and of the sound server over a quiet spell,
+# and the memory (PSS) of the program's whole process tree. Runs everything on a private X
+# display and, for the case with a sound device, a private PulseAudio with a null sink, which
+# takes sound at the pace of a real card.
+#
+# usage: bench/idle_cost.sh <path to namecard> [seconds to measure, default 30] [seconds to settle, default 10]
+set -euo pipefail
+# The program's web view must not reach past this machine: as root, run everything in a network
+# namespace that has loopback only.
+if [ "$(id -u)" -eq 0 ] && [ -z "${NAMECARD_BENCH_ISOLATED:-}" ] && unshare -n true 2>/dev/null; then
+  NAMECARD_BENCH_ISOLATED=1 exec unshare -n bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
+fi
+program=$(realpath "${1:?usage: $0 <namecard> [seconds] [settle]}")
+seconds=${2:-30}
+settle=${3:-10}
+ticks=$(getconf CLK_TCK)
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+
+# A display of our own.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+display=""
+for _ in $(seq 100); do
+  display=$(cat "$work/display")
+  [ -n "$display" ] && break
+  sleep 0.1
+done
+[ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display"
+
+# The process and every process below it.
+tree() {
+  local pid=$1
+  echo "$pid"
+  for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do tree "$child"; done
+}
+# utime + stime of the given processes, all threads, in clock ticks.
+cpu_ticks() {
+  local sum=0 pid
+  for pid in "$@"; do
+    [ -r /proc/"$pid"/stat ] || continue
+    # Fields after the command name, which may hold spaces: utime and stime are 14 and 15.
+    local fields
+    read -r -a fields < <(sed 's/^.*) //' /proc/"$pid"/stat)
+    sum=$((sum + fields[11] + fields[12]))
+  done
+  echo "$sum"
+}
+# The same for the threads of one process that carry the given name.
+thread_ticks() {
+  local pid=$1 name=$2 sum=0 task fields
+  for task in /proc/"$pid"/task/*; do
+    [ "$(cat "$task/comm" 2>/dev/null)" = "$name" ] || continue
+    read -r -a fields < <(sed 's/^.*) //' "$task/stat")
+    sum=$((sum + fields[11] + fields[12]))
+  done
+  echo "$sum"
+}
+pss_kb() {
+  local sum=0 pid value
+  for pid in "$@"; do
+    value=$(awk '/^Pss:/ {print $2}' /proc/"$pid"/smaps_rollup 2>/dev/null || echo 0)
+    sum=$((sum + ${value:-0}))
+  done
+  echo "$sum"
+}
+percent() { awk -v t="$1" -v hz="$ticks" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'; }
+
+measure() {
+  local label=$1 server=$2
+  "$program" >"$work/out" 2>&1 &
+  local app=$!
+  pids+=("$app")
+  sleep 10
+  local pss main
+  pss=$(pss_kb $(tree "$app"))
+  main=$(pss_kb "$app")
+  sleep $((settle > 10 ? settle - 10 : 0))
+  local helpers
+  helpers=$(tree "$app" | grep -vx "$app" || true)
+  local app0 help0 server0=0 app1 help1 server1=0
+  local tune0 tune1
+  tune0=$(thread_ticks "$app" namecard-tune)
+  app0=$(cpu_ticks "$app"); help0=$(cpu_ticks $helpers)
+  [ -n "$server" ] && server0=$(cpu_ticks "$server")
+  sleep "$seconds"
+  app1=$(cpu_ticks "$app"); help1=$(cpu_ticks $helpers)
+  tune1=$(thread_ticks "$app" namecard-tune)
+  [ -n "$server" ] && server1=$(cpu_ticks "$server")
+  local synth=no
+  grep -q libfluidsynth /proc/"$app"/maps && synth=yes
+  local streams=""
+  [ -n "$server" ] && streams=$(pactl list short sink-inputs 2>/dev/null | wc -l)
+  kill "$app"; wait "$app" 2>/dev/null || true
+
+  local total=$(( (app1 - app0) + (help1 - help0) + (server1 - server0) ))
+  echo "$label: program $(percent $((app1 - app0))) %, web engine helpers $(percent $((help1 - help0))) %," \
+    "sound server $(percent $((server1 - server0))) %; together $(percent $total) % of one core over ${seconds} s"
+  echo "$label: of the program's share, the tune's thread: $(percent $((tune1 - tune0))) %"
+  echo "$label: PSS of the program's process tree at 10 s: $((pss / 1024)) MB" \
+    "(main process $((main / 1024)) MB)"
+  echo "$label: synthesizer loaded: $synth"
+  [ -n "$server" ] && echo "$label: streams playing into the sound server: $streams"
+  if [ -s "$work/out" ]; then
+    echo "$label: the program printed:"; sed 's/^/  /' "$work/out"
+  fi
+}
+
+# Without a sound device: no server to talk to, and no card behind ALSA's default either.
+export XDG_RUNTIME_DIR="$work/run-silent"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+PULSE_SERVER="unix:$work/none" measure "without a sound device" ""
+
+# With one: a private PulseAudio whose only sink is a null sink.
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+HOME="$work" pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=no \
+  -L module-null-sink -L module-native-protocol-unix -L module-always-sink \
+  >"$work/pulse.log" 2>&1 &
+server=$!
+pids+=("$server")
+for _ in $(seq 100); do
+  [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break
+  sleep 0.1
+done
+[ -S "$XDG_RUNTIME_DIR/pulse/native" ] || { echo "PulseAudio did not start" >&2; cat "$work/pulse.log" >&2; exit 1; }
+PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native" measure "with a sound device" "$server"

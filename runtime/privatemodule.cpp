@@ -1,0 +1,14 @@
+#include "privatemodule.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
+
+QFunctionPointer privateModuleFunction(const char *module, const char *function)
+{
+    const QString path = QCoreApplication::applicationDirPath()
+        + QStringLiteral("/../lib/namecard/lib") + QString::fromLatin1(module)
+        + QStringLiteral(".so");
+    // The library stays loaded when this object goes.
+    QLibrary library(path);
+    return library.resolve(function);
+}
