@@ -18,7 +18,7 @@ fi
 
 jobs=$(nproc)
 echo "== Normal build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 
 echo "== Sanitizer build"
@@ -26,13 +26,15 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNAMECARD_SANITIZE=O
   -DNAMECARD_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 
+# The avatar decoding path under libFuzzer for a minute; any finding fails the run.
+mkdir -p build-fuzz
+scripts/fuzz.sh 60 >build-fuzz/run.log 2>&1 &
+fuzzing=$!
+
 # Chromium's sandbox cannot run as root; tests that host the web view need it off there.
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking"
-# Chromium, inside the web engine, frees some objects with a size other than the one it
-# allocated them with; AddressSanitizer stops at it when a window whose page has been open for
-# a second or so is closed. None of our code is involved.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
@@ -41,9 +43,9 @@ run_suites() {
   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
     set -e
     echo "== Tests (normal build)"
-    ctest --test-dir build --output-on-failure -j 2
+    ctest --test-dir build --output-on-failure -j 3
     echo "== Tests (sanitizer build)"
-    ctest --test-dir build-asan --output-on-failure -j 2
+    ctest --test-dir build-asan --output-on-failure -j 3
   '
 }
 
@@ -63,6 +65,6 @@ else
   scripts/check-install.sh build
 fi
 
-# The avatar decoding path under libFuzzer for a minute; any finding fails the run.
-echo "== Fuzzing the avatar decoding (60 s)"
-scripts/fuzz.sh 60
+echo "== Fuzzing the avatar decoding (60 s, beside the tests: they mostly wait on pages)"
+wait "$fuzzing" || { cat build-fuzz/run.log; echo "Fuzzing failed"; exit 1; }
+tail -n 4 build-fuzz/run.log

@@ -1,6 +1,7 @@
 # Fakes and fixtures; a main that makes the application, and one for window tests that also
 # prepares the web engine as the program does.
-add_library(namecard_test_support INTERFACE support/fakedialoghost.h support/cardfixture.h)
+add_library(namecard_test_support INTERFACE support/fakedialoghost.h support/cardfixture.h
+            support/localwindowoptions.h)
 target_include_directories(namecard_test_support INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 target_link_libraries(namecard_test_support INTERFACE namecard_card GTest::gtest)
 

@@ -187,14 +187,16 @@ TEST_P(HostilePictures, ShowWhatTheyShouldWithinBoundedTimeAndMemory)
     const qint64 grown = memory.growth();
 
     const QImage shown = fixture.shown().copy(box);
-    if (hostile.shows == Shows::BuiltinAvatar)
+    if (hostile.shows == Shows::BuiltinAvatar) {
         EXPECT_EQ(shown, builtin) << hostile.name;
-    else if (hostile.shows == Shows::ThePicture)
+    } else if (hostile.shows == Shows::ThePicture) {
         EXPECT_NE(shown, builtin) << hostile.name;
+    }
     EXPECT_EQ(fixture.shown().size(), QSize(300, 140)) << hostile.name;
     EXPECT_LT(elapsed, generousTimeMs) << hostile.name;
-    if (memory.available())
+    if (memory.available()) {
         EXPECT_LT(grown, generousMemory) << hostile.name << ": " << (grown >> 20) << " MB";
+    }
 
     // Refused or not, the file is decoded once: composing again is a lookup.
     clock.restart();

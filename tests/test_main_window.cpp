@@ -6,6 +6,7 @@
 #include "fakedialoghost.h"
 #include "hyperlinkbox.h"
 #include "label.h"
+#include "localwindowoptions.h"
 #include "mainwindow.h"
 #include "shapebox.h"
 
@@ -51,14 +52,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        QFile page(dir.filePath("author.html"));
-        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-        page.write("<html><body>local page</body></html>");
-        page.close();
-        MainWindowOptions options;
-        options.authorPage = QUrl::fromLocalFile(page.fileName()).toString();
-        options.forumPage = "http://127.0.0.1:9/forum";
-        options.backgroundMusic = false;
+        const MainWindowOptions options = localWindowOptions(dir);
         authorPage = options.authorPage;
         window = std::make_unique<MainWindow>(options);
         window->准备窗口();

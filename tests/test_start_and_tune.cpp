@@ -3,6 +3,7 @@
 #include "editbox.h"
 #include "fakedialoghost.h"
 #include "label.h"
+#include "localwindowoptions.h"
 #include "mainwindow.h"
 #include "tuneswitch.h"
 
@@ -64,12 +65,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        QFile page(dir.filePath("author.html"));
-        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-        page.write("<html><body>local page</body></html>");
-        page.close();
-        options.authorPage = QUrl::fromLocalFile(page.fileName()).toString();
-        options.forumPage = "http://127.0.0.1:9/forum";
+        options = localWindowOptions(dir);
+        options.backgroundMusic = true;
         options.tuneOutput = [] {
             return std::make_unique<SilentOutput>();
         };

@@ -20,18 +20,6 @@
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-// A page that stays on screen for a few seconds makes Qt WebEngine free one of its own objects
-// through a type of another size; both sides lie in libQt6WebEngineCore, which is not built with
-// the sanitizer (a plain QWebEngineView showing "hello" does it too). This suite keeps pages
-// up, so the check is off here; every other option, and those from ASAN_OPTIONS, still apply.
-extern "C" const char *__asan_default_options();
-extern "C" const char *__asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-#endif
-
 namespace {
 
 // Texts of Chromium's own error pages, in English and in Chinese.

@@ -3,6 +3,7 @@
 #include "drawingboard.h"
 #include "editbox.h"
 #include "fakedialoghost.h"
+#include "localwindowoptions.h"
 #include "mainwindow.h"
 #include "overflowhint.h"
 #include "savednotice.h"
@@ -45,14 +46,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        QFile page(dir.filePath("author.html"));
-        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-        page.write("<html><body>local page</body></html>");
-        page.close();
-        MainWindowOptions options;
-        options.authorPage = QUrl::fromLocalFile(page.fileName()).toString();
-        options.forumPage = "http://127.0.0.1:9/forum";
-        options.backgroundMusic = false;
+        const MainWindowOptions options = localWindowOptions(dir);
         window = std::make_unique<MainWindow>(options);
         window->准备窗口();
         ASSERT_TRUE(QTest::qWaitFor(

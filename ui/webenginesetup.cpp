@@ -39,10 +39,12 @@ void prepareWebEngine()
     if (!flags.contains("-logging") && !flags.contains("--log-level"))
         addChromiumFlags(flags, "--disable-logging --log-level=3");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-    // The web engine reports its set-up on every start. Rules the user gives in QT_LOGGING_RULES
-    // are applied after these, so they can turn the report on again.
+    // The web engine reports its set-up on every start, and the JPEG reader tells of every damaged
+    // avatar file, which the card answers with the built-in avatar anyway. Rules the user gives in
+    // QT_LOGGING_RULES are applied after these, so they can turn the reports on again.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\n"
-                                                    "qt.webenginecontext.info=false"));
+                                                    "qt.webenginecontext.info=false\n"
+                                                    "qt.gui.imageio.jpeg.warning=false"));
     // Said through the environment: the web engine, and Qt Quick under it, are loaded only
     // later, with the web view's module.
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
