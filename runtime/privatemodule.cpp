@@ -6,7 +6,7 @@
 QFunctionPointer privateModuleFunction(const char *module, const char *function)
 {
     const QString path = QCoreApplication::applicationDirPath()
-        + QStringLiteral("/../lib/namecard/lib") + QString::fromLatin1(module)
+        + QStringLiteral("/../" NAMECARD_MODULE_DIR "/lib") + QString::fromLatin1(module)
         + QStringLiteral(".so");
     // The library stays loaded when this object goes.
     QLibrary library(path);

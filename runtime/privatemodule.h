@@ -2,9 +2,9 @@
 
 #include <QFunctionPointer>
 
-// A function of one of the program's private modules (lib<name>.so in ../lib/namecard beside
-// the program, in the build tree and when installed), loaded on first use and kept for the rest
-// of the run. Null when the module or the function is missing; prints nothing.
+// A function of one of the program's private modules (lib<name>.so in ../lib/<arch>/namecard
+// beside the program, in the build tree and when installed), loaded on first use and kept for
+// the rest of the run. Null when the module or the function is missing; prints nothing.
 //
 // What is only needed once the window is up lives in such modules, so that the dynamic loader
 // does not spend the start of the program on it.
