@@ -5,41 +5,16 @@
 #
 # usage: bench/first_card_latency.sh <first_card_latency> <runs> <namecard> [<namecard> ...]
 set -euo pipefail
-# The program's web view must not reach past this machine: as root, run everything in a network
-# namespace that has loopback only.
-if [ "$(id -u)" -eq 0 ] && [ -z "${NAMECARD_BENCH_ISOLATED:-}" ] && unshare -n true 2>/dev/null; then
-  NAMECARD_BENCH_ISOLATED=1 exec unshare -n bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
-fi
+source "$(dirname "$0")/benchenv.sh"
 tool=$(realpath "${1:?usage: $0 <first_card_latency> <runs> <namecard>...}")
 runs=${2:?runs}
 shift 2
 programs=()
 for program in "$@"; do programs+=("$(realpath "$program")"); done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 # No sound server: the tune stays off and costs the start nothing.
 export PULSE_SERVER="unix:$work/none"
 
-# Starts a private X server and sets `display` to its name (not in a subshell, so that the
-# server is ended with the others).
-start_display() {
-  local file="$work/display-$1"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$file" >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do
-    [ -s "$file" ] && break
-    sleep 0.1
-  done
-  display=":$(cat "$file")"
-}
 start_display bare
 bare=$display
 start_display managed

@@ -7,38 +7,15 @@
 #
 # usage: bench/idle_cost.sh <path to namecard> [seconds to measure, default 30] [seconds to settle, default 10]
 set -euo pipefail
-# The program's web view must not reach past this machine: as root, run everything in a network
-# namespace that has loopback only.
-if [ "$(id -u)" -eq 0 ] && [ -z "${NAMECARD_BENCH_ISOLATED:-}" ] && unshare -n true 2>/dev/null; then
-  NAMECARD_BENCH_ISOLATED=1 exec unshare -n bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
-fi
+source "$(dirname "$0")/benchenv.sh"
 program=$(realpath "${1:?usage: $0 <namecard> [seconds] [settle]}")
 seconds=${2:-30}
 settle=${3:-10}
 ticks=$(getconf CLK_TCK)
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
-
 # A display of our own.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-display=""
-for _ in $(seq 100); do
-  display=$(cat "$work/display")
-  [ -n "$display" ] && break
-  sleep 0.1
-done
-[ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$display"
+start_display main
+export DISPLAY=$display
 
 # The process and every process below it.
 tree() {
