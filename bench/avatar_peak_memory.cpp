@@ -51,7 +51,7 @@ int measureAll(const QString &self)
 {
     using picturefiles::jpeg;
     QTemporaryDir dir;
-    picturefiles::PngSpec bigPng;
+    picturefiles::PngLayout bigPng;
     bigPng.width = bigPng.height = 8000;
     bigPng.colourType = PNG_COLOR_TYPE_GRAY;
     const std::pair<const char *, std::function<QByteArray()>> files[] = {
@@ -85,11 +85,11 @@ int measureAll(const QString &self)
             }},
         {"PNG 3000² RGBA",
             [] {
-                picturefiles::PngSpec spec;
-                spec.width = spec.height = 3000;
-                spec.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+                picturefiles::PngLayout layout;
+                layout.width = layout.height = 3000;
+                layout.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
                 return picturefiles::png(
-                    spec, [](int x, int y, int c) { return (x + y * c) & 0xFF; });
+                    layout, [](int x, int y, int c) { return (x + y * c) & 0xFF; });
             }},
     };
     int status = 0;

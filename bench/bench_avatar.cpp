@@ -25,10 +25,10 @@ struct Card : CardFixture
 
 QByteArray hugePng()
 {
-    picturefiles::PngSpec spec;
-    spec.width = spec.height = 8000;
-    spec.colourType = PNG_COLOR_TYPE_GRAY;
-    return picturefiles::png(spec);
+    picturefiles::PngLayout layout;
+    layout.width = layout.height = 8000;
+    layout.colourType = PNG_COLOR_TYPE_GRAY;
+    return picturefiles::png(layout);
 }
 
 QByteArray picture(int which)

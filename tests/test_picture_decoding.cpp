@@ -109,19 +109,19 @@ int largestDifference(const QImage &a, const QImage &b)
 TEST(PngDecoding, EveryKindMatchesAnIndependentDecoder)
 {
     for (const PngCase &c : pngCases()) {
-        picturefiles::PngSpec spec;
-        spec.colourType = c.kind.colourType;
-        spec.bitDepth = c.kind.bitDepth;
-        spec.interlaced = c.interlaced;
-        spec.transparentColour = c.transparentColour;
+        picturefiles::PngLayout layout;
+        layout.colourType = c.kind.colourType;
+        layout.bitDepth = c.kind.bitDepth;
+        layout.interlaced = c.interlaced;
+        layout.transparentColour = c.transparentColour;
         const auto samples = [&](int x, int y, int channel) {
             return sample(c.kind, x, y, channel);
         };
-        const QByteArray bytes = picturefiles::png(spec, samples);
+        const QByteArray bytes = picturefiles::png(layout, samples);
         // The reference decoder itself gets 16-bit interlaced files wrong; interlacing changes
         // no pixel, so the reference is always read from the file without it.
-        spec.interlaced = false;
-        const QImage expected = decodedIndependently(picturefiles::png(spec, samples));
+        layout.interlaced = false;
+        const QImage expected = decodedIndependently(picturefiles::png(layout, samples));
         ASSERT_FALSE(expected.isNull()) << nameOf(c);
         const QImage ours = runtime::decodePicture(bytes);
         ASSERT_EQ(ours.size(), expected.size()) << nameOf(c);
@@ -141,8 +141,8 @@ TEST(JpegDecoding, AtTheDrawnSizeLooksLikeTheWholePictureStretched)
 {
     for (int components : {1, 3, 4})
         for (bool progressive : {false, true}) {
-            picturefiles::JpegSpec spec {1600, 1200, components, progressive};
-            const QByteArray bytes = picturefiles::jpeg(spec);
+            picturefiles::JpegLayout layout {1600, 1200, components, progressive};
+            const QByteArray bytes = picturefiles::jpeg(layout);
             const QImage whole = runtime::decodePicture(bytes);
             ASSERT_EQ(whole.size(), QSize(1600, 1200));
             const QImage reference

@@ -31,7 +31,7 @@ public:
 
     static std::unique_ptr<AudioOutput> open()
     {
-        const pa_sample_spec spec {PA_SAMPLE_S16LE, SampleRate, Channels};
+        const pa_sample_spec format {PA_SAMPLE_S16LE, SampleRate, Channels};
         pa_buffer_attr attributes;
         attributes.maxlength = std::uint32_t(-1);
         attributes.tlength = bytesFor(QueuedMicroseconds);
@@ -40,7 +40,7 @@ public:
         attributes.fragsize = std::uint32_t(-1);
         int error = 0;
         pa_simple *stream = pa_simple_new(nullptr, "namecard", PA_STREAM_PLAYBACK, nullptr,
-            "background music", &spec, nullptr, &attributes, &error);
+            "background music", &format, nullptr, &attributes, &error);
         if (!stream)
             return {};
         return std::make_unique<PulseOutput>(stream);

@@ -34,7 +34,7 @@ int channelsOf(int colourType)
 
 } // namespace
 
-QByteArray png(const PngSpec &spec, const Samples &samples)
+QByteArray png(const PngLayout &layout, const Samples &samples)
 {
     QByteArray out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -44,11 +44,11 @@ QByteArray png(const PngSpec &spec, const Samples &samples)
         throw std::runtime_error("libpng could not write the test file");
     }
     png_set_write_fn(png, &out, appendPng, nullptr);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth,
-        spec.colourType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), layout.bitDepth,
+        layout.colourType, layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    const int maxSample = (1 << spec.bitDepth) - 1;
-    if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
+    const int maxSample = (1 << layout.bitDepth) - 1;
+    if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
         std::vector<png_color> palette(size_t(maxSample) + 1);
         std::vector<png_byte> alphas(palette.size());
         for (size_t i = 0; i < palette.size(); ++i) {
@@ -56,9 +56,9 @@ QByteArray png(const PngSpec &spec, const Samples &samples)
             alphas[i] = png_byte(255 - i * 29);
         }
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
-        if (spec.transparentColour)
+        if (layout.transparentColour)
             png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
-    } else if (spec.transparentColour) {
+    } else if (layout.transparentColour) {
         // The colour that samples(0, 0) gives is the transparent one.
         png_color_16 colour {};
         const auto at00 = [&](int channel) {
@@ -71,23 +71,23 @@ QByteArray png(const PngSpec &spec, const Samples &samples)
         png_set_tRNS(png, info, nullptr, 0, &colour);
     }
     png_write_info(png, info);
-    if (spec.bitDepth == 16)
+    if (layout.bitDepth == 16)
         png_set_swap(png); // Rows below are in the machine's byte order.
-    if (spec.bitDepth < 8)
+    if (layout.bitDepth < 8)
         png_set_packing(png); // Rows below hold one sample a byte.
-    const int maxOf16 = spec.bitDepth == 16 ? 0xFFFF : maxSample;
-    const int passes = spec.interlaced ? png_set_interlace_handling(png) : 1;
-    const int channels = channelsOf(spec.colourType);
-    const int bytesPerSample = spec.bitDepth == 16 ? 2 : 1;
-    std::vector<png_byte> row(size_t(spec.width) * channels * bytesPerSample);
+    const int maxOf16 = layout.bitDepth == 16 ? 0xFFFF : maxSample;
+    const int passes = layout.interlaced ? png_set_interlace_handling(png) : 1;
+    const int channels = channelsOf(layout.colourType);
+    const int bytesPerSample = layout.bitDepth == 16 ? 2 : 1;
+    std::vector<png_byte> row(size_t(layout.width) * channels * bytesPerSample);
     for (int pass = 0; pass < passes; ++pass) {
-        for (int y = 0; y < spec.height; ++y) {
-            for (int x = 0; x < spec.width; ++x)
+        for (int y = 0; y < layout.height; ++y) {
+            for (int x = 0; x < layout.width; ++x)
                 for (int c = 0; c < channels; ++c) {
                     const int value
                         = (samples ? samples(x, y, c)
                                    : ((x / 64 + y / 64) & 1 ? maxOf16 / 4 * 3 : maxOf16 / 4))
-                        & (spec.bitDepth == 16 ? 0xFFFF : maxSample);
+                        & (layout.bitDepth == 16 ? 0xFFFF : maxSample);
                     const size_t at = (size_t(x) * channels + c) * bytesPerSample;
                     if (bytesPerSample == 2)
                         *reinterpret_cast<png_uint_16 *>(&row[at]) = png_uint_16(value);
@@ -102,7 +102,7 @@ QByteArray png(const PngSpec &spec, const Samples &samples)
     return out;
 }
 
-QByteArray jpeg(const JpegSpec &spec, const Samples &samples)
+QByteArray jpeg(const JpegLayout &layout, const Samples &samples)
 {
     jpeg_compress_struct cinfo {};
     jpeg_error_mgr errors {};
@@ -111,33 +111,33 @@ QByteArray jpeg(const JpegSpec &spec, const Samples &samples)
     unsigned char *buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(spec.width);
-    cinfo.image_height = JDIMENSION(spec.height);
-    cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.components == 1 ? JCS_GRAYSCALE
-        : spec.components == 4                  ? JCS_CMYK
-                                                : JCS_RGB;
+    cinfo.image_width = JDIMENSION(layout.width);
+    cinfo.image_height = JDIMENSION(layout.height);
+    cinfo.input_components = layout.components;
+    cinfo.in_color_space = layout.components == 1 ? JCS_GRAYSCALE
+        : layout.components == 4                  ? JCS_CMYK
+                                                  : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, spec.quality, TRUE);
-    if (spec.progressive)
+    jpeg_set_quality(&cinfo, layout.quality, TRUE);
+    if (layout.progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    if (spec.orientation > 0) {
+    if (layout.orientation > 0) {
         // A minimal EXIF block: a little-endian TIFF header and one entry, the orientation.
         const unsigned char exif[]
             = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0,
-                0, 0, static_cast<unsigned char>(spec.orientation), 0, 0, 0, 0, 0, 0, 0};
+                0, 0, static_cast<unsigned char>(layout.orientation), 0, 0, 0, 0, 0, 0, 0};
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif, sizeof exif);
     }
-    std::vector<JSAMPLE> row(size_t(spec.width) * spec.components);
+    std::vector<JSAMPLE> row(size_t(layout.width) * layout.components);
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = int(cinfo.next_scanline);
-        for (int x = 0; x < spec.width; ++x)
-            for (int c = 0; c < spec.components; ++c)
-                row[size_t(x) * spec.components + c]
+        for (int x = 0; x < layout.width; ++x)
+            for (int c = 0; c < layout.components; ++c)
+                row[size_t(x) * layout.components + c]
                     = JSAMPLE(samples ? samples(x, y, c)
-                                      : (c == 0        ? x * 255 / spec.width
-                                              : c == 1 ? y * 255 / spec.height
+                                      : (c == 0        ? x * 255 / layout.width
+                                              : c == 1 ? y * 255 / layout.height
                                                        : ((x ^ y) & 0xFF)));
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);

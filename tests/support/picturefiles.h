@@ -11,7 +11,7 @@ namespace picturefiles {
 // A sample value for (x, y, channel), 0..65535 for 16-bit files and 0..(2^depth - 1) otherwise.
 using Samples = std::function<int(int x, int y, int channel)>;
 
-struct PngSpec
+struct PngLayout
 {
     int width = 37;
     int height = 23;
@@ -22,9 +22,9 @@ struct PngSpec
     bool transparentColour = false;
 };
 // A checkerboard of 64-pixel squares when no samples are given.
-QByteArray png(const PngSpec &spec, const Samples &samples = {});
+QByteArray png(const PngLayout &layout, const Samples &samples = {});
 
-struct JpegSpec
+struct JpegLayout
 {
     int width = 64;
     int height = 48;
@@ -35,7 +35,7 @@ struct JpegSpec
     int orientation = 0;
 };
 // Samples 0..255 per component; a smooth pattern when none is given.
-QByteArray jpeg(const JpegSpec &spec, const Samples &samples = {});
+QByteArray jpeg(const JpegLayout &layout, const Samples &samples = {});
 
 // The JPEG with its last scan written again and again: each copy is a pass over the image.
 QByteArray withLastScanRepeated(const QByteArray &jpeg, int times);
