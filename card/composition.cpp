@@ -19,11 +19,6 @@ PictureCache &pictureCache()
     return cache;
 }
 
-const QByteArray &默认头像()
-{
-    return 默认头像字节();
-}
-
 struct TextLine
 {
     EditBox *CardUnits::*editBox;
@@ -106,7 +101,7 @@ bool 合成名片(CardUnits &units, const QImage *avatarFrame)
     else if (runtime::fileExists(avatarPath))
         avatar = pictureCache().fromFile(avatarPath, box);
     if (avatar.isNull())
-        avatar = pictureCache().fromBytes(默认头像(), box);
+        avatar = pictureCache().fromBytes(默认头像字节(), box);
     合成画板.drawPicture(avatar, 模版->头像左边, 模版->头像顶边);
 
     合成画板.setTextColor(quint32(模版->文字颜色));

@@ -2,17 +2,18 @@
 
 #include "cardunits.h"
 
-// Composes the card from the chosen template, the avatar path and the five text lines on the
-// hidden 合成画板, then shows it on 显示画板 in a single copy. A chooser that names no
-// template leaves the preview as it was.
-void 画名片(CardUnits &units);
-
-class EditBox;
-class QImage;
 #include <QByteArray>
 #include <QList>
 #include <QRect>
 #include <QString>
+
+class EditBox;
+class QImage;
+
+// Composes the card from the chosen template, the avatar path and the five text lines on the
+// hidden 合成画板, then shows it on 显示画板 in a single copy. A chooser that names no
+// template leaves the preview as it was.
+void 画名片(CardUnits &units);
 
 // Draws the card as 画名片 does on the hidden 合成画板 and leaves it there, without showing it;
 // given an avatar frame, that frame is drawn in the avatar box in place of the avatar that the

@@ -228,10 +228,6 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
     return fail(reason);
 }
 
-} // namespace runtime
-
-namespace runtime {
-
 bool sameFile(const QString &first, const QString &second)
 {
     if (first.isEmpty() || second.isEmpty())

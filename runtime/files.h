@@ -45,10 +45,6 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error = nu
 // no Chinese reason for it.
 QString writeFailureReason(int errorNumber);
 
-} // namespace runtime
-
-namespace runtime {
-
 // True when both paths name one existing file: the same device and inode (links, hard links
 // and other spellings of a path included), or the same canonical path.
 bool sameFile(const QString &first, const QString &second);
