@@ -21,7 +21,8 @@ bool installChineseTranslations()
             return true;
         delete translator;
     }
-    qWarning("映笺坊: Qt's Chinese translations were not found in %s; its dialogs stay in English",
+    qWarning(
+        "namecard: Qt's Chinese translations were not found in %s; its dialogs stay in English",
         qPrintable(folder));
     return false;
 }
