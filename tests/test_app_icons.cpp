@@ -1,11 +1,11 @@
+#include "support/generatorcheck.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QSvgRenderer>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -143,28 +143,11 @@ TEST(ScalableIcon, DrawsThePngsAtWholeMultiples)
 
 TEST(IconGenerator, RemakesTheCommittedIconsExactly)
 {
-    QTemporaryDir output;
-    ASSERT_TRUE(output.isValid());
-    QProcess generator;
-    generator.start(QString::fromUtf8(NAMECARD_MAKE_PICTURES), {output.path()});
-    ASSERT_TRUE(generator.waitForFinished(120000));
-    ASSERT_EQ(generator.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
-
     QStringList expected {QStringLiteral("scalable.svg")};
     for (const int side : Sizes)
         expected.append(QStringLiteral("%1.png").arg(side));
-    const QDir freshIcons(QDir(output.path()).filePath(IconFolder));
-    QStringList written = freshIcons.entryList(QDir::Files);
-    written.sort();
-    expected.sort();
-    EXPECT_EQ(written, expected);
-    for (const QString &name : expected) {
-        const QByteArray fresh = readFile(freshIcons.filePath(name));
-        EXPECT_FALSE(fresh.isEmpty()) << name.toStdString();
-        EXPECT_TRUE(fresh == readFile(picturesDir().filePath(IconFolder + u'/' + name)))
-            << name.toStdString() << " differs from a fresh run; run make_pictures again";
-    }
+    expectGeneratorRemakes(
+        QString::fromUtf8(NAMECARD_MAKE_PICTURES), picturesDir(), IconFolder, expected);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
+#include "support/generatorcheck.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -552,25 +552,8 @@ TEST(CheckerTile, IsASmallBaselineJpegOfFourExactSquares)
 
 TEST(PictureGenerator, RemakesTheCommittedFilesExactly)
 {
-    QTemporaryDir output;
-    ASSERT_TRUE(output.isValid());
-    QProcess generator;
-    generator.start(QString::fromUtf8(NAMECARD_MAKE_PICTURES), {output.path()});
-    ASSERT_TRUE(generator.waitForFinished(120000));
-    ASSERT_EQ(generator.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
-
-    QStringList written = QDir(output.path()).entryList(QDir::Files);
-    QStringList expected = AllPictures;
-    written.sort();
-    expected.sort();
-    EXPECT_EQ(written, expected);
-    for (const QString &name : AllPictures) {
-        const QByteArray fresh = readFile(QDir(output.path()).filePath(name));
-        EXPECT_FALSE(fresh.isEmpty()) << name.toStdString();
-        EXPECT_TRUE(fresh == committed(name))
-            << name.toStdString() << " differs from a fresh run; run make_pictures again";
-    }
+    expectGeneratorRemakes(QString::fromUtf8(NAMECARD_MAKE_PICTURES),
+        QDir(QString::fromUtf8(NAMECARD_PICTURES_DIR)), QString(), AllPictures);
 }
 
 } // namespace
