@@ -34,7 +34,12 @@ fuzzing=$!
 # Chromium's sandbox cannot run as root; tests that host the web view need it off there.
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# intercept_tls_get_addr=0: the leak check at exit sometimes found a nonsense thread-local block
+# (0x5f7, 32 GiB) in the main thread of a process that had hosted the web engine, and crashed
+# reading it ("Tracer caught signal 11") after every test had passed. Without the interception
+# a thread-local block is reached only through the arrays that point at it: that could add a
+# report, never hide one, and the whole suite reports none.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
