@@ -11,8 +11,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // Ties the window to its menu entry and icon, on Wayland too.
     QGuiApplication::setDesktopFileName(QStringLiteral("cn.weizhou.namecard"));
-    QApplication::setFont(runtime::defaultFont());
-    runtime::installChineseTranslations();
+    QApplication::setFont(widgets::defaultFont());
+    sys::installChineseTranslations();
 
     MainWindow window;
     window.准备窗口();

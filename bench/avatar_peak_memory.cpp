@@ -113,7 +113,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setFont(runtime::defaultFont());
+    QApplication::setFont(widgets::defaultFont());
     const QStringList arguments = QApplication::arguments();
     return arguments.size() > 1 ? measure(arguments.at(1))
                                 : measureAll(QApplication::applicationFilePath());

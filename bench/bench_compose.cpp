@@ -45,9 +45,9 @@ public:
     explicit SaveTo(QString path)
         : m_path(std::move(path))
     {
-        runtime::setDialogHost(this);
+        widgets::setDialogHost(this);
     }
-    ~SaveTo() override { runtime::setDialogHost(nullptr); }
+    ~SaveTo() override { widgets::setDialogHost(nullptr); }
     std::optional<FileDialogAnswer> chooseFile(const FileDialogRequest &) override
     {
         return FileDialogAnswer {m_path, 0};

@@ -21,8 +21,8 @@ AvatarFrames avatarFrames(CardUnits &units, QSize box)
         return readAvatarFrames(&builtin, box);
     }
     // Opened as the preview opens it: a FIFO or device at the path never holds the window.
-    const std::optional<runtime::FileContents> file
-        = runtime::readRegularFile(path, runtime::pictureFileLimit);
+    const std::optional<sys::FileContents> file
+        = sys::readRegularFile(path, imaging::pictureFileLimit);
     if (!file)
         return {};
     QBuffer bytes;

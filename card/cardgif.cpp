@@ -91,7 +91,7 @@ QByteArray encodeCardGif(
         return a.second != b.second ? a.second > b.second : a.first < b.first;
     });
     const int exactRoom = box.isEmpty() ? paletteSize : paletteSize - avatarEntries;
-    pictures::QuantizeOptions options;
+    imaging::QuantizeOptions options;
     for (std::size_t i = 0; i < byUse.size() && i < std::size_t(exactRoom); ++i)
         options.exactColours << byUse[i].first;
 
@@ -109,7 +109,7 @@ QByteArray encodeCardGif(
         avatars = QImage(1, 1, QImage::Format_RGB32);
         avatars.fill(options.exactColours.value(0, qRgb(0, 0, 0)));
     }
-    const pictures::IndexedPicture reduced = pictures::quantize(avatars, options);
+    const imaging::IndexedPicture reduced = imaging::quantize(avatars, options);
 
     QHash<QRgb, int> exactIndex;
     for (qsizetype i = 0; i < reduced.palette.size(); ++i) {
@@ -123,7 +123,7 @@ QByteArray encodeCardGif(
         return exact != exactIndex.cend() ? *exact : nearest(colour);
     };
 
-    pictures::GifPicture gif;
+    imaging::GifPicture gif;
     gif.width = size.width();
     gif.height = size.height();
     gif.palette = reduced.palette;
@@ -131,9 +131,9 @@ QByteArray encodeCardGif(
         gif.loopCount = 0;
     const std::size_t pixelCount = std::size_t(size.width()) * std::size_t(size.height());
     for (std::size_t f = 0; f < frames.size(); ++f) {
-        pictures::GifFrame frame;
+        imaging::GifFrame frame;
         frame.indices.resize(pixelCount);
-        const pictures::GifFrame *first = f > 0 ? &gif.frames.front() : nullptr;
+        const imaging::GifFrame *first = f > 0 ? &gif.frames.front() : nullptr;
         for (int y = 0; y < size.height(); ++y) {
             const QRgb *pixels = line(frames[f], y);
             const QRgb *firstPixels = line(frames.front(), y);
@@ -146,9 +146,9 @@ QByteArray encodeCardGif(
             }
         }
         if (frames.size() > 1 || f < delays.size()) {
-            frame.control = pictures::GifFrameControl {f < delays.size() ? delays[f] : 0, 1, -1};
+            frame.control = imaging::GifFrameControl {f < delays.size() ? delays[f] : 0, 1, -1};
         }
         gif.frames.push_back(std::move(frame));
     }
-    return pictures::encodeGif(gif);
+    return imaging::encodeGif(gif);
 }

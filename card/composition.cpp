@@ -55,7 +55,7 @@ QString 头像文件(CardUnits &units)
 {
     const QRect box = 头像框(units);
     const QString avatarPath = units.编辑框5->text();
-    if (box.isEmpty() || !runtime::fileExists(avatarPath)
+    if (box.isEmpty() || !sys::fileExists(avatarPath)
         || pictureCache().fromFile(avatarPath, box.size()).isNull())
         return {};
     return avatarPath;
@@ -72,7 +72,7 @@ QList<EditBox *> 超出名片的行(const CardUnits &units)
     for (const TextLine &line : textLines) {
         EditBox *box = units.*line.editBox;
         const QString text = box->text();
-        if (runtime::trim(text).isEmpty())
+        if (widgets::trim(text).isEmpty())
             continue;
         if (metrics.horizontalAdvance(QString::fromUtf8(line.label) + text) > room)
             cut << box;
@@ -98,7 +98,7 @@ bool 合成名片(CardUnits &units, const QImage *avatarFrame)
     Picture avatar;
     if (avatarFrame)
         avatar = Picture(*avatarFrame).stretched(box);
-    else if (runtime::fileExists(avatarPath))
+    else if (sys::fileExists(avatarPath))
         avatar = pictureCache().fromFile(avatarPath, box);
     if (avatar.isNull())
         avatar = pictureCache().fromBytes(默认头像字节(), box);
@@ -108,7 +108,7 @@ bool 合成名片(CardUnits &units, const QImage *avatarFrame)
     int offset = 0;
     for (const TextLine &line : textLines) {
         const QString text = (units.*line.editBox)->text();
-        if (runtime::trim(text).isEmpty())
+        if (widgets::trim(text).isEmpty())
             continue;
         合成画板.writeText(
             模版->文字左边, 模版->文字顶边 + offset, QString::fromUtf8(line.label) + text);

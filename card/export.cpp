@@ -43,10 +43,10 @@ QString 保存名片(CardUnits &units)
 
     const QString path = dialog.fileName();
     const auto report = [&](const QString &reason) {
-        runtime::messageBox(units.画板1->window(),
+        widgets::messageBox(units.画板1->window(),
             QStringLiteral("名片没有保存到“%1”：%2").arg(QDir::toNativeSeparators(path), reason));
     };
-    if (runtime::sameFile(path, units.编辑框5->text())) {
+    if (sys::sameFile(path, units.编辑框5->text())) {
         report(QStringLiteral("那是头像所用的图片，保存会把它换成名片。请换一个文件名。"));
         return {};
     }
@@ -56,7 +56,7 @@ QString 保存名片(CardUnits &units)
         return {};
     }
     QString error;
-    if (!runtime::writeFile(path, bytes, &error)) {
+    if (!sys::writeFile(path, bytes, &error)) {
         report(error);
         return {};
     }

@@ -10,14 +10,14 @@ Picture PictureCache::fromBytes(const QByteArray &bytes, QSize size)
     if (hit != m_entries.end())
         return hit->picture;
     const Picture picture
-        = size.isValid() ? runtime::loadPicture(bytes, size) : runtime::loadPicture(bytes);
+        = size.isValid() ? imaging::loadPicture(bytes, size) : imaging::loadPicture(bytes);
     return remember({bytes, {}, {}, size, picture});
 }
 
 Picture PictureCache::fromFile(const QString &path, QSize size)
 {
     // A stat by name never blocks; the file itself is opened only on a miss.
-    const std::optional<runtime::FileStamp> stamp = runtime::stampOf(path);
+    const std::optional<sys::FileStamp> stamp = sys::stampOf(path);
     if (!stamp)
         return {};
     const auto hit = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &entry) {
@@ -26,17 +26,17 @@ Picture PictureCache::fromFile(const QString &path, QSize size)
     if (hit != m_entries.end())
         return hit->picture;
 
-    const std::optional<runtime::FileContents> file
-        = runtime::readRegularFile(path, runtime::pictureFileLimit);
+    const std::optional<sys::FileContents> file
+        = sys::readRegularFile(path, imaging::pictureFileLimit);
     if (!file) {
         // Too large, or no regular file: refused until it changes. A file that changed while it
         // was read may be whole next time, so that is not remembered.
-        if (runtime::stampOf(path) == stamp)
+        if (sys::stampOf(path) == stamp)
             return remember({{}, path, *stamp, size, {}});
         return {};
     }
-    const Picture picture = size.isValid() ? runtime::loadPicture(file->bytes, size)
-                                           : runtime::loadPicture(file->bytes);
+    const Picture picture = size.isValid() ? imaging::loadPicture(file->bytes, size)
+                                           : imaging::loadPicture(file->bytes);
     // Known by the stamp of what was opened and read, which is what a later stat will see.
     return remember({{}, path, file->stamp, size, picture});
 }

@@ -28,7 +28,7 @@ private:
     {
         QByteArray bytes;
         QString path;
-        runtime::FileStamp stamp;
+        sys::FileStamp stamp;
         QSize size;
         Picture picture;
     };

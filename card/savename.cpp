@@ -22,7 +22,7 @@ constexpr qsizetype maxNicknameBytes = 180;
 QString 建议的名片文件名(const QString &nickname)
 {
     QString safe;
-    for (const QChar c : runtime::trim(nickname)) {
+    for (const QChar c : widgets::trim(nickname)) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control
             || c.category() == QChar::Other_Format)
             continue;
@@ -34,7 +34,7 @@ QString 建议的名片文件名(const QString &nickname)
         if (!safe.isEmpty() && safe.back().isHighSurrogate())
             safe.chop(1);
     }
-    safe = runtime::trim(safe);
+    safe = widgets::trim(safe);
     // "." and ".." would name folders.
     if (safe == QLatin1String(".") || safe == QLatin1String(".."))
         safe.clear();

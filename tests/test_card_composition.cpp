@@ -18,7 +18,7 @@ const QString labels[] = {"论坛昵称：", "论坛名称：", "论坛职位：
 
 Picture builtinAvatar()
 {
-    return runtime::loadPicture(assets::bytes("默认头像"));
+    return imaging::loadPicture(assets::bytes("默认头像"));
 }
 
 // The card as it should look: the background, the avatar stretched into (12, 32, 90, 90) and
@@ -26,10 +26,10 @@ Picture builtinAvatar()
 QImage expectedCard(int templateNumber, const Picture &avatar, const QStringList &lines)
 {
     DrawingBoard board;
-    board.setFont(runtime::defaultFont());
+    board.setFont(widgets::defaultFont());
     board.resize(300, 140);
     board.drawPicture(
-        runtime::loadPicture(assets::bytes(QString("模版背景%1").arg(templateNumber))), 0, 0);
+        imaging::loadPicture(assets::bytes(QString("模版背景%1").arg(templateNumber))), 0, 0);
     board.drawPicture(avatar, 12, 32, 90, 90);
     board.setTextColor(0xFFFFFF);
     for (int k = 0; k < lines.size(); ++k)

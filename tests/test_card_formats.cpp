@@ -89,19 +89,19 @@ double exactOutsideAvatar(const QImage &a, const QImage &b)
 // A small animated GIF of solid frames, each with its own delay.
 QByteArray solidAnimation(const QList<QRgb> &colours, const std::vector<int> &delays)
 {
-    pictures::GifPicture gif;
+    imaging::GifPicture gif;
     gif.width = 20;
     gif.height = 20;
     gif.palette = colours;
     gif.palette.resize(256);
     gif.loopCount = 0;
     for (qsizetype i = 0; i < colours.size(); ++i) {
-        pictures::GifFrame frame;
+        imaging::GifFrame frame;
         frame.indices.assign(400, std::uint8_t(i));
-        frame.control = pictures::GifFrameControl {delays[std::size_t(i)], 1, -1};
+        frame.control = imaging::GifFrameControl {delays[std::size_t(i)], 1, -1};
         gif.frames.push_back(frame);
     }
-    return pictures::encodeGif(gif);
+    return imaging::encodeGif(gif);
 }
 
 } // namespace

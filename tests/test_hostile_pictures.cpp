@@ -225,16 +225,16 @@ TEST(HostilePaths, WhatIsOpenedIsCheckedBeforeItIsRead)
         clock.start();
         // The cache is asked directly, as if the path had been a file when the card checked it.
         EXPECT_TRUE(cache.fromFile(path, QSize(90, 90)).isNull()) << qPrintable(path);
-        EXPECT_TRUE(runtime::loadPictureFile(path).isNull()) << qPrintable(path);
-        EXPECT_FALSE(runtime::readRegularFile(path, 1 << 20)) << qPrintable(path);
+        EXPECT_TRUE(imaging::loadPictureFile(path).isNull()) << qPrintable(path);
+        EXPECT_FALSE(sys::readRegularFile(path, 1 << 20)) << qPrintable(path);
         EXPECT_LT(clock.elapsed(), generousTimeMs) << qPrintable(path);
     }
     // A file larger than any picture that may be read is not read at all.
     const QString big = dir.filePath("big.bmp");
     QFile file(big);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(file.resize(runtime::pictureFileLimit + 1));
+    ASSERT_TRUE(file.resize(imaging::pictureFileLimit + 1));
     file.close();
-    EXPECT_FALSE(runtime::readRegularFile(big, runtime::pictureFileLimit));
-    EXPECT_TRUE(runtime::readRegularFile(big, runtime::pictureFileLimit + 1));
+    EXPECT_FALSE(sys::readRegularFile(big, imaging::pictureFileLimit));
+    EXPECT_TRUE(sys::readRegularFile(big, imaging::pictureFileLimit + 1));
 }

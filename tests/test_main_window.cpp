@@ -278,7 +278,7 @@ TEST_F(MainWindowTest, ChoosingATemplateInTheChooserComposesIt)
     const QImage second = card().显示画板->image();
     EXPECT_NE(second, first);
     EXPECT_EQ(second.pixel(200, 10),
-        runtime::loadPicture(assets::bytes("模版背景2")).image().pixel(200, 10));
+        imaging::loadPicture(assets::bytes("模版背景2")).image().pixel(200, 10));
 }
 
 TEST_F(MainWindowTest, AChosenAvatarGoesIntoTheAvatarBoxAndShowsAtOnce)

@@ -123,7 +123,7 @@ TEST(PngDecoding, EveryKindMatchesAnIndependentDecoder)
         layout.interlaced = false;
         const QImage expected = decodedIndependently(picturefiles::png(layout, samples));
         ASSERT_FALSE(expected.isNull()) << nameOf(c);
-        const QImage ours = runtime::decodePicture(bytes);
+        const QImage ours = imaging::decodePicture(bytes);
         ASSERT_EQ(ours.size(), expected.size()) << nameOf(c);
         // 16-bit samples may round either way when they become 8-bit ones, and once more when
         // they are multiplied by a partial alpha.
@@ -143,11 +143,11 @@ TEST(JpegDecoding, AtTheDrawnSizeLooksLikeTheWholePictureStretched)
         for (bool progressive : {false, true}) {
             picturefiles::JpegLayout layout {1600, 1200, components, progressive};
             const QByteArray bytes = picturefiles::jpeg(layout);
-            const QImage whole = runtime::decodePicture(bytes);
+            const QImage whole = imaging::decodePicture(bytes);
             ASSERT_EQ(whole.size(), QSize(1600, 1200));
             const QImage reference
                 = whole.scaled(90, 90, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            const Picture drawn = runtime::loadPicture(bytes, QSize(90, 90));
+            const Picture drawn = imaging::loadPicture(bytes, QSize(90, 90));
             ASSERT_EQ(drawn.image().size(), QSize(90, 90));
             EXPECT_LE(largestDifference(drawn.image(), reference), 24)
                 << components << " components, progressive " << progressive;
@@ -163,9 +163,9 @@ TEST(JpegDecoding, PhotosAreTurnedUprightAtAnySize)
         return channel == 0 ? (left ? 255 : 0) : channel == 2 ? (left ? 0 : 255) : 0;
     };
     const QByteArray bytes = picturefiles::jpeg({800, 200, 3, false, 95, 6}, halves);
-    const QImage whole = runtime::decodePicture(bytes);
+    const QImage whole = imaging::decodePicture(bytes);
     ASSERT_EQ(whole.size(), QSize(200, 800));
-    const QImage drawn = runtime::loadPicture(bytes, QSize(90, 60)).image();
+    const QImage drawn = imaging::loadPicture(bytes, QSize(90, 60)).image();
     ASSERT_EQ(drawn.size(), QSize(90, 60));
     for (const QImage &image : {whole, drawn}) {
         EXPECT_GT(qRed(image.pixel(image.width() / 2, image.height() / 8)), 200);
@@ -176,7 +176,7 @@ TEST(JpegDecoding, PhotosAreTurnedUprightAtAnySize)
 TEST(JpegHeader, TellsTheWorkOfADecodeWithoutDecoding)
 {
     const QByteArray baseline = picturefiles::jpeg({1000, 600, 3, false});
-    const std::optional<runtime::JpegHeader> header = runtime::readJpegHeader(baseline);
+    const std::optional<imaging::JpegHeader> header = imaging::readJpegHeader(baseline);
     ASSERT_TRUE(header);
     EXPECT_EQ(header->width, 1000);
     EXPECT_EQ(header->height, 600);
@@ -188,39 +188,39 @@ TEST(JpegHeader, TellsTheWorkOfADecodeWithoutDecoding)
 
     const QByteArray progressive = picturefiles::jpeg({1000, 600, 1, true});
     const auto repeated
-        = runtime::readJpegHeader(picturefiles::withLastScanRepeated(progressive, 500));
+        = imaging::readJpegHeader(picturefiles::withLastScanRepeated(progressive, 500));
     ASSERT_TRUE(repeated);
     EXPECT_TRUE(repeated->progressive);
     EXPECT_GT(repeated->scans, 500);
 
     for (const QByteArray &bad : {QByteArray(), QByteArray("\xFF\xD8"), baseline.left(20)})
-        EXPECT_FALSE(runtime::readJpegHeader(bad));
+        EXPECT_FALSE(imaging::readJpegHeader(bad));
 }
 
 TEST(DecodeBudget, APictureThatWouldPassItIsRefused)
 {
     const QByteArray photo = picturefiles::jpeg({2000, 1500, 3, true});
-    ASSERT_FALSE(runtime::decodePicture(photo).isNull());
+    ASSERT_FALSE(imaging::decodePicture(photo).isNull());
 
-    runtime::DecodeBudget tight;
+    imaging::DecodeBudget tight;
     tight.memoryBytes = 4 << 20;
-    EXPECT_TRUE(runtime::decodePicture(photo, {}, tight).isNull()) << "memory";
+    EXPECT_TRUE(imaging::decodePicture(photo, {}, tight).isNull()) << "memory";
     tight = {};
     tight.pixels = 2000 * 1500 - 1;
-    EXPECT_TRUE(runtime::decodePicture(photo, {}, tight).isNull()) << "pixels";
+    EXPECT_TRUE(imaging::decodePicture(photo, {}, tight).isNull()) << "pixels";
     tight = {};
     tight.time = std::chrono::milliseconds(0);
-    EXPECT_TRUE(runtime::decodePicture(photo, {}, tight).isNull()) << "time";
+    EXPECT_TRUE(imaging::decodePicture(photo, {}, tight).isNull()) << "time";
     tight = {};
     tight.jpegScans = 5;
-    EXPECT_TRUE(runtime::decodePicture(photo, {}, tight).isNull()) << "scans";
+    EXPECT_TRUE(imaging::decodePicture(photo, {}, tight).isNull()) << "scans";
 
     // Sizes near the formats' limits are refused before any arithmetic could overflow.
     QByteArray png = picturefiles::png({}, [](int, int, int) { return 0; });
     png.replace(16, 8, QByteArray("\x7F\xFF\xFF\xFF\x7F\xFF\xFF\xFF", 8));
-    EXPECT_TRUE(runtime::decodePicture(png).isNull());
+    EXPECT_TRUE(imaging::decodePicture(png).isNull());
     QByteArray gif = picturefiles::gifWithScreen(65535, 65535);
-    EXPECT_TRUE(runtime::decodePicture(gif).isNull());
+    EXPECT_TRUE(imaging::decodePicture(gif).isNull());
 
     // Only the formats that are bounded are decoded at all.
     QImage small(8, 8, QImage::Format_RGB32);
@@ -229,6 +229,6 @@ TEST(DecodeBudget, APictureThatWouldPassItIsRefused)
     QBuffer buffer(&tiff);
     buffer.open(QIODevice::WriteOnly);
     if (small.save(&buffer, "TIFF")) {
-        EXPECT_TRUE(runtime::decodePicture(tiff).isNull());
+        EXPECT_TRUE(imaging::decodePicture(tiff).isNull());
     }
 }

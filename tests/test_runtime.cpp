@@ -47,35 +47,35 @@ TEST(Files, OnlyARegularFileExists)
     const QString link = dir.filePath("link.gif");
     ASSERT_TRUE(QFile::link(file, link));
 
-    EXPECT_TRUE(runtime::fileExists(file));
-    EXPECT_TRUE(runtime::fileExists(link));
+    EXPECT_TRUE(sys::fileExists(file));
+    EXPECT_TRUE(sys::fileExists(link));
     for (const QString &path :
         {QString(), dir.path(), fifo, QString("/dev/zero"), dir.filePath("missing.gif")})
-        EXPECT_FALSE(runtime::fileExists(path)) << qPrintable(path);
+        EXPECT_FALSE(sys::fileExists(path)) << qPrintable(path);
 }
 
 TEST(Files, WriteReplacesTheWholeFileOrReportsWhy)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.bin");
-    ASSERT_TRUE(runtime::writeFile(path, QByteArray(1000, 'a')));
-    ASSERT_TRUE(runtime::writeFile(path, "short"));
+    ASSERT_TRUE(sys::writeFile(path, QByteArray(1000, 'a')));
+    ASSERT_TRUE(sys::writeFile(path, "short"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "short");
 
     QString error;
-    EXPECT_FALSE(runtime::writeFile(dir.filePath("no/such/folder/x.bmp"), "x", &error));
+    EXPECT_FALSE(sys::writeFile(dir.filePath("no/such/folder/x.bmp"), "x", &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(Text, TrimRemovesBlanksIncludingFullWidthSpace)
 {
-    EXPECT_EQ(runtime::trim("  a b\t"), "a b");
-    EXPECT_EQ(runtime::trim("　甲　"), "甲");
-    EXPECT_TRUE(runtime::trim(" \t\r\n　").isEmpty());
-    EXPECT_EQ(runtime::integerToText(4), "4");
-    EXPECT_EQ(runtime::integerToText(-12), "-12");
+    EXPECT_EQ(widgets::trim("  a b\t"), "a b");
+    EXPECT_EQ(widgets::trim("　甲　"), "甲");
+    EXPECT_TRUE(widgets::trim(" \t\r\n　").isEmpty());
+    EXPECT_EQ(widgets::integerToText(4), "4");
+    EXPECT_EQ(widgets::integerToText(-12), "-12");
 }
 
 TEST(Pictures, LoadGifJpegAndBmpFromBytesAndFiles)
@@ -87,7 +87,7 @@ TEST(Pictures, LoadGifJpegAndBmpFromBytesAndFiles)
         const QByteArray bytes = encoded(source, format);
         if (bytes.isEmpty())
             continue; // Qt writes no GIF; giflib-made GIFs are covered by the built-in pictures.
-        const Picture fromBytes = runtime::loadPicture(bytes);
+        const Picture fromBytes = imaging::loadPicture(bytes);
         EXPECT_EQ(fromBytes.image().size(), QSize(7, 5)) << format;
         // The name's ending does not matter, only the content.
         const QString path
@@ -96,19 +96,19 @@ TEST(Pictures, LoadGifJpegAndBmpFromBytesAndFiles)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
-        EXPECT_EQ(runtime::loadPictureFile(path).width(), 7) << format;
+        EXPECT_EQ(imaging::loadPictureFile(path).width(), 7) << format;
     }
 }
 
 TEST(Pictures, FailedLoadsGiveANullPictureThatDrawsNothing)
 {
-    EXPECT_TRUE(runtime::loadPicture({}).isNull());
-    EXPECT_TRUE(runtime::loadPicture("GIF89a garbage").isNull());
-    EXPECT_TRUE(runtime::loadPictureFile("/no/such/file.gif").isNull());
+    EXPECT_TRUE(imaging::loadPicture({}).isNull());
+    EXPECT_TRUE(imaging::loadPicture("GIF89a garbage").isNull());
+    EXPECT_TRUE(imaging::loadPictureFile("/no/such/file.gif").isNull());
     DrawingBoard board;
     board.resize(10, 10);
     board.drawPicture(Picture(), 0, 0);
-    board.drawPicture(runtime::loadPicture("x"), 0, 0, 5, 5);
+    board.drawPicture(imaging::loadPicture("x"), 0, 0, 5, 5);
     EXPECT_TRUE(inkBounds(board.image()).isEmpty());
 }
 
@@ -149,7 +149,7 @@ TEST(DrawingBoardTest, DrawsOnAHiddenBoardAndCopiesOntoAnother)
 TEST(DrawingBoardTest, WritesTextWithItsTopLeftCornerAtThePoint)
 {
     DrawingBoard board;
-    board.setFont(runtime::defaultFont());
+    board.setFont(widgets::defaultFont());
     board.resize(200, 60);
     board.setTextColor(0x0000FF); // red in the low byte
     board.writeText(20, 30, "论坛昵称：苇舟");
@@ -211,10 +211,10 @@ TEST(DrawingBoardTest, ACopyTakesTheBoardsSettings)
 
 TEST(Dialogs, QtFiltersFromEntryLists)
 {
-    EXPECT_EQ(runtime::qtNameFilters("图片文件(*.bmp)|*.bmp"), "图片文件(*.bmp) (*.bmp)");
-    EXPECT_EQ(runtime::qtNameFilters("图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif"),
+    EXPECT_EQ(widgets::qtNameFilters("图片文件(*.bmp)|*.bmp"), "图片文件(*.bmp) (*.bmp)");
+    EXPECT_EQ(widgets::qtNameFilters("图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif"),
         "图片文件(*.bmp;*.jpg;*.gif) (*.bmp *.jpg *.gif)");
-    EXPECT_EQ(runtime::qtNameFilters("A|*.a|B|*.b"), "A (*.a);;B (*.b)");
+    EXPECT_EQ(widgets::qtNameFilters("A|*.a|B|*.b"), "A (*.a);;B (*.b)");
 }
 
 TEST(Dialogs, CommonDialogKeepsItsSettingsAndAddsTheDefaultExtension)
@@ -244,15 +244,15 @@ TEST(Dialogs, EntriesNameTheirExtensions)
 {
     const QString filter
         = "B(*.bmp)|*.bmp|J(*.jpg;*.jpeg)|*.jpg;*.jpeg|所有图片|*.png;*.gif|所有文件(*)|*";
-    const QList<QStringList> patterns = runtime::filterPatterns(filter);
+    const QList<QStringList> patterns = widgets::filterPatterns(filter);
     ASSERT_EQ(patterns.size(), 4);
     EXPECT_EQ(patterns.at(1), (QStringList {"*.jpg", "*.jpeg"}));
     const QString expected[] = {"bmp", "jpg", "png", ""};
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(runtime::entryExtension(filter, i), expected[i]) << i;
-    EXPECT_EQ(runtime::entryExtension(filter, 4), "");
-    EXPECT_EQ(runtime::entryExtension(filter, -1), "");
-    EXPECT_EQ(runtime::entryExtension("A|*.t?t", 0), "");
+        EXPECT_EQ(widgets::entryExtension(filter, i), expected[i]) << i;
+    EXPECT_EQ(widgets::entryExtension(filter, 4), "");
+    EXPECT_EQ(widgets::entryExtension(filter, -1), "");
+    EXPECT_EQ(widgets::entryExtension("A|*.t?t", 0), "");
 }
 
 TEST(Dialogs, ASaveTakesTheChosenEntrysExtensionAndRemembersTheEntry)

@@ -59,18 +59,17 @@ TEST(SafeSave, EveryUsualFailureHasAChineseReason)
         {ENOTDIR, "不是文件夹"},
     };
     for (const auto &row : table)
-        EXPECT_TRUE(
-            runtime::writeFailureReason(row.errorNumber).contains(QString::fromUtf8(row.says)))
+        EXPECT_TRUE(sys::writeFailureReason(row.errorNumber).contains(QString::fromUtf8(row.says)))
             << row.errorNumber;
     // Causes without a reason of their own get the system's text, added by writeFile.
-    EXPECT_TRUE(runtime::writeFailureReason(EXDEV).isEmpty());
+    EXPECT_TRUE(sys::writeFailureReason(EXDEV).isEmpty());
 }
 
 TEST(SafeSave, OnlyRegularFilesAreWrittenAndTheRestIsRefusedWithAReason)
 {
     QTemporaryDir dir;
     const QString regular = dir.filePath("old.bmp");
-    ASSERT_TRUE(runtime::writeFile(regular, "old"));
+    ASSERT_TRUE(sys::writeFile(regular, "old"));
     const QString fifo = dir.filePath("fifo.bmp");
     ASSERT_EQ(::mkfifo(name(fifo).constData(), 0600), 0);
     const QString linkToFile = dir.filePath("link.bmp");
@@ -85,9 +84,9 @@ TEST(SafeSave, OnlyRegularFilesAreWrittenAndTheRestIsRefusedWithAReason)
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.bmp"));
 
     // Written: a new file, an existing one, and through a link the file it names.
-    ASSERT_TRUE(runtime::writeFile(dir.filePath("new.bmp"), "card"));
+    ASSERT_TRUE(sys::writeFile(dir.filePath("new.bmp"), "card"));
     EXPECT_EQ(readAll(dir.filePath("new.bmp")), "card");
-    ASSERT_TRUE(runtime::writeFile(linkToFile, "card"));
+    ASSERT_TRUE(sys::writeFile(linkToFile, "card"));
     EXPECT_TRUE(S_ISLNK(modeOf(linkToFile)));
     EXPECT_EQ(readAll(regular), "card");
 
@@ -108,7 +107,7 @@ TEST(SafeSave, OnlyRegularFilesAreWrittenAndTheRestIsRefusedWithAReason)
     };
     for (const auto &row : refused) {
         QString error;
-        EXPECT_FALSE(runtime::writeFile(row.path, "card", &error)) << qPrintable(row.path);
+        EXPECT_FALSE(sys::writeFile(row.path, "card", &error)) << qPrintable(row.path);
         EXPECT_TRUE(error.contains(QString::fromUtf8(row.says)))
             << qPrintable(row.path) << ": " << qPrintable(error);
         EXPECT_FALSE(error.contains("Unknown error")) << qPrintable(row.path);
@@ -130,22 +129,22 @@ TEST(SafeSave, AnExistingFileKeepsItsPermissions)
     QTemporaryDir dir;
     for (mode_t mode : {0600, 0640, 0664, 0755}) {
         const QString path = dir.filePath(QString("card%1.bmp").arg(mode, 0, 8));
-        ASSERT_TRUE(runtime::writeFile(path, "old"));
+        ASSERT_TRUE(sys::writeFile(path, "old"));
         ASSERT_EQ(::chmod(name(path).constData(), mode), 0);
-        ASSERT_TRUE(runtime::writeFile(path, "new"));
+        ASSERT_TRUE(sys::writeFile(path, "new"));
         EXPECT_EQ(modeOf(path) & 07777, mode);
         EXPECT_EQ(readAll(path), "new");
     }
     // A read-only file: root may replace it and it stays read-only; anyone else is told no.
     const QString readOnly = dir.filePath("readonly.bmp");
-    ASSERT_TRUE(runtime::writeFile(readOnly, "old"));
+    ASSERT_TRUE(sys::writeFile(readOnly, "old"));
     ASSERT_EQ(::chmod(name(readOnly).constData(), 0444), 0);
     QString error;
     if (isRoot()) {
-        EXPECT_TRUE(runtime::writeFile(readOnly, "new", &error)) << qPrintable(error);
+        EXPECT_TRUE(sys::writeFile(readOnly, "new", &error)) << qPrintable(error);
         EXPECT_EQ(modeOf(readOnly) & 07777, 0444u);
     } else {
-        EXPECT_FALSE(runtime::writeFile(readOnly, "new", &error));
+        EXPECT_FALSE(sys::writeFile(readOnly, "new", &error));
         EXPECT_TRUE(error.contains("权限")) << qPrintable(error);
         EXPECT_EQ(readAll(readOnly), "old");
     }
@@ -168,12 +167,12 @@ TEST(SafeSave, AFullDiskAndAReadOnlyFileSystemAreToldInChinese)
             ::_exit(77);
         QString error;
         const QString onFull = QFile::decodeName(full) + "/card.bmp";
-        if (runtime::writeFile(onFull, QByteArray(1 << 20, 'x'), &error)
+        if (sys::writeFile(onFull, QByteArray(1 << 20, 'x'), &error)
             || !error.contains(QStringLiteral("磁盘已满")) || QFile::exists(onFull))
             ::_exit(1);
         if (QDir(QFile::decodeName(full)).entryList(QDir::Files | QDir::Hidden).size() != 0)
             ::_exit(2); // A temporary file was left behind.
-        if (runtime::writeFile(QFile::decodeName(readOnly) + "/card.bmp", "card", &error)
+        if (sys::writeFile(QFile::decodeName(readOnly) + "/card.bmp", "card", &error)
             || !error.contains(QStringLiteral("只读")))
             ::_exit(3);
         ::_exit(0);

@@ -281,7 +281,7 @@ TEST_F(WindowFeatures, TheWindowOffersNoMaximizeAndKeepsItsTitle)
 
 TEST(Translations, QtsOwnDialogsSpeakChinese)
 {
-    ASSERT_TRUE(runtime::installChineseTranslations());
+    ASSERT_TRUE(sys::installChineseTranslations());
     QMessageBox box;
     box.setStandardButtons(QMessageBox::Cancel | QMessageBox::Yes);
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "取消");

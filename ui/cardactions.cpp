@@ -57,7 +57,7 @@ CardActions::CardActions(
 void CardActions::copyCard()
 {
     if (m_card.显示画板 && !m_card.显示画板->isHidden())
-        runtime::copyImageToClipboard(m_card.显示画板->image());
+        widgets::copyImageToClipboard(m_card.显示画板->image());
 }
 
 bool CardActions::eventFilter(QObject *watched, QEvent *event)

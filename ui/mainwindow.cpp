@@ -118,7 +118,7 @@ void MainWindow::选择头像()
     // Opens beside the current avatar, or else in the pictures folder; never on a file that
     // the save dialog last named.
     const QString avatar = m_card.编辑框5->text();
-    if (runtime::fileExists(avatar)) {
+    if (sys::fileExists(avatar)) {
         dialog.setFileName(avatar);
         dialog.setDirectory(QFileInfo(avatar).absolutePath());
     } else {
@@ -133,8 +133,8 @@ void MainWindow::选择头像()
 
 void MainWindow::致谢道别()
 {
-    runtime::messageBox(this, QStringLiteral("感谢您的使用,谢谢您支持苇舟小筑)！"));
-    runtime::openWebAddress(m_authorPage);
+    widgets::messageBox(this, QStringLiteral("感谢您的使用,谢谢您支持苇舟小筑)！"));
+    widgets::openWebAddress(m_authorPage);
 }
 
 bool MainWindow::event(QEvent *event)

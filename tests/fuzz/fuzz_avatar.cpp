@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QSize box(90, 90);
-    const Picture avatar = runtime::loadPicture(bytes, box);
+    const Picture avatar = imaging::loadPicture(bytes, box);
     if (!avatar.isNull() && avatar.image().size() != box)
         std::abort(); // Whatever is drawn fills the box exactly.
     return 0;

@@ -14,8 +14,8 @@
 class FakeDialogHost final : public DialogHost
 {
 public:
-    FakeDialogHost() { runtime::setDialogHost(this); }
-    ~FakeDialogHost() override { runtime::setDialogHost(nullptr); }
+    FakeDialogHost() { widgets::setDialogHost(this); }
+    ~FakeDialogHost() override { widgets::setDialogHost(nullptr); }
 
     // The next file dialog returns this path with the filter entry chosen (counted from 0);
     // nothing means the user cancels.

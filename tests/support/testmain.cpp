@@ -26,7 +26,7 @@ int main(int argc, char **argv)
     prepareWebEngine();
 #endif
     QApplication app(argc, argv);
-    QApplication::setFont(runtime::defaultFont());
+    QApplication::setFont(widgets::defaultFont());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -17,16 +17,16 @@ namespace {
 QByteArray backgroundGif(BackgroundTheme theme)
 {
     const QImage image = drawBackground(theme);
-    QuantizeOptions options;
+    imaging::QuantizeOptions options;
     options.exactColours = {backgroundFrameColour(), backgroundSquareColour()};
-    IndexedPicture indexed = quantize(image, options);
+    imaging::IndexedPicture indexed = imaging::quantize(image, options);
 
-    GifPicture gif;
+    imaging::GifPicture gif;
     gif.width = indexed.width;
     gif.height = indexed.height;
     gif.palette = indexed.palette;
     gif.frames.push_back({std::move(indexed.indices), std::nullopt});
-    return encodeGif(gif);
+    return imaging::encodeGif(gif);
 }
 
 QByteArray avatarGif()
@@ -38,20 +38,20 @@ QByteArray avatarGif()
         for (int phase = 0; phase < AvatarFrameCount; ++phase)
             painter.drawImage(0, phase * AvatarSide, drawAvatarFrame(phase));
     }
-    QuantizeOptions options;
+    imaging::QuantizeOptions options;
     options.keepLastEntryFree = true;
-    const IndexedPicture indexed = quantize(strip, options);
+    const imaging::IndexedPicture indexed = imaging::quantize(strip, options);
 
     constexpr int Transparent = 255;
     constexpr std::size_t FrameSize = std::size_t(AvatarSide) * AvatarSide;
-    GifPicture gif;
+    imaging::GifPicture gif;
     gif.width = AvatarSide;
     gif.height = AvatarSide;
     gif.palette = indexed.palette;
     gif.loopCount = 0;
     for (int phase = 0; phase < AvatarFrameCount; ++phase) {
         const auto begin = indexed.indices.begin() + std::ptrdiff_t(FrameSize * std::size_t(phase));
-        GifFrame frame;
+        imaging::GifFrame frame;
         frame.indices.assign(begin, begin + std::ptrdiff_t(FrameSize));
         // Frames stay on screen, so later ones only need the pixels that change; the rest are
         // transparent and compress to almost nothing.
@@ -62,10 +62,10 @@ QByteArray avatarGif()
                     frame.indices[i] = Transparent;
             }
         }
-        frame.control = GifFrameControl {10, 1, Transparent};
+        frame.control = imaging::GifFrameControl {10, 1, Transparent};
         gif.frames.push_back(std::move(frame));
     }
-    return encodeGif(gif);
+    return imaging::encodeGif(gif);
 }
 
 } // namespace

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "audiooutput.h"
+#include "soundmodules.h"
+
+#include <memory>
+
+// The modules, each loaded on first use; null when it cannot be loaded.
+const AudioModule *audioModule();
+const SynthModule *synthModule();
+
+// An output on the sound device through the audio module; null without a device or module.
+std::unique_ptr<AudioOutput> openAudioOutput();

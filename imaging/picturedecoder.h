@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <chrono>
+
+namespace imaging {
+
+// What one decode may cost. The avatar is decoded on the window's thread on every new file, so
+// a decode that would pass these is refused (from the header, before any pixel is decoded) or
+// abandoned, and the caller shows its fallback.
+struct DecodeBudget
+{
+    // Memory that decoding may take, the file's own bytes included.
+    qint64 memoryBytes = qint64(64) << 20;
+    // The largest picture, in pixels, that is decoded at all (JPEGs decode scaled down).
+    qint64 pixels = 120'000'000;
+    // A generous backstop: cheap header checks refuse the known expensive files long before.
+    std::chrono::milliseconds time {1500};
+    // Scans of a progressive JPEG; ordinary encoders write about ten.
+    int jpegScans = 100;
+};
+
+// The first frame of a GIF, JPEG, BMP or PNG picture, in ARGB32 premultiplied; a null image
+// when the bytes are no such picture or the decode would pass the budget. With a drawn size, a
+// JPEG is decoded at that size straight away (other formats come at their own size and the
+// caller scales them).
+QImage decodePicture(
+    const QByteArray &bytes, QSize drawnSize = {}, const DecodeBudget &budget = {});
+
+} // namespace imaging

@@ -1,0 +1,103 @@
+#include "pngreader.h"
+
+#include <QDeadlineTimer>
+#include <cstring>
+#include <png.h>
+#include <vector>
+
+namespace imaging {
+
+namespace {
+quint32 be32(const QByteArray &bytes, qsizetype at)
+{
+    return (quint32(quint8(bytes[at])) << 24) | (quint32(quint8(bytes[at + 1])) << 16)
+        | (quint32(quint8(bytes[at + 2])) << 8) | quint32(quint8(bytes[at + 3]));
+}
+} // namespace
+
+std::optional<PngHeader> readPngHeader(const QByteArray &bytes)
+{
+    // Signature, then the IHDR chunk: length, "IHDR", width, height, depth, colour type.
+    if (bytes.size() < 33 || !bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.mid(12, 4) != "IHDR")
+        return std::nullopt;
+    const quint32 width = be32(bytes, 16), height = be32(bytes, 20);
+    if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+        return std::nullopt;
+    return PngHeader {int(width), int(height), quint8(bytes[24]), quint8(bytes[25])};
+}
+
+namespace {
+
+struct MemoryInput
+{
+    const QByteArray &bytes;
+    const QDeadlineTimer deadline;
+    qsizetype at = 0;
+};
+
+// libpng reads chunk by chunk as it decodes, so checking the time here stops a slow decode soon.
+void readFromMemory(png_structp png, png_bytep data, size_t length)
+{
+    auto *input = static_cast<MemoryInput *>(png_get_io_ptr(png));
+    if (length > size_t(input->bytes.size() - input->at))
+        png_error(png, "truncated");
+    if (input->deadline.hasExpired())
+        png_error(png, "out of time");
+    std::memcpy(data, input->bytes.constData() + input->at, length);
+    input->at += qsizetype(length);
+}
+
+// A bad file is answered by a null picture, not by lines on the terminal.
+[[noreturn]] void quietError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+void quietWarning(png_structp, png_const_charp) { }
+
+} // namespace
+
+QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time)
+{
+    MemoryInput input {bytes, QDeadlineTimer(time)};
+    png_structp png
+        = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
+    if (!png)
+        return {};
+    png_infop info = png_create_info_struct(png);
+    QImage image;
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return {};
+    }
+    png_set_read_fn(png, &input, readFromMemory);
+    png_read_info(png, info);
+    // Every kind to 8-bit BGRA, which is QImage's ARGB32 in a little-endian machine's memory:
+    // palettes and small depths expanded, the transparent colour matched at full depth and made
+    // alpha, 16-bit samples rounded to 8 bits.
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+        png_set_bgr(png);
+    else
+        png_set_swap_alpha(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const int width = int(png_get_image_width(png, info));
+    const int height = int(png_get_image_height(png, info));
+    if (png_get_rowbytes(png, info) != size_t(width) * 4)
+        png_error(png, "unexpected row size");
+    image = QImage(width, height, QImage::Format_ARGB32);
+    if (image.isNull())
+        png_error(png, "out of memory");
+    rows.resize(size_t(height));
+    for (int y = 0; y < height; ++y)
+        rows[size_t(y)] = image.scanLine(y);
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    return image;
+}
+
+} // namespace imaging

@@ -1,0 +1,5 @@
+# The system library's sources, also compiled into the fuzz target (tests/fuzz).
+set(NAMECARD_SYSTEM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/privatemodule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/translations.cpp)

@@ -1,8 +1,0 @@
-#include "webpanel.h"
-#include "webviewfactory.h"
-
-extern "C" Q_DECL_EXPORT QWidget *namecard_create_web_view(
-    QWidget *parent, const QString &startPage, const QUrl &fallbackPage)
-{
-    return new WebPanel(parent, QUrl(startPage), fallbackPage);
-}

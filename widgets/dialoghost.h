@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+class QWidget;
+
+enum class FileDialogKind { Open = 0, Save = 1 };
+
+// What a file dialog is asked to show.
+struct FileDialogRequest
+{
+    FileDialogKind kind = FileDialogKind::Open;
+    // Entries "description|patterns", patterns separated by ';', e.g. "图片文件(*.bmp)|*.bmp".
+    QString filter;
+    QString defaultExtension;
+    QString fileName;
+    QWidget *parent = nullptr;
+    // The entry shown first, counted from 0.
+    int filterIndex = 0;
+    // Where the dialog opens when fileName names no folder of its own; empty leaves it to Qt.
+    QString directory;
+};
+
+// What the user confirmed: the path and the filter entry chosen, counted from 0.
+struct FileDialogAnswer
+{
+    QString path;
+    int filterIndex = 0;
+};
+
+// Everything that waits on the user or leaves the program: file dialogs, message boxes and web
+// pages opened in the user's browser. The program uses Qt's own; a test installs a host that
+// answers at once, so no test waits on a dialog or starts a browser.
+class DialogHost
+{
+public:
+    virtual ~DialogHost() = default;
+    // The chosen path and filter entry, or nothing when the user cancelled.
+    virtual std::optional<FileDialogAnswer> chooseFile(const FileDialogRequest &request) = 0;
+    // Returns when the user has dismissed the box.
+    virtual void showMessage(QWidget *parent, const QString &text) = 0;
+    virtual bool openWebAddress(const QUrl &address) = 0;
+};
+
+namespace widgets {
+
+DialogHost &dialogHost();
+// Installs a host; nullptr goes back to Qt's dialogs. The caller keeps ownership.
+void setDialogHost(DialogHost *host);
+
+// A modal message box with the text; returns when it is dismissed.
+void messageBox(QWidget *parent, const QString &text);
+// Opens the address in the user's browser; false when that failed.
+bool openWebAddress(const QString &address);
+
+// Qt's filter string for an entry list such as "图片文件(*.bmp;*.jpg)|*.bmp;*.jpg".
+QString qtNameFilters(const QString &filter);
+// The patterns of each entry of such a list, e.g. {{"*.bmp", "*.jpg"}}.
+QList<QStringList> filterPatterns(const QString &filter);
+// The extension that the entry's first pattern names ("bmp" for "*.bmp"), or empty for "*".
+QString entryExtension(const QString &filter, int index);
+
+} // namespace widgets

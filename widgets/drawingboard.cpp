@@ -1,0 +1,146 @@
+#include "drawingboard.h"
+
+#include <QBuffer>
+#include <QPainter>
+
+namespace {
+QColor colorFromBgr(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+// The picture follows the client size, keeping what was drawn at its top-left corner, as a
+// board that is made larger shows its old picture and empty room beside it.
+void fitImage(QImage &image, QSize size)
+{
+    size = size.expandedTo(QSize(0, 0));
+    if (image.size() == size)
+        return;
+    QImage fitted(size, QImage::Format_ARGB32_Premultiplied);
+    fitted.fill(Qt::transparent);
+    if (!image.isNull() && !fitted.isNull()) {
+        QPainter painter(&fitted);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, image);
+    }
+    image = std::move(fitted);
+}
+} // namespace
+
+DrawingBoard::DrawingBoard(QWidget *parent)
+    : QWidget(parent)
+{ }
+
+DrawingBoard *DrawingBoard::copy() const
+{
+    auto *board = new DrawingBoard(parentWidget());
+    board->setGeometry(geometry());
+    board->setFont(font());
+    board->setPalette(palette());
+    board->setFocusPolicy(focusPolicy());
+    board->setBorder(m_border);
+    board->setTextColor(m_textColor);
+    board->setBackgroundPicture(m_backgroundBytes);
+    board->setVisible(!isHidden());
+    return board;
+}
+
+void DrawingBoard::setBorder(int style)
+{
+    m_border = style;
+    update();
+}
+
+QSize DrawingBoard::clientSize() const
+{
+    const int frame = m_border ? 1 : 0;
+    return size() - QSize(2 * frame, 2 * frame);
+}
+
+void DrawingBoard::setBackgroundPicture(const QByteArray &bytes)
+{
+    m_backgroundBytes = bytes;
+    m_background = bytes.isEmpty() ? QImage() : imaging::loadPicture(bytes).image();
+    update();
+}
+
+void DrawingBoard::drawPicture(const Picture &picture, int x, int y)
+{
+    if (picture.isNull())
+        return;
+    QPainter painter(&canvas());
+    painter.drawImage(x, y, picture.image());
+    update();
+}
+
+void DrawingBoard::drawPicture(const Picture &picture, int x, int y, int width, int height)
+{
+    drawPicture(picture.stretched(QSize(width, height)), x, y);
+}
+
+void DrawingBoard::writeText(int x, int y, const QString &text)
+{
+    QImage &target = canvas();
+    if (target.isNull() || text.isEmpty())
+        return;
+    QPainter painter(&target);
+    painter.setFont(font());
+    painter.setPen(colorFromBgr(m_textColor));
+    const QFontMetrics metrics(font());
+    painter.drawText(x, y + metrics.ascent(), text);
+    update();
+}
+
+void DrawingBoard::copyTo(DrawingBoard &target) const
+{
+    const QImage &source = image();
+    QImage &destination = target.canvas();
+    if (destination.size() == source.size()) {
+        destination = source.copy();
+    } else if (!destination.isNull()) {
+        QPainter painter(&destination);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, source);
+    }
+    target.update();
+}
+
+void DrawingBoard::clear()
+{
+    canvas().fill(Qt::transparent);
+    update();
+}
+
+const QImage &DrawingBoard::image() const
+{
+    fitImage(m_image, clientSize());
+    return m_image;
+}
+
+QByteArray DrawingBoard::toBmp() const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image().convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
+    return bytes;
+}
+
+void DrawingBoard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (!m_background.isNull())
+        painter.drawTiledPixmap(rect(), QPixmap::fromImage(m_background));
+    const int frame = m_border ? 1 : 0;
+    painter.drawImage(frame, frame, image());
+    if (m_border) {
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+QImage &DrawingBoard::canvas()
+{
+    fitImage(m_image, clientSize());
+    return m_image;
+}
