@@ -74,7 +74,7 @@ void BM_ComposeAndFindCutLines(benchmark::State &state)
     card.units.编辑框6->setText(QString(20, QChar(0x4E00)));
     for (auto _ : state) {
         画名片(card.units);
-        benchmark::DoNotOptimize(超出名片的行(card.units));
+        benchmark::DoNotOptimize(linesPastCard(card.units));
     }
 }
 BENCHMARK(BM_ComposeAndFindCutLines);
@@ -119,7 +119,7 @@ void BM_EncodeAnimatedGif(benchmark::State &state)
 {
     Card card;
     for (auto _ : state)
-        benchmark::DoNotOptimize(名片GIF(card.units));
+        benchmark::DoNotOptimize(animatedCardGif(card.units));
 }
 BENCHMARK(BM_EncodeAnimatedGif)->Unit(benchmark::kMillisecond);
 

@@ -27,9 +27,9 @@ namespace {
 
 // Where the program puts the first card inside its window: preview frame at (8, 8), card
 // centred in the 392 × 184 frame at (46, 22).
-constexpr int cardLeft = 8 + 46;
-constexpr int cardTop = 8 + 22;
-constexpr int probeX = 150, probeY = 10;
+constexpr int CardLeft = 8 + 46;
+constexpr int CardTop = 8 + 22;
+constexpr int ProbeX = 150, ProbeY = 10;
 
 long windowPid(Display *display, Window window, Atom pidAtom)
 {
@@ -103,7 +103,7 @@ unsigned long probe(Display *display, Window root, pid_t pid, Atom pidAtom)
     int x = 0, y = 0;
     Window child = 0;
     if (!XTranslateCoordinates(
-            display, window, root, cardLeft + probeX, cardTop + probeY, &x, &y, &child))
+            display, window, root, CardLeft + ProbeX, CardTop + ProbeY, &x, &y, &child))
         return 0;
     XImage *image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
     const unsigned long pixel = image ? XGetPixel(image, 0, 0) & 0xFFFFFF : 0;
@@ -135,7 +135,7 @@ int main(int argc, char **argv)
     }
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 5;
     const QImage background = QImage::fromData(assets::bytes(QStringLiteral("模版背景1")));
-    const QRgb expected = background.pixel(probeX, probeY) & 0xFFFFFF;
+    const QRgb expected = background.pixel(ProbeX, ProbeY) & 0xFFFFFF;
 
     Display *display = XOpenDisplay(nullptr);
     if (!display) {

@@ -13,16 +13,16 @@ namespace {
 
 AvatarFrames avatarFrames(CardUnits &units, QSize box)
 {
-    const QString path = 头像文件(units);
+    const QString path = avatarFilePath(units);
     if (path.isEmpty()) {
         QBuffer builtin;
-        builtin.setData(默认头像字节());
+        builtin.setData(builtinAvatarBytes());
         builtin.open(QIODevice::ReadOnly);
         return readAvatarFrames(&builtin, box);
     }
     // Opened as the preview opens it: a FIFO or device at the path never holds the window.
     const std::optional<sys::FileContents> file
-        = sys::readRegularFile(path, imaging::pictureFileLimit);
+        = sys::readRegularFile(path, imaging::PictureFileLimit);
     if (!file)
         return {};
     QBuffer bytes;
@@ -33,9 +33,9 @@ AvatarFrames avatarFrames(CardUnits &units, QSize box)
 
 } // namespace
 
-QByteArray 名片GIF(CardUnits &units)
+QByteArray animatedCardGif(CardUnits &units)
 {
-    const QRect box = 头像框(units);
+    const QRect box = avatarBox(units);
     const AvatarFrames avatar = avatarFrames(units, box.size());
     if (avatar.frames.size() < 2) {
         return encodeCardGif({units.显示画板->image()}, {}, box);
@@ -44,7 +44,7 @@ QByteArray 名片GIF(CardUnits &units)
     std::vector<QImage> frames;
     frames.reserve(avatar.frames.size());
     for (const QImage &avatarFrame : avatar.frames) {
-        if (!合成名片(units, &avatarFrame))
+        if (!composeCard(units, &avatarFrame))
             return {};
         frames.push_back(units.合成画板->image().copy());
     }

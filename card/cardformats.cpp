@@ -29,12 +29,7 @@ const std::array<FormatEntry, 4> &formatEntries()
     return entries;
 }
 
-const FormatEntry &entryOf(CardFormat format)
-{
-    return formatEntries().at(std::size_t(format));
-}
-
-constexpr int jpegQuality = 95;
+constexpr int JpegQuality = 95;
 
 } // namespace
 
@@ -83,11 +78,6 @@ CardFormat formatFor(const QString &path, int filterIndex)
     return CardFormat::Bmp;
 }
 
-QString extensionOf(CardFormat format)
-{
-    return entryOf(format).extensions.constFirst();
-}
-
 QByteArray encodeStill(const QImage &picture, CardFormat format)
 {
     const char *name = nullptr;
@@ -109,7 +99,7 @@ QByteArray encodeStill(const QImage &picture, CardFormat format)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, name);
     if (format == CardFormat::Jpeg)
-        writer.setQuality(jpegQuality);
+        writer.setQuality(JpegQuality);
     // The card is opaque; an alpha channel would only make the file bigger.
     if (!writer.write(picture.convertToFormat(QImage::Format_RGB32)))
         return {};

@@ -19,8 +19,6 @@ QString avatarFilter();
 // The format a card saved at path is written in: a known extension typed by the user wins,
 // otherwise the chosen entry (counted from 0) decides.
 CardFormat formatFor(const QString &path, int filterIndex);
-// The extension the format's entry gives a name typed without one.
-QString extensionOf(CardFormat format);
 
 // The picture as a complete file in a still format (BMP, PNG or JPEG at quality 95); empty for
 // GIF, which the card writes itself.

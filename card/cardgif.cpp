@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr int paletteSize = 256;
+constexpr int PaletteSize = 256;
 // Entries the avatar keeps for itself when the rest of the card would fill the palette. Each
 // background uses all 256 colours, but the 224 most used cover 98 % of the card around the
 // avatar; the avatar is drawn from its own entries and the card's colours together.
-constexpr int avatarEntries = 32;
+constexpr int AvatarEntries = 32;
 
 class NearestColour
 {
@@ -90,7 +90,7 @@ QByteArray encodeCardGif(
     std::sort(byUse.begin(), byUse.end(), [](const auto &a, const auto &b) {
         return a.second != b.second ? a.second > b.second : a.first < b.first;
     });
-    const int exactRoom = box.isEmpty() ? paletteSize : paletteSize - avatarEntries;
+    const int exactRoom = box.isEmpty() ? PaletteSize : PaletteSize - AvatarEntries;
     imaging::QuantizeOptions options;
     for (std::size_t i = 0; i < byUse.size() && i < std::size_t(exactRoom); ++i)
         options.exactColours << byUse[i].first;

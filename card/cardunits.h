@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 class CommonDialog;
 class DrawingBoard;
 class QComboBox;
@@ -24,4 +26,10 @@ struct CardUnits
     // The hidden board on which each card is composed before it is shown in one copy.
     DrawingBoard *合成画板 = nullptr;
     CommonDialog *通用对话框1 = nullptr;
+
+    // The five text lines in the order the card writes them.
+    std::array<EditBox *, 5> textLineBoxes() const
+    {
+        return {编辑框1, 编辑框2, 编辑框3, 编辑框4, 编辑框6};
+    }
 };

@@ -19,41 +19,49 @@ PictureCache &pictureCache()
     return cache;
 }
 
-struct TextLine
-{
-    EditBox *CardUnits::*editBox;
-    const char *label;
-};
+// Each text line's caption on the card, in the order of CardUnits::textLineBoxes(); the lines
+// are packed from the top: an empty line takes no room.
+constexpr const char *LineCaptions[]
+    = {"论坛昵称：", "论坛名称：", "论坛职位：", "联系ＱＱ：", "个性签名："};
+constexpr int LineSpacing = 20;
 
-// Written in this order, packed from the top: an empty line takes no room.
-constexpr TextLine textLines[] = {
-    {&CardUnits::编辑框1, "论坛昵称："},
-    {&CardUnits::编辑框2, "论坛名称："},
-    {&CardUnits::编辑框3, "论坛职位："},
-    {&CardUnits::编辑框4, "联系ＱＱ："},
-    {&CardUnits::编辑框6, "个性签名："},
-};
-constexpr int lineSpacing = 20;
+// The lines that are not blank, with their captions.
+QList<std::pair<EditBox *, QString>> writtenLines(const CardUnits &units)
+{
+    QList<std::pair<EditBox *, QString>> lines;
+    const auto boxes = units.textLineBoxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const QString text = boxes[i]->text();
+        if (!widgets::trim(text).isEmpty())
+            lines.append({boxes[i], QString::fromUtf8(LineCaptions[i]) + text});
+    }
+    return lines;
+}
+
+std::optional<模版信息> currentTemplate(const CardUnits &units)
+{
+    return templateAt(units.组合框1->currentIndex() + 1);
+}
 
 } // namespace
 
-const QByteArray &默认头像字节()
+const QByteArray &builtinAvatarBytes()
 {
     static const QByteArray bytes = assets::bytes(QStringLiteral("默认头像"));
     return bytes;
 }
 
-QRect 头像框(const CardUnits &units)
+QRect avatarBox(const CardUnits &units)
 {
-    const std::optional<模版信息> 模版 = 模版表取(units.组合框1->currentIndex() + 1);
+    const std::optional<模版信息> 模版 = currentTemplate(units);
     if (!模版)
         return {};
     return QRect(模版->头像左边, 模版->头像顶边, 模版->头像宽度, 模版->头像高度);
 }
 
-QString 头像文件(CardUnits &units)
+QString avatarFilePath(CardUnits &units)
 {
-    const QRect box = 头像框(units);
+    const QRect box = avatarBox(units);
     const QString avatarPath = units.编辑框5->text();
     if (box.isEmpty() || !sys::fileExists(avatarPath)
         || pictureCache().fromFile(avatarPath, box.size()).isNull())
@@ -61,28 +69,24 @@ QString 头像文件(CardUnits &units)
     return avatarPath;
 }
 
-QList<EditBox *> 超出名片的行(const CardUnits &units)
+QList<EditBox *> linesPastCard(const CardUnits &units)
 {
     QList<EditBox *> cut;
-    const std::optional<模版信息> 模版 = 模版表取(units.组合框1->currentIndex() + 1);
+    const std::optional<模版信息> 模版 = currentTemplate(units);
     if (!模版 || units.显示画板->isHidden())
         return cut;
     const QFontMetrics metrics(units.合成画板->font());
     const int room = units.显示画板->width() - 模版->文字左边;
-    for (const TextLine &line : textLines) {
-        EditBox *box = units.*line.editBox;
-        const QString text = box->text();
-        if (widgets::trim(text).isEmpty())
-            continue;
-        if (metrics.horizontalAdvance(QString::fromUtf8(line.label) + text) > room)
+    for (const auto &[box, line] : writtenLines(units)) {
+        if (metrics.horizontalAdvance(line) > room)
             cut << box;
     }
     return cut;
 }
 
-bool 合成名片(CardUnits &units, const QImage *avatarFrame)
+bool composeCard(CardUnits &units, const QImage *avatarFrame)
 {
-    const std::optional<模版信息> 模版 = 模版表取(units.组合框1->currentIndex() + 1);
+    const std::optional<模版信息> 模版 = currentTemplate(units);
     if (!模版)
         return false;
     DrawingBoard &合成画板 = *units.合成画板;
@@ -101,25 +105,21 @@ bool 合成名片(CardUnits &units, const QImage *avatarFrame)
     else if (sys::fileExists(avatarPath))
         avatar = pictureCache().fromFile(avatarPath, box);
     if (avatar.isNull())
-        avatar = pictureCache().fromBytes(默认头像字节(), box);
+        avatar = pictureCache().fromBytes(builtinAvatarBytes(), box);
     合成画板.drawPicture(avatar, 模版->头像左边, 模版->头像顶边);
 
     合成画板.setTextColor(quint32(模版->文字颜色));
     int offset = 0;
-    for (const TextLine &line : textLines) {
-        const QString text = (units.*line.editBox)->text();
-        if (widgets::trim(text).isEmpty())
-            continue;
-        合成画板.writeText(
-            模版->文字左边, 模版->文字顶边 + offset, QString::fromUtf8(line.label) + text);
-        offset += lineSpacing;
+    for (const auto &[box, line] : writtenLines(units)) {
+        合成画板.writeText(模版->文字左边, 模版->文字顶边 + offset, line);
+        offset += LineSpacing;
     }
     return true;
 }
 
 void 画名片(CardUnits &units)
 {
-    if (!合成名片(units))
+    if (!composeCard(units))
         return;
     DrawingBoard &合成画板 = *units.合成画板;
     DrawingBoard &显示画板 = *units.显示画板;

@@ -18,15 +18,15 @@ void 画名片(CardUnits &units);
 // Draws the card as 画名片 does on the hidden 合成画板 and leaves it there, without showing it;
 // given an avatar frame, that frame is drawn in the avatar box in place of the avatar that the
 // path names. False, with nothing drawn, when the chooser names no template.
-bool 合成名片(CardUnits &units, const QImage *avatarFrame = nullptr);
+bool composeCard(CardUnits &units, const QImage *avatarFrame = nullptr);
 
 // The avatar box of the chosen template on the card; empty when the chooser names none.
-QRect 头像框(const CardUnits &units);
+QRect avatarBox(const CardUnits &units);
 // The file whose picture the card shows as its avatar, or empty for the built-in avatar.
-QString 头像文件(CardUnits &units);
+QString avatarFilePath(CardUnits &units);
 // The built-in avatar's bytes (an animated GIF).
-const QByteArray &默认头像字节();
+const QByteArray &builtinAvatarBytes();
 
 // The edit boxes whose card line, label and text in the card's font, runs past the right edge
 // of the card last shown, where the board cuts it off.
-QList<EditBox *> 超出名片的行(const CardUnits &units);
+QList<EditBox *> linesPastCard(const CardUnits &units);

@@ -19,7 +19,7 @@ QByteArray cardBytes(CardUnits &units, CardFormat format)
     case CardFormat::Bmp:
         return units.显示画板->toBmp();
     case CardFormat::Gif:
-        return 名片GIF(units);
+        return animatedCardGif(units);
     case CardFormat::Png:
     case CardFormat::Jpeg:
         break;
@@ -37,7 +37,7 @@ QString 保存名片(CardUnits &units)
     dialog.setKind(FileDialogKind::Save);
     dialog.setDefaultExtension(QStringLiteral("bmp"));
     // The dialog keeps its last path, which after choosing an avatar is the avatar's own file.
-    dialog.setFileName(建议的名片路径(units.编辑框1->text()));
+    dialog.setFileName(suggestedCardPath(units.编辑框1->text()));
     if (!dialog.show())
         return {};
 
@@ -60,6 +60,6 @@ QString 保存名片(CardUnits &units)
         report(error);
         return {};
     }
-    记住名片保存位置(path);
+    rememberCardFolder(path);
     return path;
 }

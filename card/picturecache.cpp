@@ -27,7 +27,7 @@ Picture PictureCache::fromFile(const QString &path, QSize size)
         return hit->picture;
 
     const std::optional<sys::FileContents> file
-        = sys::readRegularFile(path, imaging::pictureFileLimit);
+        = sys::readRegularFile(path, imaging::PictureFileLimit);
     if (!file) {
         // Too large, or no regular file: refused until it changes. A file that changed while it
         // was read may be whole next time, so that is not remembered.
@@ -45,7 +45,7 @@ Picture PictureCache::remember(Entry entry)
 {
     Picture picture = entry.picture;
     m_entries.push_front(std::move(entry));
-    if (m_entries.size() > capacity)
+    if (m_entries.size() > Capacity)
         m_entries.pop_back();
     return picture;
 }

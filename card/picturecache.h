@@ -21,7 +21,6 @@ public:
     Picture fromBytes(const QByteArray &bytes, QSize size = {});
     // The picture in the file at path, stretched likewise; null when it cannot be read.
     Picture fromFile(const QString &path, QSize size = {});
-    void clear() { m_entries.clear(); }
 
 private:
     struct Entry
@@ -35,6 +34,6 @@ private:
 
     Picture remember(Entry entry);
 
-    static constexpr size_t capacity = 8;
+    static constexpr size_t Capacity = 8;
     std::deque<Entry> m_entries;
 };

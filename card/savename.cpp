@@ -15,11 +15,11 @@ QString &lastSaveFolder()
 }
 
 // File names are limited to 255 bytes; leave room for the suffix and the dialog's own additions.
-constexpr qsizetype maxNicknameBytes = 180;
+constexpr qsizetype MaxNicknameBytes = 180;
 
 } // namespace
 
-QString 建议的名片文件名(const QString &nickname)
+QString suggestedCardFileName(const QString &nickname)
 {
     QString safe;
     for (const QChar c : widgets::trim(nickname)) {
@@ -29,7 +29,7 @@ QString 建议的名片文件名(const QString &nickname)
         safe += c;
     }
     // Cut at whole characters (never inside a surrogate pair) until the name fits.
-    while (safe.toUtf8().size() > maxNicknameBytes) {
+    while (safe.toUtf8().size() > MaxNicknameBytes) {
         safe.chop(1);
         if (!safe.isEmpty() && safe.back().isHighSurrogate())
             safe.chop(1);
@@ -41,17 +41,17 @@ QString 建议的名片文件名(const QString &nickname)
     return safe + QStringLiteral("的名片.bmp").mid(safe.isEmpty() ? 1 : 0);
 }
 
-QString 建议的名片路径(const QString &nickname)
+QString suggestedCardPath(const QString &nickname)
 {
     QString folder = lastSaveFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
-    return QDir(folder).filePath(建议的名片文件名(nickname));
+    return QDir(folder).filePath(suggestedCardFileName(nickname));
 }
 
-void 记住名片保存位置(const QString &savedPath)
+void rememberCardFolder(const QString &savedPath)
 {
     lastSaveFolder() = QFileInfo(savedPath).absolutePath();
 }

@@ -8,7 +8,7 @@
 
 std::vector<模版信息> 模版表;
 
-std::optional<模版信息> 模版表取(qsizetype position)
+std::optional<模版信息> templateAt(qsizetype position)
 {
     if (position < 1 || position > qsizetype(模版表.size()))
         return std::nullopt;

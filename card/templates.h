@@ -26,7 +26,7 @@ struct 模版信息
 extern std::vector<模版信息> 模版表;
 
 // A copy of the template at a one-based position; nothing outside 1 .. size.
-std::optional<模版信息> 模版表取(qsizetype position);
+std::optional<模版信息> templateAt(qsizetype position);
 
 // Builds the four templates anew, refills the chooser, selects its first item and composes the
 // first card.

@@ -31,7 +31,7 @@ Picture loadPicture(const QByteArray &bytes, QSize drawnSize)
 
 Picture loadPictureFile(const QString &path, QSize drawnSize)
 {
-    const std::optional<sys::FileContents> file = sys::readRegularFile(path, pictureFileLimit);
+    const std::optional<sys::FileContents> file = sys::readRegularFile(path, PictureFileLimit);
     if (!file)
         return {};
     return loadPicture(file->bytes, drawnSize);

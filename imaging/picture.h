@@ -39,6 +39,6 @@ Picture loadPicture(const QByteArray &bytes, QSize drawnSize);
 Picture loadPictureFile(const QString &path, QSize drawnSize = {});
 
 // A picture file larger than this is not read at all.
-constexpr qint64 pictureFileLimit = qint64(64) << 20;
+constexpr qint64 PictureFileLimit = qint64(64) << 20;
 
 } // namespace imaging

@@ -78,9 +78,9 @@ TEST_F(CardComposition, BuildsFourTemplatesAndFillsTheChooserOnEveryRun)
         }
         EXPECT_EQ(units.组合框1->currentIndex(), 0);
     }
-    EXPECT_FALSE(模版表取(0));
-    EXPECT_FALSE(模版表取(5));
-    EXPECT_TRUE(模版表取(4));
+    EXPECT_FALSE(templateAt(0));
+    EXPECT_FALSE(templateAt(5));
+    EXPECT_TRUE(templateAt(4));
 }
 
 TEST_F(CardComposition, FirstCardShowsTemplateOneWithTheLayoutTextsAndBuiltinAvatar)

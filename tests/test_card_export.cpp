@@ -167,9 +167,9 @@ TEST(CardSaveName, IsSafeAndBoundedWhateverTheNickname)
         {QString("x\ny") + QChar(0) + "z", "xyz的名片.bmp"},
     };
     for (const auto &row : table)
-        EXPECT_EQ(建议的名片文件名(row.nickname), row.name) << qPrintable(row.nickname);
+        EXPECT_EQ(suggestedCardFileName(row.nickname), row.name) << qPrintable(row.nickname);
     const QString longName
-        = 建议的名片文件名(QString(400, QChar(0x82C7)) + QChar(0xD83D) + QChar(0xDE00));
+        = suggestedCardFileName(QString(400, QChar(0x82C7)) + QChar(0xD83D) + QChar(0xDE00));
     EXPECT_LE(longName.toUtf8().size(), 255);
     EXPECT_TRUE(longName.endsWith("的名片.bmp"));
     EXPECT_FALSE(longName.isEmpty());

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QRect avatarBox(12, 32, 90, 90);
+const QRect FirstTemplateAvatarBox(12, 32, 90, 90);
 
 QByteArray readAll(const QString &path)
 {
@@ -77,7 +77,7 @@ double exactOutsideAvatar(const QImage &a, const QImage &b)
     int same = 0, all = 0;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
-            if (avatarBox.contains(x, y))
+            if (FirstTemplateAvatarBox.contains(x, y))
                 continue;
             ++all;
             same += (a.pixel(x, y) & 0xffffff) == (b.pixel(x, y) & 0xffffff);
@@ -200,15 +200,15 @@ TEST_F(CardFormats, TheBuiltInAvatarGivesAnAnimatedCardThatLoops)
         QImage expected = card;
         {
             QPainter painter(&expected);
-            painter.drawImage(avatarBox,
+            painter.drawImage(FirstTemplateAvatarBox,
                 avatar.read().scaled(
-                    avatarBox.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                    FirstTemplateAvatarBox.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         }
         EXPECT_GT(exactOutsideAvatar(frame, card), 0.97) << i;
         EXPECT_LT(difference(frame, card, QRect(0, 0, 300, 140).adjusted(104, 0, 0, 0)).mean, 1.0);
-        EXPECT_LT(difference(frame, expected, avatarBox).mean, 6.0) << i;
+        EXPECT_LT(difference(frame, expected, FirstTemplateAvatarBox).mean, 6.0) << i;
     }
-    EXPECT_GT(difference(gif.frames[0], gif.frames[2], avatarBox).mean, 5.0) << "the avatar moves";
+    EXPECT_GT(difference(gif.frames[0], gif.frames[2], FirstTemplateAvatarBox).mean, 5.0) << "the avatar moves";
     // The preview is left as it was.
     EXPECT_EQ(fixture.shown().convertToFormat(QImage::Format_RGB32), card);
 }

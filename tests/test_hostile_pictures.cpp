@@ -149,8 +149,8 @@ const std::vector<HostileCase> &hostileCases()
     return cases;
 }
 
-constexpr qint64 generousTimeMs = 3000;
-constexpr qint64 generousMemory = qint64(160) << 20;
+constexpr qint64 GenerousTimeMs = 3000;
+constexpr qint64 GenerousMemory = qint64(160) << 20;
 
 } // namespace
 
@@ -193,16 +193,16 @@ TEST_P(HostilePictures, ShowWhatTheyShouldWithinBoundedTimeAndMemory)
         EXPECT_NE(shown, builtin) << hostile.name;
     }
     EXPECT_EQ(fixture.shown().size(), QSize(300, 140)) << hostile.name;
-    EXPECT_LT(elapsed, generousTimeMs) << hostile.name;
+    EXPECT_LT(elapsed, GenerousTimeMs) << hostile.name;
     if (memory.available()) {
-        EXPECT_LT(grown, generousMemory) << hostile.name << ": " << (grown >> 20) << " MB";
+        EXPECT_LT(grown, GenerousMemory) << hostile.name << ": " << (grown >> 20) << " MB";
     }
 
     // Refused or not, the file is decoded once: composing again is a lookup.
     clock.restart();
     for (int i = 0; i < 20; ++i)
         画名片(units);
-    EXPECT_LT(clock.elapsed(), generousTimeMs) << hostile.name;
+    EXPECT_LT(clock.elapsed(), GenerousTimeMs) << hostile.name;
     EXPECT_EQ(fixture.shown().copy(box), shown) << hostile.name;
 }
 
@@ -227,14 +227,14 @@ TEST(HostilePaths, WhatIsOpenedIsCheckedBeforeItIsRead)
         EXPECT_TRUE(cache.fromFile(path, QSize(90, 90)).isNull()) << qPrintable(path);
         EXPECT_TRUE(imaging::loadPictureFile(path).isNull()) << qPrintable(path);
         EXPECT_FALSE(sys::readRegularFile(path, 1 << 20)) << qPrintable(path);
-        EXPECT_LT(clock.elapsed(), generousTimeMs) << qPrintable(path);
+        EXPECT_LT(clock.elapsed(), GenerousTimeMs) << qPrintable(path);
     }
     // A file larger than any picture that may be read is not read at all.
     const QString big = dir.filePath("big.bmp");
     QFile file(big);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(file.resize(imaging::pictureFileLimit + 1));
+    ASSERT_TRUE(file.resize(imaging::PictureFileLimit + 1));
     file.close();
-    EXPECT_FALSE(sys::readRegularFile(big, imaging::pictureFileLimit));
-    EXPECT_TRUE(sys::readRegularFile(big, imaging::pictureFileLimit + 1));
+    EXPECT_FALSE(sys::readRegularFile(big, imaging::PictureFileLimit));
+    EXPECT_TRUE(sys::readRegularFile(big, imaging::PictureFileLimit + 1));
 }

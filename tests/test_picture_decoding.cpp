@@ -22,7 +22,7 @@ struct PngKind
 };
 
 // Every colour type with every bit depth that PNG allows for it.
-constexpr PngKind pngKinds[] = {
+constexpr PngKind PngKinds[] = {
     {PNG_COLOR_TYPE_GRAY, 1},
     {PNG_COLOR_TYPE_GRAY, 2},
     {PNG_COLOR_TYPE_GRAY, 4},
@@ -50,7 +50,7 @@ struct PngCase
 std::vector<PngCase> pngCases()
 {
     std::vector<PngCase> cases;
-    for (const PngKind &kind : pngKinds)
+    for (const PngKind &kind : PngKinds)
         for (bool interlaced : {false, true})
             for (bool transparent : {false, true}) {
                 // A transparent colour is for kinds without an alpha channel.

@@ -49,9 +49,9 @@ CardActions::CardActions(
     card.画板1->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // An edit box claims Ctrl+C for itself even with nothing selected; it keeps it only then.
-    for (EditBox *box :
-        {card.编辑框1, card.编辑框2, card.编辑框3, card.编辑框4, card.编辑框5, card.编辑框6})
+    for (EditBox *box : card.textLineBoxes())
         box->installEventFilter(this);
+    card.编辑框5->installEventFilter(this);
 }
 
 void CardActions::copyCard()

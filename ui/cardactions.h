@@ -21,7 +21,6 @@ public:
 
     QAction *copyAction() const { return m_copy; }
     QAction *saveAction() const { return m_save; }
-    QAction *chooseAvatarAction() const { return m_chooseAvatar; }
 
     // Puts the card that the preview shows on the clipboard.
     void copyCard();

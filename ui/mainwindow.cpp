@@ -38,15 +38,15 @@ MainWindow::MainWindow(MainWindowOptions options)
     m_tuneSwitch = new TuneSwitch(this, 外形框2);
 
     m_overflowHint = std::make_unique<OverflowHint>(m_card);
-    编辑框1->setContentChangedHandler([this] {
+    m_card.编辑框1->setContentChangedHandler([this] {
         画名片(m_card);
-        标出超出的行();
+        markLinesPastCard();
     });
     connect(m_card.组合框1, &QComboBox::activated, this, [this] {
         画名片(m_card);
-        标出超出的行();
+        markLinesPastCard();
     });
-    connect(按钮1, &QPushButton::clicked, this, &MainWindow::保存并告知);
+    connect(按钮1, &QPushButton::clicked, this, &MainWindow::saveAndNotify);
     connect(按钮2, &QPushButton::clicked, this, &MainWindow::选择头像);
 
     m_actions = new CardActions(this, m_card, 按钮1, 按钮2);
@@ -62,24 +62,26 @@ void MainWindow::准备窗口()
 {
     makeCardBoards(m_card);
 
-    for (EditBox *box :
-        {m_card.编辑框2, m_card.编辑框3, m_card.编辑框4, m_card.编辑框6, m_card.编辑框5})
-        box->routeEventsTo(编辑框1);
+    for (EditBox *box : m_card.textLineBoxes()) {
+        if (box != m_card.编辑框1)
+            box->routeEventsTo(m_card.编辑框1);
+    }
+    m_card.编辑框5->routeEventsTo(m_card.编辑框1);
 
     show();
     // Nothing may compose before the window is shown; the first activation builds the
     // templates. A display without a window manager may never activate the window, so the
     // first turn of the event loop counts as well.
-    QTimer::singleShot(0, this, &MainWindow::首次激活);
+    QTimer::singleShot(0, this, &MainWindow::onFirstActivation);
 }
 
-void MainWindow::首次激活()
+void MainWindow::onFirstActivation()
 {
     if (m_activated)
         return;
     m_activated = true;
     初始化模版(m_card);
-    标出超出的行();
+    markLinesPastCard();
     // Size changes are followed from here on. The first card is centred in the preview frame
     // as laid out, so the whole of it shows above the web view.
     调整布局();
@@ -97,14 +99,14 @@ void MainWindow::afterFirstCardShown()
     buildWebView();
 }
 
-void MainWindow::保存并告知()
+void MainWindow::saveAndNotify()
 {
     const QString path = 保存名片(m_card);
     if (!path.isEmpty())
         m_savedNotice->showSaved(path);
 }
 
-void MainWindow::标出超出的行()
+void MainWindow::markLinesPastCard()
 {
     m_overflowHint->update();
 }
@@ -140,7 +142,7 @@ void MainWindow::致谢道别()
 bool MainWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate && m_card.显示画板)
-        首次激活();
+        onFirstActivation();
     return QWidget::event(event);
 }
 

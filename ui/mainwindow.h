@@ -59,19 +59,18 @@ private:
     void buildSettingsFrame();
     void buildAboutFrame();
     void buildWebView();
-    void 首次激活();
+    void onFirstActivation();
     void afterFirstCardShown();
     void 选择头像();
     void 致谢道别();
     void 调整布局();
-    void 保存并告知();
-    void 标出超出的行();
+    void saveAndNotify();
+    void markLinesPastCard();
 
     MainWindowOptions m_options;
     // The web view's start page, the "技术论坛" link's target and the farewell page.
     QString m_authorPage;
     CardUnits m_card;
-    EditBox *编辑框1 = nullptr;
     ShapeBox *外形框1 = nullptr;
     ShapeBox *外形框2 = nullptr;
     Label *标签1 = nullptr;

@@ -104,8 +104,8 @@ void MainWindow::buildSettingsFrame()
                        "个性签名：\r\n\r\n名片模版：\r\n\r\n头像图片："));
     标签2 = makeTitleBar(外形框1, "标签2", QStringLiteral("名片设置"));
 
-    编辑框1 = makeEditBox(外形框1, "编辑框1", QRect(65, 24, 150, 20), QStringLiteral("苇舟"));
-    m_card.编辑框1 = 编辑框1;
+    m_card.编辑框1
+        = makeEditBox(外形框1, "编辑框1", QRect(65, 24, 150, 20), QStringLiteral("苇舟"));
     m_card.编辑框2
         = makeEditBox(外形框1, "编辑框2", QRect(65, 48, 150, 20), QStringLiteral("苇舟小筑"));
     m_card.编辑框3

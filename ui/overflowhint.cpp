@@ -31,8 +31,7 @@ QString OverflowHint::cutOffText()
 
 void OverflowHint::update()
 {
-    const QList<EditBox *> cut = 超出名片的行(m_card);
-    for (EditBox *box :
-        {m_card.编辑框1, m_card.编辑框2, m_card.编辑框3, m_card.编辑框4, m_card.编辑框6})
+    const QList<EditBox *> cut = linesPastCard(m_card);
+    for (EditBox *box : m_card.textLineBoxes())
         mark(box, cut.contains(box));
 }

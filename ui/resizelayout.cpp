@@ -8,7 +8,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int margin = 8;
+constexpr int Margin = 8;
 // A window lower than its panels would give them heights below zero; they shrink to nothing.
 int nonNegative(double value)
 {
@@ -20,10 +20,10 @@ void MainWindow::调整布局()
 {
     // Qt sizes a window by its client area, so the frame's width needs no measuring: the client
     // area ends 8 pixels right of the settings frame.
-    resize(外形框1->x() + 外形框1->width() + margin, height());
+    resize(外形框1->x() + 外形框1->width() + Margin, height());
 
-    外形框2->move(外形框2->x(), int(double(height()) - 外形框2->height() - margin));
+    外形框2->move(外形框2->x(), int(double(height()) - 外形框2->height() - Margin));
     m_card.画板1->resize(
-        m_card.画板1->width(), nonNegative(double(height()) - m_card.画板1->y() - margin));
-    外形框1->resize(外形框1->width(), nonNegative(double(外形框2->y()) - 外形框1->y() - margin));
+        m_card.画板1->width(), nonNegative(double(height()) - m_card.画板1->y() - Margin));
+    外形框1->resize(外形框1->width(), nonNegative(double(外形框2->y()) - 外形框1->y() - Margin));
 }

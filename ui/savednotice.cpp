@@ -15,7 +15,7 @@ SavedNotice::SavedNotice(QWidget *parent)
     hide();
     m_hideTimer->setObjectName(QStringLiteral("hideTimer"));
     m_hideTimer->setSingleShot(true);
-    m_hideTimer->setInterval(shownMs);
+    m_hideTimer->setInterval(ShownMs);
     connect(m_hideTimer, &QTimer::timeout, this, &QWidget::hide);
 }
 

@@ -12,7 +12,7 @@ class SavedNotice : public QLabel
 public:
     explicit SavedNotice(QWidget *parent);
 
-    static constexpr int shownMs = 4000;
+    static constexpr int ShownMs = 4000;
 
     void showSaved(const QString &path);
 

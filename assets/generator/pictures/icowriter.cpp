@@ -57,12 +57,12 @@ QByteArray encodeIcon(const QImage &picture, const QList<QRgb> &palette)
         return {};
     const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
 
-    constexpr quint32 headerBytes = 40;
-    constexpr quint32 paletteBytes = Colours * 4;
-    constexpr quint32 xorBytes = XorRowBytes * Side;
-    constexpr quint32 andBytes = AndRowBytes * Side;
-    constexpr quint32 imageBytes = headerBytes + paletteBytes + xorBytes + andBytes;
-    constexpr quint32 imageOffset = 6 + 16;
+    constexpr quint32 HeaderBytes = 40;
+    constexpr quint32 PaletteBytes = Colours * 4;
+    constexpr quint32 XorBytes = XorRowBytes * Side;
+    constexpr quint32 AndBytes = AndRowBytes * Side;
+    constexpr quint32 ImageBytes = HeaderBytes + PaletteBytes + XorBytes + AndBytes;
+    constexpr quint32 ImageOffset = 6 + 16;
 
     QByteArray out;
     // ICONDIR: reserved, type 1 (icon), one image.
@@ -76,16 +76,16 @@ QByteArray encodeIcon(const QImage &picture, const QList<QRgb> &palette)
     putU8(out, 0);
     putU16(out, 1);
     putU16(out, 4);
-    putU32(out, imageBytes);
-    putU32(out, imageOffset);
+    putU32(out, ImageBytes);
+    putU32(out, ImageOffset);
     // BITMAPINFOHEADER; the height counts the colour rows and the mask rows together.
-    putU32(out, headerBytes);
+    putU32(out, HeaderBytes);
     putU32(out, Side);
     putU32(out, Side * 2);
     putU16(out, 1);
     putU16(out, 4);
     putU32(out, 0);
-    putU32(out, xorBytes + andBytes);
+    putU32(out, XorBytes + AndBytes);
     putU32(out, 0);
     putU32(out, 0);
     putU32(out, Colours);
