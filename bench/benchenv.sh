@@ -1,12 +1,13 @@
 # What the measuring scripts share; sourced at their top, before anything else runs.
 
-# The program's web view must not reach past this machine: as root, the calling script runs
-# again in a network namespace that has loopback only.
-if [ "$(id -u)" -eq 0 ] && [ -z "${NAMECARD_BENCH_ISOLATED:-}" ] && unshare -n true 2>/dev/null; then
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
+
+# The program's web view must not reach past this machine: the calling script runs again in a
+# network namespace that has loopback only.
+if [ -z "${NAMECARD_BENCH_ISOLATED:-}" ] && can_isolate; then
   NAMECARD_BENCH_ISOLATED=1 exec unshare -n bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
 fi
-# Chromium's sandbox cannot run as root.
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+disable_sandbox_as_root
 
 # A scratch folder, and the background processes that end with the script.
 work=$(mktemp -d)

@@ -7,6 +7,7 @@
 # usage: scripts/check-install.sh [build directory, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 build=$(realpath "${1:-build}")
 app_id=cn.weizhou.namecard
 
@@ -38,11 +39,7 @@ echo "-- Debian package"
 (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) \
   || { cat "$work/cpack.log"; exit 1; }
 deb=$(ls "$work"/package/namecard_*_amd64.deb)
-# Errors fail the check; warnings and notes are shown.
-lintian_status=0
-lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
-grep -v 'running with root privileges' "$work/lintian.log" || true
-[ "$lintian_status" -eq 0 ] || { echo "lintian reports errors in the package"; exit 1; }
+run_lintian "$deb"
 
 echo "-- The installed program on a virtual display"
 page="$root/usr/share/namecard/page/index.html"

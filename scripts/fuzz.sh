@@ -5,12 +5,11 @@
 #   scripts/fuzz.sh 3600     # an hour
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 seconds=${1:-60}
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_COMPILER=clang++-14 "${launcher[@]}" >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++-14 "${ccache_launcher[@]}" >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target fuzz_avatar
 
 # New inputs go to a corpus of this build's own; the committed seeds are only read.

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config clang-format
+  cmake ninja-build ccache g++ pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev
   libgif-dev libfluidsynth-dev libpulse-dev libasound2-dev timgm6mb-soundfont fonts-arphic-uming
   libgtest-dev libbenchmark-dev qt6-svg-dev

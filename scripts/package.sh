@@ -4,16 +4,15 @@
 # Install it with: apt install ./dist/namecard_<version>_amd64.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 scripts/install-deps.sh
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DNAMECARD_BUILD_TESTS=OFF -DNAMECARD_BUILD_BENCHMARKS=OFF "${launcher[@]}" \
+  -DNAMECARD_BUILD_TESTS=OFF -DNAMECARD_BUILD_BENCHMARKS=OFF "${ccache_launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build build-package
@@ -24,9 +23,6 @@ mkdir -p dist
 for deb in build-package/cpack/namecard_*.deb; do
   mv -f "$deb" dist/
   deb="dist/$(basename "$deb")"
-  status=0
-  lintian --fail-on error "$deb" >build-package/lintian.log 2>&1 || status=$?
-  grep -v 'running with root privileges' build-package/lintian.log || true
-  [ "$status" -eq 0 ] || { echo "lintian reports errors in $deb"; exit 1; }
+  run_lintian "$deb"
   echo "Built $deb"
 done

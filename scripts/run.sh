@@ -2,14 +2,14 @@
 # Builds the program and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 scripts/install-deps.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DNAMECARD_BUILD_TESTS=OFF -DNAMECARD_BUILD_BENCHMARKS=OFF
+  -DNAMECARD_BUILD_TESTS=OFF -DNAMECARD_BUILD_BENCHMARKS=OFF "${ccache_launcher[@]}"
 cmake --build build-release --target namecard
 
-# Chromium's sandbox cannot run as root; only then is it switched off.
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+disable_sandbox_as_root
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: starting on a virtual one (Xvfb)."
   exec xvfb-run -a build-release/app/namecard "$@"

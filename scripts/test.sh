@@ -1,38 +1,44 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: in a normal build, and in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Tests run on a virtual display (Xvfb) in a
-# network namespace that has loopback only, so nothing can leave this machine.
+# network namespace that has loopback only, so nothing can leave this machine. Each phase says
+# how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 root=$(pwd)
 
 scripts/install-deps.sh
+phase_done "set-up"
 
 echo "== Formatting"
-unformatted=$(git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run 2>&1 | grep -c 'warning:' || true)
-if [ "$unformatted" != "0" ]; then
-  git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run 2>&1 | grep 'warning:' | cut -d: -f1 | sort -u
+unformatted=$(git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run 2>&1 | grep 'warning:' || true)
+if [ -n "$unformatted" ]; then
+  echo "$unformatted" | cut -d: -f1 | sort -u
   echo "Files above are not formatted with .clang-format"
   exit 1
 fi
+phase_done "formatting"
 
 jobs=$(nproc)
 echo "== Normal build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${ccache_launcher[@]}" >/dev/null
 cmake --build build -j "$jobs"
+phase_done "normal build"
 
 echo "== Sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNAMECARD_SANITIZE=ON \
-  -DNAMECARD_BUILD_BENCHMARKS=OFF >/dev/null
+  -DNAMECARD_BUILD_BENCHMARKS=OFF "${ccache_launcher[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
+phase_done "sanitizer build"
 
-# The avatar decoding path under libFuzzer for a minute; any finding fails the run.
+# The avatar decoding path under libFuzzer for a minute, beside the suites (they mostly wait on
+# pages); any finding fails the run.
 mkdir -p build-fuzz
 scripts/fuzz.sh 60 >build-fuzz/run.log 2>&1 &
 fuzzing=$!
 
-# Chromium's sandbox cannot run as root; tests that host the web view need it off there.
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+disable_sandbox_as_root
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking"
 # intercept_tls_get_addr=0: the leak check at exit sometimes found a nonsense thread-local block
 # (0x5f7, 32 GiB) in the main thread of a process that had hosted the web engine, and crashed
@@ -53,23 +59,17 @@ run_suites() {
     ctest --test-dir build-asan --output-on-failure -j 3
   '
 }
-
-if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
-  export -f run_suites
-  unshare -n bash -c 'ip link set lo up && run_suites'
-else
-  echo "warning: cannot make a loopback-only network namespace (needs root); running without one"
-  run_suites
-fi
+export -f run_suites
+run_isolated bash -c run_suites
+phase_done "tests"
 
 # The normal build installed as a user gets it, its menu entry, metadata and Debian package.
 echo "== Installed program and package"
-if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
-  unshare -n bash -c 'ip link set lo up && scripts/check-install.sh build'
-else
-  scripts/check-install.sh build
-fi
+run_isolated scripts/check-install.sh build
+phase_done "install check"
 
-echo "== Fuzzing the avatar decoding (60 s, beside the tests: they mostly wait on pages)"
+echo "== Fuzzing the avatar decoding (60 s, beside the tests)"
 wait "$fuzzing" || { cat build-fuzz/run.log; echo "Fuzzing failed"; exit 1; }
 tail -n 4 build-fuzz/run.log
+phase_done "fuzzing, after the tests"
+echo "== All passed in $SECONDS s"

@@ -201,14 +201,15 @@ TEST_F(CardFormats, TheBuiltInAvatarGivesAnAnimatedCardThatLoops)
         {
             QPainter painter(&expected);
             painter.drawImage(FirstTemplateAvatarBox,
-                avatar.read().scaled(
-                    FirstTemplateAvatarBox.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                avatar.read().scaled(FirstTemplateAvatarBox.size(), Qt::IgnoreAspectRatio,
+                    Qt::SmoothTransformation));
         }
         EXPECT_GT(exactOutsideAvatar(frame, card), 0.97) << i;
         EXPECT_LT(difference(frame, card, QRect(0, 0, 300, 140).adjusted(104, 0, 0, 0)).mean, 1.0);
         EXPECT_LT(difference(frame, expected, FirstTemplateAvatarBox).mean, 6.0) << i;
     }
-    EXPECT_GT(difference(gif.frames[0], gif.frames[2], FirstTemplateAvatarBox).mean, 5.0) << "the avatar moves";
+    EXPECT_GT(difference(gif.frames[0], gif.frames[2], FirstTemplateAvatarBox).mean, 5.0)
+        << "the avatar moves";
     // The preview is left as it was.
     EXPECT_EQ(fixture.shown().convertToFormat(QImage::Format_RGB32), card);
 }

@@ -1,0 +1,62 @@
+# What the project's scripts share; sourced, never run. Needs bash.
+
+namecard_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Chromium's sandbox cannot run as root; only there is it switched off.
+disable_sandbox_as_root() {
+  if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+}
+
+# True where a network namespace with loopback only can be made (as root, with unshare).
+can_isolate() {
+  [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null
+}
+
+# Runs the command in a network namespace that has loopback only, so that nothing it starts can
+# reach past this machine; says so, and runs it as it is, where no such namespace can be made.
+# Shell functions the command calls must be exported first (export -f).
+run_isolated() {
+  if can_isolate; then
+    unshare -n bash -c 'ip link set lo up && exec "$@"' bash "$@"
+  else
+    echo "warning: cannot make a loopback-only network namespace (needs root); running without one"
+    "$@"
+  fi
+}
+
+# Every build goes through ccache where it is installed. Paths below the source root are hashed
+# relative to it, and the build folder is left out of the hash, so a clean clone in another
+# folder, or a second build folder, hits the cache that earlier builds filled.
+ccache_launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$namecard_root" CCACHE_NOHASHDIR=1
+  ccache_launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+# lintian on a Debian package: errors fail, warnings and notes are shown (without the note that
+# it runs as root).
+run_lintian() {
+  local deb=$1 log status=0
+  log=$(mktemp)
+  lintian --fail-on error "$deb" >"$log" 2>&1 || status=$?
+  grep -v 'running with root privileges' "$log" || true
+  rm -f "$log"
+  [ "$status" -eq 0 ] || { echo "lintian reports errors in $deb"; return 1; }
+}
+
+# Starts openbox on the current X display and waits until it manages it; sets openbox_pid.
+start_openbox() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  openbox_pid=$!
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+}
+
+# Prints how long a phase of a script took, counted from the previous call (or the start).
+phase_started=$SECONDS
+phase_done() {
+  echo "   ($1: $((SECONDS - phase_started)) s)"
+  phase_started=$SECONDS
+}
