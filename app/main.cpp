@@ -1,18 +1,13 @@
-#include "defaultfont.h"
 #include "mainwindow.h"
-#include "translations.h"
-#include "webenginesetup.h"
+#include "startup.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    prepareWebEngine();
+    prepareStart();
     QApplication app(argc, argv);
-    // Ties the window to its menu entry and icon, on Wayland too.
-    QGuiApplication::setDesktopFileName(QStringLiteral("cn.weizhou.namecard"));
-    QApplication::setFont(widgets::defaultFont());
-    sys::installChineseTranslations();
+    setUpApplication();
 
     MainWindow window;
     window.准备窗口();

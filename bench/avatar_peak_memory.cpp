@@ -49,51 +49,9 @@ int measure(const QString &path)
 
 int measureAll(const QString &self)
 {
-    using picturefiles::jpeg;
     QTemporaryDir dir;
-    picturefiles::PngLayout bigPng;
-    bigPng.width = bigPng.height = 8000;
-    bigPng.colourType = PNG_COLOR_TYPE_GRAY;
-    const std::pair<const char *, std::function<QByteArray()>> files[] = {
-        {"12-MP JPEG",
-            [] {
-                return jpeg({4000, 3000, 3, false});
-            }},
-        {"12-MP progressive JPEG",
-            [] {
-                return jpeg({4000, 3000, 3, true});
-            }},
-        {"50-MP JPEG",
-            [] {
-                return jpeg({8160, 6120, 3, false});
-            }},
-        {"50-MP progressive JPEG",
-            [] {
-                return jpeg({8160, 6120, 3, true});
-            }},
-        {"repeated-scan JPEG 8000²",
-            [] {
-                return picturefiles::withLastScanRepeated(jpeg({8000, 8000, 1, true, 50}), 2000);
-            }},
-        {"GIF with 8191² screen",
-            [] {
-                return picturefiles::gifWithScreen(8191, 8191);
-            }},
-        {"PNG 8000²",
-            [&] {
-                return picturefiles::png(bigPng, [](int x, int, int) { return x & 0xFF; });
-            }},
-        {"PNG 3000² RGBA",
-            [] {
-                picturefiles::PngLayout layout;
-                layout.width = layout.height = 3000;
-                layout.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
-                return picturefiles::png(
-                    layout, [](int x, int y, int c) { return (x + y * c) & 0xFF; });
-            }},
-    };
     int status = 0;
-    for (const auto &[name, make] : files) {
+    for (const auto &[name, make] : picturefiles::demandingAvatarFiles()) {
         const QString path = dir.filePath("avatar");
         picturefiles::writeFile(path, make());
         QProcess child;

@@ -23,40 +23,12 @@ struct Card : CardFixture
     }
 };
 
-QByteArray hugePng()
-{
-    picturefiles::PngLayout layout;
-    layout.width = layout.height = 8000;
-    layout.colourType = PNG_COLOR_TYPE_GRAY;
-    return picturefiles::png(layout);
-}
-
-QByteArray picture(int which)
-{
-    using picturefiles::jpeg;
-    switch (which) {
-    case 0:
-        return jpeg({4000, 3000, 3, false});
-    case 1:
-        return jpeg({4000, 3000, 3, true});
-    case 2:
-        return jpeg({8160, 6120, 3, false});
-    case 3:
-        return picturefiles::withLastScanRepeated(jpeg({8000, 8000, 1, true, 50}), 2000);
-    case 4:
-        return picturefiles::gifWithScreen(8191, 8191);
-    default:
-        return hugePng();
-    }
-}
-
-const char *const pictureNames[] = {"12MP_jpeg", "12MP_progressive_jpeg", "50MP_jpeg",
-    "repeated_scan_jpeg", "huge_screen_gif", "png_8000x8000"};
-
 void BM_FirstCompositionWithNewAvatar(benchmark::State &state)
 {
-    const QByteArray bytes = picture(int(state.range(0)));
-    state.SetLabel(pictureNames[state.range(0)]);
+    const picturefiles::DemandingFile &file
+        = picturefiles::demandingAvatarFiles().at(std::size_t(state.range(0)));
+    const QByteArray bytes = file.make();
+    state.SetLabel(file.name);
     QTemporaryDir dir;
     Card card;
     int counter = 0;
@@ -71,7 +43,7 @@ void BM_FirstCompositionWithNewAvatar(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FirstCompositionWithNewAvatar)
-    ->DenseRange(0, 5)
+    ->DenseRange(0, int(picturefiles::demandingAvatarFiles().size()) - 1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(3)
@@ -82,7 +54,7 @@ void BM_CompositionWithCachedAvatar(benchmark::State &state)
     QTemporaryDir dir;
     Card card;
     const QString path = dir.filePath("photo.jpg");
-    picturefiles::writeFile(path, picture(0));
+    picturefiles::writeFile(path, picturefiles::demandingAvatarFile("12-MP JPEG"));
     card.units.编辑框5->setText(path);
     画名片(card.units);
     for (auto _ : state)

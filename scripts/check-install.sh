@@ -25,9 +25,14 @@ desktop-file-validate "$desktop"
 appstreamcli validate --no-net "$metainfo"
 # One application id names the entry, its icon in every size, and the metadata's launchable.
 missing=0
+# Every size of the icon that the generator made and the tree holds.
+icons=()
+for picture in assets/pictures/应用图标/*.png; do
+  side=$(basename "$picture" .png)
+  icons+=("$root/usr/share/icons/hicolor/${side}x${side}/apps/$app_id.png")
+done
 for file in "$root/usr/bin/namecard" "$root/usr/share/man/man1/namecard.1.gz" \
-  "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
-  "$root"/usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/$app_id.png; do
+  "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg" "${icons[@]}"; do
   [ -f "$file" ] || { echo "not installed: ${file#"$root"}"; missing=1; }
 done
 grep -qx "Icon=$app_id" "$desktop" || { echo "the desktop entry names another icon"; missing=1; }

@@ -1,4 +1,5 @@
-#include "support/generatorcheck.h"
+#include "generatorcheck.h"
+#include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,18 +13,12 @@
 
 namespace {
 
-const QList<int> Sizes {16, 24, 32, 48, 64, 128, 256};
+const QList<int> Sizes {NAMECARD_ICON_SIZES};
 const QString IconFolder = QStringLiteral("应用图标");
 
 QDir picturesDir()
 {
     return QDir(QString::fromUtf8(NAMECARD_PICTURES_DIR));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString pngName(int side)
@@ -34,7 +29,7 @@ QString pngName(int side)
 QImage committedPng(int side)
 {
     QImage image;
-    image.loadFromData(readFile(picturesDir().filePath(pngName(side))), "PNG");
+    image.loadFromData(readFileBytes(picturesDir().filePath(pngName(side))), "PNG");
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -42,7 +37,8 @@ QImage committedPng(int side)
 QImage windowIcon()
 {
     QImage image;
-    image.loadFromData(readFile(picturesDir().filePath(QStringLiteral("窗口图标.ico"))), "ICO");
+    image.loadFromData(
+        readFileBytes(picturesDir().filePath(QStringLiteral("窗口图标.ico"))), "ICO");
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 

@@ -1,5 +1,6 @@
-#include "audiooutput.h"
 #include "backgroundmusic.h"
+#include "fakeaudio.h"
+#include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,8 +28,7 @@ constexpr int SampleRate = 44100;
 
 QByteArray committedTune()
 {
-    QFile file(QString::fromUtf8(NAMECARD_TUNE_FILE));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readFileBytes(QString::fromUtf8(NAMECARD_TUNE_FILE));
 }
 
 // What the checks need to know about a Standard MIDI File, read independently of the generator
@@ -310,63 +310,6 @@ TEST(BackgroundTune, LoopJoinsWithoutAGapOrAClick)
     EXPECT_GT(rms(samples, 0, tenMs), 0.2 * rms(samples, samples.size() - tenMs, samples.size()));
 }
 
-// Takes what the player writes, as a sound device would; counts the devices.
-struct FakeDevice
-{
-    std::mutex mutex;
-    std::vector<std::int16_t> written;
-    std::size_t capacity = 0;
-    int opened = 0;
-    int open = 0;
-
-    std::size_t writtenSize()
-    {
-        std::lock_guard lock(mutex);
-        return written.size();
-    }
-    int openNow()
-    {
-        std::lock_guard lock(mutex);
-        return open;
-    }
-};
-
-class FakeOutput final : public AudioOutput
-{
-public:
-    explicit FakeOutput(FakeDevice &device)
-        : m_device(device)
-    {
-        std::lock_guard lock(m_device.mutex);
-        ++m_device.opened;
-        ++m_device.open;
-    }
-    ~FakeOutput() override
-    {
-        std::lock_guard lock(m_device.mutex);
-        --m_device.open;
-    }
-    bool write(std::span<const std::int16_t> interleaved) override
-    {
-        // A full device holds the writer back for a while, as a real one does, and then takes
-        // the samples all the same: nothing is lost, so the stream can be checked whole.
-        for (int wait = 0; wait < 40; ++wait) {
-            {
-                std::lock_guard lock(m_device.mutex);
-                if (m_device.written.size() < m_device.capacity)
-                    break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        std::lock_guard lock(m_device.mutex);
-        m_device.written.insert(m_device.written.end(), interleaved.begin(), interleaved.end());
-        return true;
-    }
-
-private:
-    FakeDevice &m_device;
-};
-
 template <typename Condition>
 bool waitFor(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
@@ -412,13 +355,14 @@ TEST(BackgroundMusicPlayer, PlaysTheLoopRoundAndRoundAndPausesWithoutLosingItsPl
         committedTune(), BackgroundMusic::defaultSoundFont(), AudioOutput::SampleRate);
     ASSERT_FALSE(loop.empty());
 
-    FakeDevice device;
+    const auto shared = std::make_shared<FakeDevice>();
+    FakeDevice &device = *shared;
     const std::size_t firstPart = loop.size() / 3;
     device.capacity = firstPart;
     testing::internal::CaptureStderr();
     {
         BackgroundMusic music(committedTune(), BackgroundMusic::defaultSoundFont(),
-            [&] { return std::make_unique<FakeOutput>(device); });
+            [shared] { return std::make_unique<FakeOutput>(shared); });
         music.start();
         ASSERT_TRUE(waitFor([&] { return device.writtenSize() >= firstPart; }));
 

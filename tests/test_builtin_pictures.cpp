@@ -1,4 +1,5 @@
-#include "support/generatorcheck.h"
+#include "generatorcheck.h"
+#include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,15 +30,9 @@ const QStringList AllPictures {
     QStringLiteral("棋盘底图.jpg"),
 };
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray committed(const QString &name)
 {
-    return readFile(QDir(QString::fromUtf8(NAMECARD_PICTURES_DIR)).filePath(name));
+    return readFileBytes(QDir(QString::fromUtf8(NAMECARD_PICTURES_DIR)).filePath(name));
 }
 
 // The GIF checks decode with giflib rather than the generator's own code, so a fault in the

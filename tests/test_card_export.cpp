@@ -4,6 +4,7 @@
 #include "fakedialoghost.h"
 #include "savename.h"
 #include "templates.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,13 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-} // namespace
+namespace { } // namespace
 
 class CardExport : public ::testing::Test
 {
@@ -49,7 +44,7 @@ TEST_F(CardExport, SavesThePreviewPixelForPixelAsBmp)
         画名片(units);
         const QString name = QString("card%1.bmp").arg(selection);
         const QImage saved = savedAs(name);
-        EXPECT_TRUE(readAll(dir.filePath(name)).startsWith("BM"));
+        EXPECT_TRUE(readFileBytes(dir.filePath(name)).startsWith("BM"));
         ASSERT_EQ(saved.size(), QSize(300, 140));
         EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
             fixture.shown().convertToFormat(QImage::Format_RGB32));
@@ -103,7 +98,7 @@ TEST_F(CardExport, SavingOverAFileReplacesItWholly)
     old.write(QByteArray(1 << 20, 'x'));
     old.close();
     savedAs("old.bmp");
-    EXPECT_EQ(readAll(path), units.显示画板->toBmp());
+    EXPECT_EQ(readFileBytes(path), units.显示画板->toBmp());
 }
 
 TEST_F(CardExport, AFailedWriteIsReportedAndLeavesNoFile)
@@ -120,7 +115,7 @@ TEST_F(CardExport, AFailedWriteIsReportedAndLeavesNoFile)
         ASSERT_EQ(host.messages.size(), 1) << qPrintable(target);
         EXPECT_TRUE(host.messages.front().contains(QDir::toNativeSeparators(target)));
     }
-    EXPECT_EQ(readAll(blocker), "keep me");
+    EXPECT_EQ(readFileBytes(blocker), "keep me");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
         QStringList {"not-a-folder"});
 }
@@ -181,7 +176,7 @@ TEST_F(CardExport, NeverOverwritesTheAvatarFile)
     photo.fill(Qt::red);
     const QString avatar = dir.filePath("photo.jpg");
     ASSERT_TRUE(photo.save(avatar, "JPG"));
-    const QByteArray original = readAll(avatar);
+    const QByteArray original = readFileBytes(avatar);
     const QString link = dir.filePath("link.jpg");
     ASSERT_TRUE(QFile::link(avatar, link));
     units.编辑框5->setText(avatar);
@@ -194,6 +189,6 @@ TEST_F(CardExport, NeverOverwritesTheAvatarFile)
         ASSERT_EQ(host.messages.size(), 1) << qPrintable(target);
         EXPECT_TRUE(host.messages.front().contains("头像")) << qPrintable(host.messages.front());
         EXPECT_TRUE(host.messages.front().startsWith("名片没有保存到“"));
-        EXPECT_EQ(readAll(avatar), original) << qPrintable(target);
+        EXPECT_EQ(readFileBytes(avatar), original) << qPrintable(target);
     }
 }

@@ -7,6 +7,7 @@
 #include "fakedialoghost.h"
 #include "gifwriter.h"
 #include "templates.h"
+#include "testfiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -18,12 +19,6 @@
 namespace {
 
 const QRect FirstTemplateAvatarBox(12, 32, 90, 90);
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 struct Decoded
 {
@@ -161,7 +156,7 @@ TEST_F(CardFormats, EachEntryAndTypedExtensionWritesItsFormat)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(save(c.typed, c.entry), dir.filePath(c.written)) << c.typed;
-        EXPECT_TRUE(readAll(dir.filePath(c.written)).startsWith(c.magic)) << c.typed;
+        EXPECT_TRUE(readFileBytes(dir.filePath(c.written)).startsWith(c.magic)) << c.typed;
     }
     EXPECT_TRUE(host.messages.isEmpty());
 }

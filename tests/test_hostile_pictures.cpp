@@ -63,12 +63,12 @@ QByteArray cut(const QByteArray &bytes)
     return bytes.left(bytes.size() / 3);
 }
 
-QByteArray hugePng()
+// A maker of one of the demanding avatar files that the benchmarks try as well.
+std::function<QByteArray()> demanding(const char *name)
 {
-    picturefiles::PngLayout layout;
-    layout.width = layout.height = 8000;
-    layout.colourType = PNG_COLOR_TYPE_GRAY;
-    return picturefiles::png(layout);
+    return [name] {
+        return picturefiles::demandingAvatarFile(name);
+    };
 }
 
 QByteArray smallBmp()
@@ -86,42 +86,22 @@ const std::vector<HostileCase> &hostileCases()
 {
     using picturefiles::jpeg;
     static const std::vector<HostileCase> cases = {
-        {"progressive 8000² grey, last scan 2000 times",
-            [] {
-                return picturefiles::withLastScanRepeated(jpeg({8000, 8000, 1, true, 50}), 2000);
-            },
+        {"progressive 8000² grey, last scan 2000 times", demanding("repeated-scan JPEG 8000²"),
             Shows::BuiltinAvatar},
         {"progressive 1000² grey, last scan 3000 times",
             [] {
                 return picturefiles::withLastScanRepeated(jpeg({1000, 1000, 1, true, 50}), 3000);
             },
             Shows::BuiltinAvatar},
-        {"GIF with an 8191² screen", [] { return picturefiles::gifWithScreen(8191, 8191); },
-            Shows::BuiltinAvatar},
+        {"GIF with an 8191² screen", demanding("GIF with an 8191² screen"), Shows::BuiltinAvatar},
         {"GIF without a screen size, its frame 8191²",
             [] { return picturefiles::gifWithScreen(0, 0, 8191, 8191); }, Shows::BuiltinAvatar},
-        {"PNG of 8000²", hugePng, Shows::BuiltinAvatar},
-        {"12-MP JPEG",
-            [] {
-                return jpeg({4000, 3000, 3, false});
-            },
-            Shows::ThePicture},
-        {"12-MP progressive JPEG",
-            [] {
-                return jpeg({4000, 3000, 3, true});
-            },
-            Shows::ThePicture},
-        {"50-MP JPEG",
-            [] {
-                return jpeg({8160, 6120, 3, false});
-            },
-            Shows::ThePicture},
+        {"PNG of 8000²", demanding("PNG 8000² grey"), Shows::BuiltinAvatar},
+        {"12-MP JPEG", demanding("12-MP JPEG"), Shows::ThePicture},
+        {"12-MP progressive JPEG", demanding("12-MP progressive JPEG"), Shows::ThePicture},
+        {"50-MP JPEG", demanding("50-MP JPEG"), Shows::ThePicture},
         // Its coefficients alone would take 150 MB.
-        {"50-MP progressive JPEG",
-            [] {
-                return jpeg({8160, 6120, 3, true});
-            },
-            Shows::BuiltinAvatar},
+        {"50-MP progressive JPEG", demanding("50-MP progressive JPEG"), Shows::BuiltinAvatar},
         {"CMYK JPEG",
             [] {
                 return jpeg({300, 200, 4, false});

@@ -3,12 +3,12 @@
 #include "commondialog.h"
 #include "drawingboard.h"
 #include "editbox.h"
-#include "fakedialoghost.h"
 #include "hyperlinkbox.h"
 #include "label.h"
-#include "localwindowoptions.h"
 #include "mainwindow.h"
+#include "messagecapture.h"
 #include "shapebox.h"
+#include "windowfixture.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -18,58 +18,16 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
-namespace {
-
-template <typename Unit = QWidget> Unit *unit(QWidget &window, const char *name)
-{
-    auto *found = window.findChild<Unit *>(QString::fromUtf8(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
-// Counts Qt's warnings while it lives.
-struct WarningCounter
-{
-    WarningCounter()
-    {
-        count = 0;
-        previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext &, const QString &) {
-                if (type != QtDebugMsg && type != QtInfoMsg)
-                    ++count;
-            });
-    }
-    ~WarningCounter() { qInstallMessageHandler(previous); }
-    static inline int count = 0;
-    QtMessageHandler previous;
-};
-
-} // namespace
-
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public WindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        const MainWindowOptions options = localWindowOptions(dir);
-        authorPage = options.authorPage;
-        window = std::make_unique<MainWindow>(options);
-        window->准备窗口();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return window->card().组合框1->count() == 4 && window->webView(); }));
-        QCoreApplication::processEvents();
+        WindowFixture::SetUp();
+        openWindow();
     }
 
-    void TearDown() override
-    {
-        // Closing says farewell through the fake host; a window destroyed without closing
-        // would not, so close it while the host is still installed.
-        window->close();
-        window.reset();
-    }
-
-    CardUnits &card() { return window->card(); }
+    QString authorPage() const { return options.authorPage; }
 
     // Counts the compositions that 编辑框1's handler starts, whichever box raised them.
     int *countCompositions()
@@ -82,20 +40,6 @@ protected:
         });
         return counter.get();
     }
-
-    QString writePicture(const QString &name, QColor colour, const char *format)
-    {
-        QImage picture(40, 30, QImage::Format_RGB32);
-        picture.fill(colour);
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(picture.save(path, format));
-        return path;
-    }
-
-    FakeDialogHost host;
-    QTemporaryDir dir;
-    QString authorPage;
-    std::unique_ptr<MainWindow> window;
 };
 
 struct Place
@@ -129,7 +73,7 @@ TEST_F(MainWindowTest, EveryUnitStandsWhereTheLayoutPutsIt)
         {"标签4", "外形框2", {4, 28, 204, 62}},
     };
     for (const Place &place : places) {
-        QWidget *found = unit(*window, place.name);
+        QWidget *found = unit(place.name);
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found->geometry(), place.geometry) << place.name;
         const QString container = place.container ? QString::fromUtf8(place.container) : QString();
@@ -153,18 +97,18 @@ TEST_F(MainWindowTest, UnitsCarryTheirTextsAndColours)
         {"编辑框5", ""},
     };
     for (const auto &[name, text] : texts)
-        EXPECT_EQ(unit<EditBox>(*window, name)->text(), QString::fromUtf8(text)) << name;
-    const QString qq = unit<EditBox>(*window, "编辑框4")->text();
+        EXPECT_EQ(unit<EditBox>(name)->text(), QString::fromUtf8(text)) << name;
+    const QString qq = unit<EditBox>("编辑框4")->text();
     EXPECT_EQ(qq.size(), 9);
     EXPECT_TRUE(qq.toLongLong() > 0 && qq.at(0) != '0');
-    EXPECT_EQ(unit<QPushButton>(*window, "按钮2")->text(), "选择个性头像");
-    EXPECT_EQ(unit<QPushButton>(*window, "按钮1")->text(), "生成制作名片");
-    EXPECT_EQ(unit<Label>(*window, "标签2")->text(), "名片设置");
-    EXPECT_EQ(unit<Label>(*window, "标签3")->text(), "关于本程序");
-    EXPECT_TRUE(unit<Label>(*window, "标签2")->font().bold());
-    EXPECT_FALSE(unit<Label>(*window, "标签1")->font().bold());
+    EXPECT_EQ(unit<QPushButton>("按钮2")->text(), "选择个性头像");
+    EXPECT_EQ(unit<QPushButton>("按钮1")->text(), "生成制作名片");
+    EXPECT_EQ(unit<Label>("标签2")->text(), "名片设置");
+    EXPECT_EQ(unit<Label>("标签3")->text(), "关于本程序");
+    EXPECT_TRUE(unit<Label>("标签2")->font().bold());
+    EXPECT_FALSE(unit<Label>("标签1")->font().bold());
 
-    auto *captions = unit<Label>(*window, "标签1");
+    auto *captions = unit<Label>("标签1");
     EXPECT_EQ(captions->textColor(), QColor(128, 128, 0));
     const QStringList lines = captions->lines();
     ASSERT_EQ(lines.size(), 13);
@@ -179,23 +123,23 @@ TEST_F(MainWindowTest, UnitsCarryTheirTextsAndColours)
         }
         // Each caption line stands beside its box, 4 or 5 pixels below the box's top.
         const int captionTop = captions->y() + 2 * i * captions->linePitch();
-        const int boxTop = unit(*window, beside[i])->y();
+        const int boxTop = unit(beside[i])->y();
         EXPECT_TRUE(captionTop - boxTop == 4 || captionTop - boxTop == 5) << beside[i];
     }
-    EXPECT_EQ(unit<Label>(*window, "标签4")->lines().size(), 5);
+    EXPECT_EQ(unit<Label>("标签4")->lines().size(), 5);
 
-    auto *author = unit<HyperlinkBox>(*window, "超级链接框3");
+    auto *author = unit<HyperlinkBox>("超级链接框3");
     EXPECT_EQ(author->caption(), "技术论坛");
     EXPECT_EQ(author->normalColor(), QColor(0, 0, 255));
-    EXPECT_EQ(author->target(), authorPage);
-    auto *forum = unit<HyperlinkBox>(*window, "超级链接框7");
+    EXPECT_EQ(author->target(), authorPage());
+    auto *forum = unit<HyperlinkBox>("超级链接框7");
     EXPECT_EQ(forum->caption(), "云径论坛");
     EXPECT_EQ(forum->normalColor(), QColor(255, 128, 0));
     EXPECT_EQ(forum->hoverColor(), QColor(255, 0, 0));
-    EXPECT_EQ(unit<ShapeBox>(*window, "外形框1")->lineColor(), QColor(192, 192, 192));
-    EXPECT_EQ(unit<ShapeBox>(*window, "外形框2")->lineColor(), QColor(192, 192, 192));
-    EXPECT_EQ(unit<DrawingBoard>(*window, "画板1")->backgroundPicture(), assets::bytes("棋盘底图"));
-    EXPECT_EQ(unit<QWebEngineView>(*window, "超文本浏览框1")->url(), QUrl(authorPage));
+    EXPECT_EQ(unit<ShapeBox>("外形框1")->lineColor(), QColor(192, 192, 192));
+    EXPECT_EQ(unit<ShapeBox>("外形框2")->lineColor(), QColor(192, 192, 192));
+    EXPECT_EQ(unit<DrawingBoard>("画板1")->backgroundPicture(), assets::bytes("棋盘底图"));
+    EXPECT_EQ(unit<QWebEngineView>("超文本浏览框1")->url(), QUrl(authorPage()));
 }
 
 TEST_F(MainWindowTest, StackingAndFocusFollowTheLayout)
@@ -210,16 +154,16 @@ TEST_F(MainWindowTest, StackingAndFocusFollowTheLayout)
         "编辑框4", "按钮1", "组合框1", "编辑框5", "按钮2", "编辑框6"};
     for (const auto &order : {windowOrder, frameOrder})
         for (size_t i = 1; i < order.size(); ++i)
-            EXPECT_LT(stackIndex(unit(*window, order[i - 1])), stackIndex(unit(*window, order[i])))
+            EXPECT_LT(stackIndex(unit(order[i - 1])), stackIndex(unit(order[i])))
                 << order[i - 1] << " under " << order[i];
     // The links lie above the settings frame and take the click there.
     for (const char *name : {"超级链接框3", "超级链接框7"}) {
-        QWidget *link = unit(*window, name);
+        QWidget *link = unit(name);
         EXPECT_EQ(window->childAt(link->geometry().center()), link) << name;
     }
 
     QStringList chain;
-    QWidget *widget = unit(*window, "编辑框1");
+    QWidget *widget = unit("编辑框1");
     for (int i = 0; i < 10; ++i, widget = widget->nextInFocusChain()) {
         while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible()
             || widget->objectName().isEmpty())
@@ -230,7 +174,7 @@ TEST_F(MainWindowTest, StackingAndFocusFollowTheLayout)
         QStringList({"编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框6", "组合框1", "编辑框5",
             "按钮2", "按钮1", "超文本浏览框1"}));
     for (const char *name : {"画板1", "超级链接框3", "超级链接框7", "标签1", "外形框1"})
-        EXPECT_EQ(unit(*window, name)->focusPolicy(), Qt::NoFocus) << name;
+        EXPECT_EQ(unit(name)->focusPolicy(), Qt::NoFocus) << name;
 }
 
 TEST_F(MainWindowTest, StartUpComposesTheFirstCardCentredAboveTheWebView)
@@ -251,7 +195,7 @@ TEST_F(MainWindowTest, EveryContentChangeComposesOnce)
     int *compositions = countCompositions();
     int expected = 0;
     for (const char *name : {"编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框5", "编辑框6"}) {
-        auto *box = unit<EditBox>(*window, name);
+        auto *box = unit<EditBox>(name);
         box->setText("set");
         EXPECT_EQ(*compositions, ++expected) << name;
         box->setFocus();
@@ -285,7 +229,7 @@ TEST_F(MainWindowTest, AChosenAvatarGoesIntoTheAvatarBoxAndShowsAtOnce)
 {
     const QString path = writePicture("avatar.bmp", Qt::red, "BMP");
     host.answerNextFileDialog(path);
-    QTest::mouseClick(unit<QPushButton>(*window, "按钮2"), Qt::LeftButton);
+    QTest::mouseClick(unit<QPushButton>("按钮2"), Qt::LeftButton);
     ASSERT_EQ(host.fileRequests.size(), 1u);
     EXPECT_EQ(host.fileRequests.back().kind, FileDialogKind::Open);
     EXPECT_TRUE(host.fileRequests.back().filter.startsWith(
@@ -297,7 +241,7 @@ TEST_F(MainWindowTest, AChosenAvatarGoesIntoTheAvatarBoxAndShowsAtOnce)
     // Cancelling changes nothing.
     const QImage before = card().显示画板->image();
     host.answerNextFileDialog(std::nullopt);
-    QTest::mouseClick(unit<QPushButton>(*window, "按钮2"), Qt::LeftButton);
+    QTest::mouseClick(unit<QPushButton>("按钮2"), Qt::LeftButton);
     EXPECT_EQ(card().编辑框5->text(), path);
     EXPECT_EQ(card().显示画板->image(), before);
 }
@@ -317,14 +261,14 @@ TEST_F(MainWindowTest, ATypedAvatarPathWorksOnceItNamesAFile)
 TEST_F(MainWindowTest, SaveThenChooseKeepsTheDefaultExtension)
 {
     host.answerNextFileDialog(dir.filePath("card"));
-    QTest::mouseClick(unit<QPushButton>(*window, "按钮1"), Qt::LeftButton);
+    QTest::mouseClick(unit<QPushButton>("按钮1"), Qt::LeftButton);
     const QImage saved(dir.filePath("card.bmp"), "BMP");
     EXPECT_EQ(saved.size(), QSize(300, 140));
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
         card().显示画板->image().convertToFormat(QImage::Format_RGB32));
 
     host.answerNextFileDialog(std::nullopt);
-    QTest::mouseClick(unit<QPushButton>(*window, "按钮2"), Qt::LeftButton);
+    QTest::mouseClick(unit<QPushButton>("按钮2"), Qt::LeftButton);
     ASSERT_EQ(host.fileRequests.size(), 2u);
     EXPECT_EQ(host.fileRequests.at(0).kind, FileDialogKind::Save);
     EXPECT_EQ(host.fileRequests.at(1).kind, FileDialogKind::Open);
@@ -333,17 +277,17 @@ TEST_F(MainWindowTest, SaveThenChooseKeepsTheDefaultExtension)
 
 TEST_F(MainWindowTest, LinksOpenTheirPages)
 {
-    QTest::mouseClick(unit(*window, "超级链接框3"), Qt::LeftButton);
-    QTest::mouseClick(unit(*window, "超级链接框7"), Qt::LeftButton);
+    QTest::mouseClick(unit("超级链接框3"), Qt::LeftButton);
+    QTest::mouseClick(unit("超级链接框7"), Qt::LeftButton);
     EXPECT_EQ(
-        host.openedAddresses, QList<QUrl>({QUrl(authorPage), QUrl("http://127.0.0.1:9/forum")}));
+        host.openedAddresses, QList<QUrl>({QUrl(authorPage()), QUrl("http://127.0.0.1:9/forum")}));
 }
 
 TEST_F(MainWindowTest, ClosingThanksFirstThenOpensTheAuthorsPage)
 {
     window->close();
     EXPECT_EQ(host.events,
-        QStringList({"message: 感谢您的使用,谢谢您支持苇舟小筑)！", "open: " + authorPage}));
+        QStringList({"message: 感谢您的使用,谢谢您支持苇舟小筑)！", "open: " + authorPage()}));
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -354,16 +298,16 @@ class ResizeTest : public MainWindowTest, public ::testing::WithParamInterface<i
 TEST_P(ResizeTest, WidthIsFixedAndPanelsFollowTheHeight)
 {
     const QRect card = this->card().显示画板->geometry();
-    WarningCounter warnings;
+    MessageCapture messages;
     const int clientHeight = GetParam();
     window->resize(900, clientHeight);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() == clientHeight; }));
     QCoreApplication::processEvents();
 
     EXPECT_EQ(window->width(), 635);
-    auto *settings = unit(*window, "外形框1");
-    auto *about = unit(*window, "外形框2");
-    auto *preview = unit(*window, "画板1");
+    auto *settings = unit("外形框1");
+    auto *about = unit("外形框2");
+    auto *preview = unit("画板1");
     EXPECT_EQ(about->y(), clientHeight - 106);
     EXPECT_EQ(preview->height(), std::max(0, clientHeight - 16));
     EXPECT_EQ(settings->height(), std::max(0, clientHeight - 122));
@@ -376,10 +320,10 @@ TEST_P(ResizeTest, WidthIsFixedAndPanelsFollowTheHeight)
     // Nothing else moves, and the card is not centred again.
     EXPECT_EQ(settings->pos(), QPoint(407, 8));
     EXPECT_EQ(about->x(), 408);
-    EXPECT_EQ(unit(*window, "超文本浏览框1")->geometry(), QRect(8, 192, 392, 224));
-    EXPECT_EQ(unit(*window, "超级链接框3")->pos(), QPoint(424, 280));
+    EXPECT_EQ(unit("超文本浏览框1")->geometry(), QRect(8, 192, 392, 224));
+    EXPECT_EQ(unit("超级链接框3")->pos(), QPoint(424, 280));
     EXPECT_EQ(this->card().显示画板->geometry(), card);
-    EXPECT_LE(WarningCounter::count, 2);
+    EXPECT_LE(messages.warnings(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, ResizeTest, ::testing::Values(426, 300, 700, 110, 40, 10));

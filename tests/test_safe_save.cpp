@@ -1,6 +1,7 @@
 // Saving writes only regular files, keeps their permissions, and tells in Chinese why it failed.
 
 #include "files.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 QByteArray name(const QString &path)
 {
@@ -85,10 +80,10 @@ TEST(SafeSave, OnlyRegularFilesAreWrittenAndTheRestIsRefusedWithAReason)
 
     // Written: a new file, an existing one, and through a link the file it names.
     ASSERT_TRUE(sys::writeFile(dir.filePath("new.bmp"), "card"));
-    EXPECT_EQ(readAll(dir.filePath("new.bmp")), "card");
+    EXPECT_EQ(readFileBytes(dir.filePath("new.bmp")), "card");
     ASSERT_TRUE(sys::writeFile(linkToFile, "card"));
     EXPECT_TRUE(S_ISLNK(modeOf(linkToFile)));
-    EXPECT_EQ(readAll(regular), "card");
+    EXPECT_EQ(readFileBytes(regular), "card");
 
     const struct
     {
@@ -133,7 +128,7 @@ TEST(SafeSave, AnExistingFileKeepsItsPermissions)
         ASSERT_EQ(::chmod(name(path).constData(), mode), 0);
         ASSERT_TRUE(sys::writeFile(path, "new"));
         EXPECT_EQ(modeOf(path) & 07777, mode);
-        EXPECT_EQ(readAll(path), "new");
+        EXPECT_EQ(readFileBytes(path), "new");
     }
     // A read-only file: root may replace it and it stays read-only; anyone else is told no.
     const QString readOnly = dir.filePath("readonly.bmp");
@@ -146,7 +141,7 @@ TEST(SafeSave, AnExistingFileKeepsItsPermissions)
     } else {
         EXPECT_FALSE(sys::writeFile(readOnly, "new", &error));
         EXPECT_TRUE(error.contains("权限")) << qPrintable(error);
-        EXPECT_EQ(readAll(readOnly), "old");
+        EXPECT_EQ(readFileBytes(readOnly), "old");
     }
 }
 

@@ -1,11 +1,10 @@
-#include "audiooutput.h"
 #include "drawingboard.h"
 #include "editbox.h"
-#include "fakedialoghost.h"
+#include "fakeaudio.h"
 #include "label.h"
-#include "localwindowoptions.h"
 #include "mainwindow.h"
 #include "tuneswitch.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,17 +19,6 @@
 #include <thread>
 
 namespace {
-
-// A sound device that takes everything at about the pace a real one would.
-class SilentOutput final : public AudioOutput
-{
-public:
-    bool write(std::span<const std::int16_t>) override
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return true;
-    }
-};
 
 // Notes what already existed when the card's board was first painted on screen.
 class FirstPaintRecorder : public QObject
@@ -59,37 +47,27 @@ public:
     bool cardLoaded = false;
 };
 
-class StartAndTuneTest : public ::testing::Test
+class StartAndTuneTest : public WindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        options = localWindowOptions(dir);
+        WindowFixture::SetUp();
         options.backgroundMusic = true;
-        options.tuneOutput = [] {
-            return std::make_unique<SilentOutput>();
+        // A sound device that takes everything at about the pace a real one would.
+        auto device = std::make_shared<FakeDevice>();
+        device->writeTime = std::chrono::milliseconds(20);
+        device->keepSamples = false;
+        options.tuneOutput = [device] {
+            return std::make_unique<FakeOutput>(device);
         };
     }
 
     void start()
     {
-        window = std::make_unique<MainWindow>(options);
-        window->准备窗口();
+        makeWindow();
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->webView() != nullptr; }, 20'000));
     }
-
-    void TearDown() override
-    {
-        if (window)
-            window->close();
-        window.reset();
-    }
-
-    FakeDialogHost host;
-    QTemporaryDir dir;
-    MainWindowOptions options;
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace
@@ -163,17 +141,22 @@ TEST_F(StartAndTuneTest, AboutFrameMenuTurnsTheTuneOffAndOn)
 
 TEST_F(StartAndTuneTest, TurnedOffBeforeItBeganTheTuneNeverTakesTheDevice)
 {
-    std::atomic<int> opened = 0;
-    options.tuneOutput = [&] {
-        ++opened;
-        return std::make_unique<SilentOutput>();
+    auto device = std::make_shared<FakeDevice>();
+    device->writeTime = std::chrono::milliseconds(20);
+    device->keepSamples = false;
+    options.tuneOutput = [device] {
+        return std::make_unique<FakeOutput>(device);
+    };
+    auto opened = [&] {
+        std::lock_guard lock(device->mutex);
+        return device->opened;
     };
     window = std::make_unique<MainWindow>(options);
     window->tuneSwitch()->setOn(false);
     window->准备窗口();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->tuneSwitch()->music() != nullptr; }, 20'000));
     QTest::qWait(200);
-    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(opened(), 0);
     window->tuneSwitch()->setOn(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return opened == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened() == 1; }));
 }

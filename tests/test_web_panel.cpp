@@ -3,7 +3,9 @@
 #include "fakedialoghost.h"
 #include "hyperlinkbox.h"
 #include "mainwindow.h"
+#include "messagecapture.h"
 #include "webpanel.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -91,28 +93,6 @@ QUrl writePage(const QTemporaryDir &dir, const QString &name, const QByteArray &
     file.write(html);
     return QUrl::fromLocalFile(file.fileName());
 }
-
-// Counts Qt's messages by category while it lives.
-struct MessageLog
-{
-    MessageLog()
-    {
-        messages().clear();
-        previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-                messages() << QStringLiteral("%1|%2|%3")
-                                  .arg(QString::fromUtf8(context.category ? context.category : ""),
-                                      QString::number(type), message);
-            });
-    }
-    ~MessageLog() { qInstallMessageHandler(previous); }
-    static QStringList &messages()
-    {
-        static QStringList list;
-        return list;
-    }
-    QtMessageHandler previous;
-};
 
 // A web server on loopback that accepts every connection and closes it without an answer.
 struct SilentServer
@@ -235,7 +215,7 @@ TEST_F(WebPanelTest, APageThatLoadsStays)
 
 TEST_F(WebPanelTest, AMissingBuiltInPageSaysSoOnceAndShowsANote)
 {
-    MessageLog messages;
+    MessageCapture messages;
     const QUrl missing = QUrl::fromLocalFile(dir.filePath("page/index.html"));
     auto panel = makePanel(QUrl("http://127.0.0.1:9/"), missing);
     ASSERT_TRUE(showsText(*panel, "作者页面暂时无法打开"));
@@ -243,14 +223,14 @@ TEST_F(WebPanelTest, AMissingBuiltInPageSaysSoOnceAndShowsANote)
     QTest::qWait(300);
     EXPECT_TRUE(pageText(*panel).contains(QStringLiteral("作者页面暂时无法打开")));
     const QStringList warnings
-        = MessageLog::messages().filter(QStringLiteral("cannot open the built-in author page"));
-    ASSERT_EQ(warnings.size(), 1) << MessageLog::messages().join('\n').toStdString();
+        = messages.messages().filter(QStringLiteral("cannot open the built-in author page"));
+    ASSERT_EQ(warnings.size(), 1) << messages.messages().join('\n').toStdString();
     EXPECT_TRUE(warnings.first().contains(dir.filePath("page/index.html")));
 }
 
 TEST_F(WebPanelTest, ScriptMessagesAreDropped)
 {
-    MessageLog messages;
+    MessageCapture messages;
     const QUrl page = writePage(dir, "chatty.html",
         "<html><body>chatty<script>console.log('hello'); console.warn('careful');"
         "console.error('boom'); document.title = 'ran';</script></body></html>");
@@ -259,8 +239,8 @@ TEST_F(WebPanelTest, ScriptMessagesAreDropped)
     ASSERT_TRUE(waitForPage(*panel, log, page));
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->title() == "ran"; }, 30000));
     QTest::qWait(200);
-    EXPECT_TRUE(MessageLog::messages().filter(QRegularExpression("^js\\|")).isEmpty())
-        << MessageLog::messages().join('\n').toStdString();
+    EXPECT_TRUE(messages.messages().filter(QRegularExpression("^js\\|")).isEmpty())
+        << messages.messages().join('\n').toStdString();
 }
 
 TEST_F(WebPanelTest, TheContextMenuOffersBackForwardReloadAndCopyInChinese)
@@ -325,33 +305,19 @@ TEST_F(WebPanelTest, TheContextMenuOffersBackForwardReloadAndCopyInChinese)
         30000));
 }
 
-class UnconfiguredWindowTest : public ::testing::Test
+class UnconfiguredWindowTest : public WindowFixture
 {
 protected:
     void open(const QString &authorPage)
     {
-        MainWindowOptions options;
         options.authorPage = authorPage;
         options.forumPage.clear();
-        options.backgroundMusic = false;
-        window = std::make_unique<MainWindow>(options);
-        window->准备窗口();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return window->card().组合框1->count() == 4 && window->webView(); }));
-    }
-
-    void TearDown() override
-    {
-        if (window)
-            window->close();
-        window.reset();
+        openWindow();
     }
 
     // The window's own panel, which comes from the web view's module.
     QWebEngineView &webView() { return *qobject_cast<QWebEngineView *>(window->webView()); }
 
-    FakeDialogHost host;
-    std::unique_ptr<MainWindow> window;
     const QUrl builtIn = addresses::builtInPage();
 };
 

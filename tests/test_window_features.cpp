@@ -2,12 +2,11 @@
 #include "commondialog.h"
 #include "drawingboard.h"
 #include "editbox.h"
-#include "fakedialoghost.h"
-#include "localwindowoptions.h"
 #include "mainwindow.h"
 #include "overflowhint.h"
 #include "savednotice.h"
 #include "translations.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,13 +25,6 @@
 
 namespace {
 
-template <typename Unit = QWidget> Unit *unit(QWidget &window, const char *name)
-{
-    auto *found = window.findChild<Unit *>(QString::fromUtf8(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
 QImage rgb(const QImage &image)
 {
     return image.convertToFormat(QImage::Format_RGB32);
@@ -40,39 +32,18 @@ QImage rgb(const QImage &image)
 
 } // namespace
 
-class WindowFeatures : public ::testing::Test
+class WindowFeatures : public WindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        const MainWindowOptions options = localWindowOptions(dir);
-        window = std::make_unique<MainWindow>(options);
-        window->准备窗口();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return window->card().组合框1->count() == 4 && window->webView(); }));
+        WindowFixture::SetUp();
+        openWindow();
         // Shortcuts work in the active window; a display without a window manager needs help.
         window->activateWindow();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         QCoreApplication::processEvents();
-    }
-
-    void TearDown() override
-    {
-        window->close();
-        window.reset();
-    }
-
-    CardUnits &card() { return window->card(); }
-
-    QString writePicture(const QString &name, QColor colour)
-    {
-        QImage picture(40, 30, QImage::Format_RGB32);
-        picture.fill(colour);
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(picture.save(path));
-        return path;
     }
 
     void dropOn(QWidget *target, QMimeData *data)
@@ -85,10 +56,6 @@ protected:
         QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &drop);
     }
-
-    FakeDialogHost host;
-    QTemporaryDir dir;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(WindowFeatures, CtrlCCopiesTheCardUnlessAFieldHasSelectedText)
@@ -139,8 +106,8 @@ TEST_F(WindowFeatures, ThePreviewsMenuCopiesAndSaves)
 
 TEST_F(WindowFeatures, CtrlSSavesAndCtrlOChoosesAsTheButtonsDo)
 {
-    auto *saveButton = unit<QPushButton>(*window, "按钮1");
-    auto *avatarButton = unit<QPushButton>(*window, "按钮2");
+    auto *saveButton = unit<QPushButton>("按钮1");
+    auto *avatarButton = unit<QPushButton>("按钮2");
     EXPECT_EQ(saveButton->text(), "生成制作名片");
     EXPECT_EQ(avatarButton->text(), "选择个性头像");
     EXPECT_EQ(saveButton->toolTip(), "保存名片 (Ctrl+S)");
@@ -165,21 +132,21 @@ TEST_F(WindowFeatures, DialogsStartInSensibleFoldersAndNeverOfferToSaveOverTheAv
 {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     host.answerNextFileDialog(std::nullopt);
-    QTest::mouseClick(unit<QPushButton>(*window, "按钮2"), Qt::LeftButton);
+    QTest::mouseClick(unit<QPushButton>("按钮2"), Qt::LeftButton);
     EXPECT_EQ(host.fileRequests.back().directory, pictures);
 
     // After an avatar is chosen, the open dialog starts beside it; the save dialog never
     // suggests the avatar's own file, even though the two share one dialog.
     const QString avatar = writePicture("face.bmp", Qt::green);
     host.answerNextFileDialog(avatar);
-    QTest::mouseClick(unit<QPushButton>(*window, "按钮2"), Qt::LeftButton);
+    QTest::mouseClick(unit<QPushButton>("按钮2"), Qt::LeftButton);
     host.answerNextFileDialog(std::nullopt);
-    QTest::mouseClick(unit<QPushButton>(*window, "按钮2"), Qt::LeftButton);
+    QTest::mouseClick(unit<QPushButton>("按钮2"), Qt::LeftButton);
     EXPECT_EQ(host.fileRequests.back().directory, dir.path());
     EXPECT_EQ(host.fileRequests.back().fileName, avatar);
 
     host.answerNextFileDialog(std::nullopt);
-    QTest::mouseClick(unit<QPushButton>(*window, "按钮1"), Qt::LeftButton);
+    QTest::mouseClick(unit<QPushButton>("按钮1"), Qt::LeftButton);
     const FileDialogRequest &save = host.fileRequests.back();
     EXPECT_EQ(save.kind, FileDialogKind::Save);
     EXPECT_NE(QFileInfo(save.fileName).absoluteFilePath(), QFileInfo(avatar).absoluteFilePath());
@@ -226,12 +193,12 @@ TEST_F(WindowFeatures, ASuccessfulSaveShowsANoticeThatHidesItself)
 
     // A failed save says so in a box and shows no notice.
     host.answerNextFileDialog(dir.filePath("no-such-folder/card.bmp"));
-    QTest::mouseClick(unit<QPushButton>(*window, "按钮1"), Qt::LeftButton);
+    QTest::mouseClick(unit<QPushButton>("按钮1"), Qt::LeftButton);
     EXPECT_EQ(host.messages.size(), 1);
     EXPECT_FALSE(notice->isVisible());
 
     host.answerNextFileDialog(dir.filePath("card.bmp"));
-    QTest::mouseClick(unit<QPushButton>(*window, "按钮1"), Qt::LeftButton);
+    QTest::mouseClick(unit<QPushButton>("按钮1"), Qt::LeftButton);
     EXPECT_TRUE(notice->isVisible());
     EXPECT_TRUE(notice->text().contains("card.bmp"));
     EXPECT_EQ(notice->toolTip(), QDir::toNativeSeparators(dir.filePath("card.bmp")));

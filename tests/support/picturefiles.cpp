@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cstdio>
+#include <cstring>
 #include <jpeglib.h>
 #include <png.h>
 #include <stdexcept>
@@ -192,6 +193,60 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+const std::vector<DemandingFile> &demandingAvatarFiles()
+{
+    static const std::vector<DemandingFile> files = {
+        {"12-MP JPEG",
+            [] {
+                return jpeg({4000, 3000, 3, false});
+            }},
+        {"12-MP progressive JPEG",
+            [] {
+                return jpeg({4000, 3000, 3, true});
+            }},
+        {"50-MP JPEG",
+            [] {
+                return jpeg({8160, 6120, 3, false});
+            }},
+        {"50-MP progressive JPEG",
+            [] {
+                return jpeg({8160, 6120, 3, true});
+            }},
+        {"PNG 3000² RGBA",
+            [] {
+                PngLayout layout;
+                layout.width = layout.height = 3000;
+                layout.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+                return png(layout, [](int x, int y, int c) { return (x + y * c) & 0xFF; });
+            }},
+        {"PNG 8000² grey",
+            [] {
+                PngLayout layout;
+                layout.width = layout.height = 8000;
+                layout.colourType = PNG_COLOR_TYPE_GRAY;
+                return png(layout, [](int x, int, int) { return x & 0xFF; });
+            }},
+        {"repeated-scan JPEG 8000²",
+            [] {
+                return withLastScanRepeated(jpeg({8000, 8000, 1, true, 50}), 2000);
+            }},
+        {"GIF with an 8191² screen",
+            [] {
+                return gifWithScreen(8191, 8191);
+            }},
+    };
+    return files;
+}
+
+QByteArray demandingAvatarFile(const char *name)
+{
+    for (const DemandingFile &file : demandingAvatarFiles()) {
+        if (std::strcmp(file.name, name) == 0)
+            return file.make();
+    }
+    return {};
 }
 
 } // namespace picturefiles

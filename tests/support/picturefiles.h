@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <vector>
 
 // Picture files made by the tests, written with the formats' own libraries (libpng, libjpeg)
 // row by row, so that huge pictures cost no huge image in memory.
@@ -45,5 +46,16 @@ QByteArray withLastScanRepeated(const QByteArray &jpeg, int times);
 QByteArray gifWithScreen(int width, int height, int frameWidth = 1, int frameHeight = 1);
 
 bool writeFile(const QString &path, const QByteArray &bytes);
+
+// An avatar file that costs a decoder much: a large photo, or a file made to hurt.
+struct DemandingFile
+{
+    const char *name;
+    std::function<QByteArray()> make;
+};
+// The ones the tests and the benchmarks try, largest photos first, then the hostile ones.
+const std::vector<DemandingFile> &demandingAvatarFiles();
+// The one with this name; a file of no bytes when there is none.
+QByteArray demandingAvatarFile(const char *name);
 
 } // namespace picturefiles

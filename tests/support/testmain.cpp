@@ -1,7 +1,7 @@
 #include "defaultfont.h"
 
 #ifdef NAMECARD_WINDOW_TESTS
-#include "webenginesetup.h"
+#include "startup.h"
 #endif
 
 #include <QApplication>
@@ -23,10 +23,14 @@ extern "C" const char *__asan_default_options()
 int main(int argc, char **argv)
 {
 #ifdef NAMECARD_WINDOW_TESTS
-    prepareWebEngine();
-#endif
+    // The window's tests start as the program does.
+    prepareStart();
+    QApplication app(argc, argv);
+    setUpApplication();
+#else
     QApplication app(argc, argv);
     QApplication::setFont(widgets::defaultFont());
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

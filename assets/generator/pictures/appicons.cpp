@@ -81,7 +81,7 @@ QByteArray svg(const QImage &design)
 
 QList<int> applicationIconSizes()
 {
-    return {16, 24, 32, 48, 64, 128, 256};
+    return {NAMECARD_ICON_SIZES};
 }
 
 QList<EncodedPicture> applicationIcons()

@@ -1,0 +1,20 @@
+#include "startup.h"
+
+#include "defaultfont.h"
+#include "translations.h"
+#include "webenginesetup.h"
+
+#include <QApplication>
+
+void prepareStart()
+{
+    prepareWebEngine();
+}
+
+void setUpApplication()
+{
+    // Ties the window to its menu entry and icon, on Wayland too.
+    QGuiApplication::setDesktopFileName(QStringLiteral("cn.weizhou.namecard"));
+    QApplication::setFont(widgets::defaultFont());
+    sys::installChineseTranslations();
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+// The program's start, which the window tests go through as well.
+
+// Before the application object exists: the web engine's switches (see webenginesetup.h).
+void prepareStart();
+// Once it exists: the desktop entry the windows belong to, the card's font for every widget and
+// Qt's own texts in Chinese.
+void setUpApplication();
