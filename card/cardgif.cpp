@@ -35,15 +35,22 @@ std::optional<std::vector<QImage>> opaqueFramesOfOneSize(const std::vector<QImag
 }
 
 // The colours of the card around the avatar box, the most used first, at most room of them.
-// Around the box every frame shows the same card, so the first frame tells them.
-QList<QRgb> cardColoursByUse(const QImage &card, QRect box, int room)
+// Around the box every frame of a card shows the same, so after the first frame only what
+// differs from it counts.
+QList<QRgb> cardColoursByUse(const std::vector<QImage> &frames, QRect box, int room)
 {
     QHash<QRgb, qint64> counts;
-    for (int y = 0; y < card.height(); ++y) {
-        const QRgb *pixels = line(card, y);
-        for (int x = 0; x < card.width(); ++x) {
-            if (!box.contains(x, y))
-                ++counts[pixels[x] | 0xff000000u];
+    const QImage &first = frames.front();
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        for (int y = 0; y < first.height(); ++y) {
+            const QRgb *pixels = line(frames[f], y);
+            const QRgb *firstPixels = line(first, y);
+            if (f > 0 && std::equal(pixels, pixels + first.width(), firstPixels))
+                continue;
+            for (int x = 0; x < first.width(); ++x) {
+                if (!box.contains(x, y) && (f == 0 || pixels[x] != firstPixels[x]))
+                    ++counts[pixels[x] | 0xff000000u];
+            }
         }
     }
     std::vector<std::pair<QRgb, qint64>> byUse;
@@ -147,7 +154,7 @@ IndexedCard reduceCard(const std::vector<QImage> &sources, QRect avatarBox)
     options.keepLastEntryFree = animated;
     const int spare = animated ? 1 : 0;
     options.exactColours = cardColoursByUse(
-        frames->front(), box, (box.isEmpty() ? PaletteSize : PaletteSize - AvatarEntries) - spare);
+        *frames, box, (box.isEmpty() ? PaletteSize : PaletteSize - AvatarEntries) - spare);
     const imaging::IndexedPicture reduced = imaging::quantize(
         avatarStrip(*frames, box, options.exactColours.value(0, qRgb(0, 0, 0))), options);
     card.palette = reduced.palette;

@@ -10,8 +10,11 @@ namespace imaging {
 namespace {
 
 constexpr int PaletteSize = 256;
-// How much the grain of a two-colour mixture weighs against the error of its mean colour.
-constexpr double DitherNoise = 0.5;
+// How much the grain of a two-colour mixture weighs against the miss of its mean colour. At a
+// quarter, a colour on the line between two entries is mixed once it is a fifth of the way
+// from one to the other: in a gradient the steps left are a fifth of the entries' distance,
+// too small to be seen as rings, while colours close to an entry stay plain and grain-free.
+constexpr double DitherGrain = 0.25;
 
 struct Entry
 {
@@ -348,8 +351,8 @@ NearestColour::Mixture NearestColour::mixtureOf(QRgb colour)
         if (along <= 0 || length <= 0)
             continue;
         const double r = std::min(along / length, 1.0);
-        const double residual = nearestDistance - 2 * r * along + r * r * length;
-        const double cost = residual + DitherNoise * r * (1 - r) * length;
+        const double meanMiss = nearestDistance - 2 * r * along + r * r * length;
+        const double cost = meanMiss + DitherGrain * r * (1 - r) * length;
         if (cost < bestCost) {
             bestCost = cost;
             mixture.second = int(i);
