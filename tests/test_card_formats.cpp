@@ -561,7 +561,10 @@ TEST(AvatarFrames, AFrameCountsAsTheScreenItIsDecodedTo)
     QBuffer buffer;
     buffer.setData(hostile);
     buffer.open(QIODevice::ReadOnly);
-    EXPECT_EQ(readAvatarFrames(&buffer, QSize(90, 90)).frames.size(), 4u);
+    // Only the pixels count here, however slow the build.
+    FrameBudget budget;
+    budget.maxMilliseconds = 600'000;
+    EXPECT_EQ(readAvatarFrames(&buffer, QSize(90, 90), budget).frames.size(), 4u);
 }
 
 TEST(AvatarFrames, ReadingStopsAtItsTimeBudget)
