@@ -5,9 +5,15 @@
 #include "composition.h"
 #include "dialoghost.h"
 #include "export.h"
+#include "gifwriter.h"
+#include "picturefiles.h"
 #include "templates.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <optional>
@@ -114,14 +120,63 @@ void BM_SaveAnimatedGif(benchmark::State &state)
 }
 BENCHMARK(BM_SaveAnimatedGif)->Unit(benchmark::kMillisecond);
 
-// The same without the file: composing the frames, the palette and giflib's encoding.
+// The same without the file: composing the frames, the palette and giflib's encoding. The
+// file's size is the counter "bytes" (the goal is 30 KB).
 void BM_EncodeAnimatedGif(benchmark::State &state)
 {
     Card card;
+    QByteArray gif;
     for (auto _ : state)
-        benchmark::DoNotOptimize(animatedCardGif(card.units));
+        gif = animatedCardGif(card.units);
+    state.counters["bytes"] = double(gif.size());
 }
 BENCHMARK(BM_EncodeAnimatedGif)->Unit(benchmark::kMillisecond);
+
+// Avatars that are slow to read whatever bounds them: a GIF that declares a 2800 × 2800 screen
+// and holds 100 frames of one pixel, and 100 frames of 566 × 566 noise.
+QByteArray hostileAvatar(int kind)
+{
+    return kind == 0 ? picturefiles::gifOfTinyFrames(2800, 100)
+                     : picturefiles::gifOfNoiseFrames(566, 100);
+}
+
+// How long an animated save holds the window's thread with those avatars (the goal is 100 ms;
+// the rest is done on a pool thread, whose time the counter "background_ms" gives).
+void BM_AnimatedSaveHoldsTheWindow(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Card card;
+    QFile avatar(dir.filePath("avatar.gif"));
+    avatar.open(QIODevice::WriteOnly);
+    avatar.write(hostileAvatar(int(state.range(0))));
+    avatar.close();
+    card.units.编辑框5->setText(avatar.fileName());
+    画名片(card.units);
+    SaveTo host(dir.filePath("card.gif"));
+    bool done = false;
+    SaveProgress progress;
+    progress.working = [&](bool working) {
+        done = !working;
+    };
+    double background = 0;
+    for (auto _ : state) {
+        done = false;
+        QElapsedTimer whole;
+        whole.start();
+        保存名片(card.units, &progress);
+        state.PauseTiming();
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        background = std::max(background, double(whole.elapsed()));
+        state.ResumeTiming();
+    }
+    state.counters["background_ms"] = background;
+}
+BENCHMARK(BM_AnimatedSaveHoldsTheWindow)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_SavePngAndJpeg(benchmark::State &state)
 {

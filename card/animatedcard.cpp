@@ -1,6 +1,5 @@
 #include "animatedcard.h"
 
-#include "avatarframes.h"
 #include "cardgif.h"
 #include "composition.h"
 #include "drawingboard.h"
@@ -8,46 +7,76 @@
 #include "picture.h"
 
 #include <QBuffer>
+#include <QPainter>
 
 namespace {
 
-AvatarFrames avatarFrames(CardUnits &units, QSize box)
+AvatarFrames avatarFrames(const QString &path, QSize box, const FrameBudget &budget)
 {
-    const QString path = avatarFilePath(units);
-    if (path.isEmpty()) {
-        QBuffer builtin;
-        builtin.setData(builtinAvatarBytes());
-        builtin.open(QIODevice::ReadOnly);
-        return readAvatarFrames(&builtin, box);
-    }
-    // Opened as the preview opens it: a FIFO or device at the path never holds the window.
-    const std::optional<sys::FileContents> file
-        = sys::readRegularFile(path, imaging::PictureFileLimit);
-    if (!file)
-        return {};
     QBuffer bytes;
-    bytes.setData(file->bytes);
+    if (path.isEmpty()) {
+        bytes.setData(builtinAvatarBytes());
+    } else {
+        // Opened as the preview opens it: a FIFO or device at the path never blocks.
+        const std::optional<sys::FileContents> file
+            = sys::readRegularFile(path, imaging::PictureFileLimit);
+        if (!file)
+            return {};
+        bytes.setData(file->bytes);
+    }
     bytes.open(QIODevice::ReadOnly);
-    return readAvatarFrames(&bytes, box);
+    return readAvatarFrames(&bytes, box, budget);
 }
 
 } // namespace
 
+AnimatedCardSource animatedCardSource(CardUnits &units)
+{
+    AnimatedCardSource source;
+    source.card = units.显示画板->image().copy();
+    source.avatarBox = avatarBox(units);
+    if (source.avatarBox.isEmpty())
+        return source;
+    source.avatarPath = avatarFilePath(units);
+    // A clear avatar frame draws nothing over the background.
+    QImage clear(source.avatarBox.size(), QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    if (composeCard(units, &clear))
+        source.withoutAvatar = units.合成画板->image().copy();
+    units.合成画板->clear();
+    return source;
+}
+
+AvatarFrames animatedCardFrames(const AnimatedCardSource &source, const FrameBudget &budget)
+{
+    AvatarFrames card;
+    AvatarFrames avatar;
+    if (!source.withoutAvatar.isNull())
+        avatar = avatarFrames(source.avatarPath, source.avatarBox.size(), budget);
+    if (avatar.frames.size() < 2) {
+        card.frames.push_back(source.card);
+        return card;
+    }
+    // The text lines keep clear of the avatar box, so drawing the avatar last draws the card
+    // that the preview draws with the avatar first.
+    for (const QImage &avatarFrame : avatar.frames) {
+        QImage frame = source.withoutAvatar.copy();
+        QPainter painter(&frame);
+        painter.drawImage(source.avatarBox.topLeft(), avatarFrame);
+        painter.end();
+        card.frames.push_back(std::move(frame));
+    }
+    card.delaysCentiseconds = std::move(avatar.delaysCentiseconds);
+    return card;
+}
+
+QByteArray animatedCardGif(const AnimatedCardSource &source)
+{
+    const AvatarFrames card = animatedCardFrames(source);
+    return encodeCardGif(card.frames, card.delaysCentiseconds, source.avatarBox);
+}
+
 QByteArray animatedCardGif(CardUnits &units)
 {
-    const QRect box = avatarBox(units);
-    const AvatarFrames avatar = avatarFrames(units, box.size());
-    if (avatar.frames.size() < 2) {
-        return encodeCardGif({units.显示画板->image()}, {}, box);
-    }
-
-    std::vector<QImage> frames;
-    frames.reserve(avatar.frames.size());
-    for (const QImage &avatarFrame : avatar.frames) {
-        if (!composeCard(units, &avatarFrame))
-            return {};
-        frames.push_back(units.合成画板->image().copy());
-    }
-    units.合成画板->clear();
-    return encodeCardGif(frames, avatar.delaysCentiseconds, box);
+    return animatedCardGif(animatedCardSource(units));
 }

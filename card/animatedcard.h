@@ -1,10 +1,38 @@
 #pragma once
 
+#include "avatarframes.h"
 #include "cardunits.h"
 
 #include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <vector>
 
-// The card as a GIF file. With an animated avatar every avatar frame gives one frame of the
-// card, composed as the preview is, with the avatar frame's delay; with a still avatar the
-// file holds the card that the preview shows. The preview itself is left as it is.
+// What the card's GIF is made from, taken from the window's units on the window's thread.
+// Making the GIF from it touches nothing of the window, so it can be done on another thread.
+struct AnimatedCardSource
+{
+    // The card the preview shows: the GIF's one frame when the avatar is not animated.
+    QImage card;
+    // The same card with nothing in the avatar box: the background and the text lines.
+    QImage withoutAvatar;
+    QRect avatarBox;
+    // The avatar's file, or empty for the built-in avatar.
+    QString avatarPath;
+};
+
+// Takes the card's source from the units: composes the card once without its avatar (the
+// preview is left as it is). Short: the avatar file is not read here.
+AnimatedCardSource animatedCardSource(CardUnits &units);
+
+// The card with each frame of an animated avatar, composed as the preview composes it, with the
+// frame's delay; the card as the preview shows it when the avatar is not animated.
+AvatarFrames animatedCardFrames(const AnimatedCardSource &source, const FrameBudget &budget = {});
+
+// The card as a GIF file: animatedCardFrames encoded. Reads the avatar's file within the frame
+// budget, so it is bounded in time and memory whatever the file holds.
+QByteArray animatedCardGif(const AnimatedCardSource &source);
+
+// Both steps at once, on the calling thread.
 QByteArray animatedCardGif(CardUnits &units);

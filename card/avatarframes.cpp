@@ -2,32 +2,68 @@
 
 #include "picture.h"
 
+#include <QDeadlineTimer>
+#include <QIODevice>
 #include <QImageReader>
+#include <QtEndian>
 #include <algorithm>
+
+namespace {
+
+// The logical screen a GIF declares in its header, which every frame is decoded to; invalid
+// for anything else.
+QSize gifScreen(QIODevice *device)
+{
+    const QByteArray header = device->peek(10);
+    if (header.size() < 10 || !(header.startsWith("GIF87a") || header.startsWith("GIF89a")))
+        return {};
+    return QSize(qFromLittleEndian<quint16>(header.constData() + 6),
+        qFromLittleEndian<quint16>(header.constData() + 8));
+}
+
+// Pixels one frame costs to decode: the larger of what the reader and the file declare.
+qint64 framePixels(QSize declared, QSize screen)
+{
+    qint64 pixels = qint64(declared.width()) * declared.height();
+    if (screen.isValid())
+        pixels = std::max(pixels, qint64(screen.width()) * screen.height());
+    return pixels;
+}
+
+} // namespace
 
 AvatarFrames readAvatarFrames(QIODevice *device, QSize box, const FrameBudget &budget)
 {
     AvatarFrames result;
     if (box.isEmpty())
         return result;
+    const QDeadlineTimer deadline(budget.maxMilliseconds);
+    const QSize screen = gifScreen(device);
     QImageReader reader(device);
     reader.setAutoTransform(true);
     // Only an animation needs its frames; a still picture is the card the preview shows.
     if (!reader.supportsAnimation())
         return result;
     const QSize declared = reader.size();
-    if (!declared.isValid() || declared.width() > budget.maxSide
-        || declared.height() > budget.maxSide)
+    auto tooLarge = [&](QSize size) {
+        return size.width() > budget.maxSide || size.height() > budget.maxSide;
+    };
+    if (!declared.isValid() || tooLarge(declared) || tooLarge(screen))
         return result;
 
+    const qint64 perFrame = framePixels(declared, screen);
     qint64 pixels = 0;
-    while (int(result.frames.size()) < budget.maxFrames) {
-        pixels += qint64(declared.width()) * declared.height();
+    while (int(result.frames.size()) < budget.maxFrames && !deadline.hasExpired()) {
+        pixels += perFrame;
         if (pixels > budget.maxTotalPixels)
             break;
         QImage frame;
-        if (!reader.read(&frame) || frame.isNull() || frame.width() > budget.maxSide
-            || frame.height() > budget.maxSide)
+        if (!reader.read(&frame) || frame.isNull() || tooLarge(frame.size()))
+            break;
+        // A frame larger than anything declared counts as what it is, and ends the reading
+        // when that is over the budget.
+        pixels += std::max<qint64>(0, qint64(frame.width()) * frame.height() - perFrame);
+        if (pixels > budget.maxTotalPixels)
             break;
         // Drawn as the still card draws its avatar, so the first frame matches the preview.
         result.frames.push_back(Picture(frame.convertToFormat(QImage::Format_ARGB32_Premultiplied))

@@ -3,9 +3,25 @@
 #include "cardunits.h"
 
 #include <QString>
+#include <functional>
+
+// How a save that is made off the window's thread reports to the window; each call comes on
+// the window's thread, and none after the preview frame is gone.
+struct SaveProgress
+{
+    // True when the save starts working off the window's thread, false when it has ended.
+    std::function<void(bool working)> working;
+    // The card is on disk at the path.
+    std::function<void(const QString &path)> saved;
+};
 
 // Saves the card that the preview shows where the user chooses, in the format of the chosen
 // dialog entry or of the extension typed (BMP unless either says otherwise). A file that cannot
 // be written is reported, and an existing file is never left half written. Returns the path
 // written, or empty when the user cancelled or the file could not be written.
-QString 保存名片(CardUnits &units);
+//
+// An animated GIF is made from the avatar's file, which may be slow whatever bounds its
+// reading: given progress, it is made and written off the window's thread, reported through
+// progress once it is on disk, and this returns empty at once. Without progress it is made on
+// the calling thread.
+QString 保存名片(CardUnits &units, const SaveProgress *progress = nullptr);

@@ -1,5 +1,6 @@
 #include "gifwriter.h"
 
+#include <algorithm>
 #include <array>
 #include <gif_lib.h>
 #include <memory>
@@ -43,6 +44,11 @@ bool putControl(GifFileType *file, const GifFrameControl &control)
     return EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, int(length), bytes.data()) == GIF_OK;
 }
 
+QRect areaOf(const GifPicture &picture, const GifFrame &frame)
+{
+    return frame.area.isEmpty() ? QRect(0, 0, picture.width, picture.height) : frame.area;
+}
+
 bool writeAll(GifFileType *file, const GifPicture &picture)
 {
     std::array<GifColorType, 256> colours {};
@@ -66,13 +72,16 @@ bool writeAll(GifFileType *file, const GifPicture &picture)
     for (const GifFrame &frame : picture.frames) {
         if (frame.control && !putControl(file, *frame.control))
             return false;
-        if (EGifPutImageDesc(file, 0, 0, picture.width, picture.height, false, nullptr) != GIF_OK)
+        const QRect area = areaOf(picture, frame);
+        if (EGifPutImageDesc(
+                file, area.left(), area.top(), area.width(), area.height(), false, nullptr)
+            != GIF_OK)
             return false;
-        std::vector<GifPixelType> line(std::size_t(picture.width));
-        for (int y = 0; y < picture.height; ++y) {
-            const auto offset = std::ptrdiff_t(y) * picture.width;
-            std::copy_n(frame.indices.begin() + offset, picture.width, line.begin());
-            if (EGifPutLine(file, line.data(), picture.width) != GIF_OK)
+        std::vector<GifPixelType> line(std::size_t(area.width()));
+        for (int y = 0; y < area.height(); ++y) {
+            const auto offset = std::ptrdiff_t(y) * area.width();
+            std::copy_n(frame.indices.begin() + offset, area.width(), line.begin());
+            if (EGifPutLine(file, line.data(), area.width()) != GIF_OK)
                 return false;
         }
     }
@@ -83,8 +92,11 @@ bool writeAll(GifFileType *file, const GifPicture &picture)
 
 QByteArray encodeGif(const GifPicture &picture)
 {
+    const QRect whole(0, 0, picture.width, picture.height);
     for (const GifFrame &frame : picture.frames) {
-        if (frame.indices.size() != std::size_t(picture.width) * std::size_t(picture.height))
+        const QRect area = areaOf(picture, frame);
+        if (!whole.contains(area)
+            || frame.indices.size() != std::size_t(area.width()) * std::size_t(area.height()))
             return {};
     }
 
@@ -98,6 +110,94 @@ QByteArray encodeGif(const GifPicture &picture)
     if (!written || !closed)
         return {};
     return buffer;
+}
+
+namespace {
+
+// The smallest rectangle around the pixels in which two whole frames differ; empty if none.
+QRect changedArea(const std::vector<std::uint8_t> &before, const std::vector<std::uint8_t> &after,
+    int width, int height)
+{
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const auto offset = std::size_t(y) * std::size_t(width);
+        const std::uint8_t *a = before.data() + offset;
+        const std::uint8_t *b = after.data() + offset;
+        if (std::equal(a, a + width, b))
+            continue;
+        top = std::min(top, y);
+        bottom = y;
+        int x = 0;
+        while (a[x] == b[x])
+            ++x;
+        left = std::min(left, x);
+        x = width - 1;
+        while (a[x] == b[x])
+            --x;
+        right = std::max(right, x);
+    }
+    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+std::vector<std::uint8_t> cutOut(const std::vector<std::uint8_t> &frame, int width, QRect area)
+{
+    std::vector<std::uint8_t> indices;
+    indices.reserve(std::size_t(area.width()) * std::size_t(area.height()));
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto begin = frame.begin() + std::ptrdiff_t(y) * width + area.left();
+        indices.insert(indices.end(), begin, begin + area.width());
+    }
+    return indices;
+}
+
+// Bytes that a frame takes in a file; only compared with another frame's of the same picture.
+qsizetype encodedSize(const GifFrame &frame, int width, int height)
+{
+    GifPicture alone;
+    alone.width = width;
+    alone.height = height;
+    alone.frames.push_back(frame);
+    return encodeGif(alone).size();
+}
+
+} // namespace
+
+std::vector<GifFrame> changedRectangles(const std::vector<std::vector<std::uint8_t>> &frames,
+    const std::vector<int> &delays, int width, int height, int transparentIndex)
+{
+    std::vector<GifFrame> result;
+    const auto pixels = std::size_t(width) * std::size_t(height);
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        if (frames[f].size() != pixels)
+            return {};
+        GifFrame frame;
+        if (frames.size() > 1 || f < delays.size())
+            frame.control = GifFrameControl {f < delays.size() ? delays[f] : 0, 1, -1};
+        if (f == 0) {
+            frame.indices = frames[f];
+            result.push_back(std::move(frame));
+            continue;
+        }
+        // A frame that changes nothing still needs a pixel to carry its delay.
+        QRect area = changedArea(frames[f - 1], frames[f], width, height);
+        if (area.isEmpty())
+            area = QRect(0, 0, 1, 1);
+        frame.area = area;
+        frame.indices = cutOut(frames[f], width, area);
+        if (transparentIndex >= 0) {
+            GifFrame holes = frame;
+            const std::vector<std::uint8_t> before = cutOut(frames[f - 1], width, area);
+            for (std::size_t i = 0; i < holes.indices.size(); ++i) {
+                if (holes.indices[i] == before[i])
+                    holes.indices[i] = std::uint8_t(transparentIndex);
+            }
+            holes.control->transparentIndex = transparentIndex;
+            if (encodedSize(holes, width, height) < encodedSize(frame, width, height))
+                frame = std::move(holes);
+        }
+        result.push_back(std::move(frame));
+    }
+    return result;
 }
 
 } // namespace imaging

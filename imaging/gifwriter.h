@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRect>
 #include <QRgb>
 #include <cstdint>
 #include <optional>
@@ -17,11 +18,13 @@ struct GifFrameControl
     int transparentIndex = -1;
 };
 
-// One frame covering the whole picture.
+// One frame: its indices in row order over its area of the picture.
 struct GifFrame
 {
     std::vector<std::uint8_t> indices;
     std::optional<GifFrameControl> control;
+    // Where the frame sits on the picture; an empty area covers the whole picture.
+    QRect area;
 };
 
 struct GifPicture
@@ -35,7 +38,16 @@ struct GifPicture
     std::optional<int> loopCount;
 };
 
-// Encodes as GIF89a with giflib; empty on failure.
+// Encodes as GIF89a with giflib; empty on failure, also for a frame whose area leaves the
+// picture or does not match its count of indices.
 QByteArray encodeGif(const GifPicture &picture);
+
+// The frames of an animation, each a whole picture of width × height, stored as a GIF stores
+// them best: the first whole, each later one as the smallest rectangle around the pixels that
+// differ from the frame before, drawn over it (disposal 1), with the pixels inside that did not
+// change given as the transparent index where that makes the frame smaller. transparentIndex is
+// an entry that no frame uses, or -1 for none.
+std::vector<GifFrame> changedRectangles(const std::vector<std::vector<std::uint8_t>> &frames,
+    const std::vector<int> &delaysCentiseconds, int width, int height, int transparentIndex);
 
 } // namespace imaging

@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <limits>
-#include <map>
 
 namespace imaging {
 
 namespace {
 
 constexpr int PaletteSize = 256;
+// How much the grain of a two-colour mixture weighs against the miss of its mean colour. At a
+// quarter, a colour on the line between two entries is mixed once it is a fifth of the way
+// from one to the other: in a gradient the steps left are a fifth of the entries' distance,
+// too small to be seen as rings, while colours close to an entry stay plain and grain-free.
+constexpr double DitherGrain = 0.25;
 
 struct Entry
 {
@@ -144,22 +149,32 @@ std::vector<QRgb> medianCut(std::vector<Entry> entries, int wanted)
     return colours;
 }
 
-int nearest(const std::vector<QRgb> &colours, QRgb colour)
+// The picture's colours with their counts, in ascending order of colour, leaving out the exact
+// ones. Sorting a copy of the pixels gives the same order as an ordered map, in a fraction of
+// its time.
+std::vector<std::pair<QRgb, std::int64_t>> histogramOf(
+    const QImage &source, const std::vector<QRgb> &exactSorted)
 {
-    const auto target = channels(colour);
-    int best = 0;
-    int bestDistance = std::numeric_limits<int>::max();
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const auto candidate = channels(colours[i]);
-        int distance = 0;
-        for (int c = 0; c < 3; ++c)
-            distance += (candidate[c] - target[c]) * (candidate[c] - target[c]);
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = int(i);
+    std::vector<QRgb> pixels;
+    pixels.reserve(std::size_t(source.width()) * std::size_t(source.height()));
+    for (int y = 0; y < source.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb colour = line[x] | 0xff000000u;
+            if (!std::binary_search(exactSorted.begin(), exactSorted.end(), colour))
+                pixels.push_back(colour);
         }
     }
-    return best;
+    std::sort(pixels.begin(), pixels.end());
+    std::vector<std::pair<QRgb, std::int64_t>> histogram;
+    for (std::size_t i = 0; i < pixels.size();) {
+        std::size_t next = i + 1;
+        while (next < pixels.size() && pixels[next] == pixels[i])
+            ++next;
+        histogram.emplace_back(pixels[i], std::int64_t(next - i));
+        i = next;
+    }
+    return histogram;
 }
 
 } // namespace
@@ -171,44 +186,190 @@ IndexedPicture quantize(const QImage &picture, const QuantizeOptions &options)
     result.width = source.width();
     result.height = source.height();
 
-    std::map<QRgb, int> exactIndex;
     const int computed
         = PaletteSize - int(options.exactColours.size()) - (options.keepLastEntryFree ? 1 : 0);
+    std::vector<std::pair<QRgb, int>> exactIndex;
     for (qsizetype i = 0; i < options.exactColours.size(); ++i)
-        exactIndex.emplace(options.exactColours[i] | 0xff000000u, computed + int(i));
+        exactIndex.emplace_back(options.exactColours[i] | 0xff000000u, computed + int(i));
+    // The first entry of a colour listed twice wins, as it would in a map.
+    std::stable_sort(exactIndex.begin(), exactIndex.end(),
+        [](const auto &a, const auto &b) { return a.first < b.first; });
+    exactIndex.erase(std::unique(exactIndex.begin(), exactIndex.end(),
+                         [](const auto &a, const auto &b) { return a.first == b.first; }),
+        exactIndex.end());
+    std::vector<QRgb> exactSorted;
+    for (const auto &[colour, index] : exactIndex)
+        exactSorted.push_back(colour);
 
-    // An ordered map keeps the histogram, and so the palette, independent of hashing.
-    std::map<QRgb, std::int64_t> histogram;
-    for (int y = 0; y < source.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(source.constScanLine(y));
-        for (int x = 0; x < source.width(); ++x) {
-            if (!exactIndex.contains(line[x] | 0xff000000u))
-                ++histogram[line[x] | 0xff000000u];
-        }
-    }
+    const auto histogram = histogramOf(source, exactSorted);
     std::vector<Entry> entries;
     entries.reserve(histogram.size());
     for (const auto &[colour, count] : histogram)
         entries.push_back({channels(colour), count});
 
-    std::vector<QRgb> colours = medianCut(entries, computed);
-    std::map<QRgb, int> mapping = exactIndex;
-    for (const auto &[colour, count] : histogram)
-        mapping.emplace(colour, nearest(colours, colour));
-
+    const std::vector<QRgb> colours = medianCut(entries, computed);
     result.palette.fill(qRgb(0, 0, 0), PaletteSize);
     for (std::size_t i = 0; i < colours.size(); ++i)
         result.palette[qsizetype(i)] = colours[i];
     for (const auto &[colour, index] : exactIndex)
         result.palette[index] = colour;
 
+    // Every colour of the picture by its index: the exact ones as given, the others nearest
+    // among the computed colours only.
+    NearestColour nearest(QList<QRgb>(colours.begin(), colours.end()));
+    std::vector<std::pair<QRgb, int>> mapping = exactIndex;
+    for (const auto &[colour, count] : histogram)
+        mapping.emplace_back(colour, nearest(colour));
+    std::sort(mapping.begin(), mapping.end());
+    auto indexOf = [&](QRgb colour) {
+        const auto found = std::lower_bound(mapping.begin(), mapping.end(),
+            std::pair<QRgb, int>(colour, std::numeric_limits<int>::min()));
+        return found->second;
+    };
+
     result.indices.reserve(std::size_t(result.width) * std::size_t(result.height));
     for (int y = 0; y < source.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(source.constScanLine(y));
-        for (int x = 0; x < source.width(); ++x)
-            result.indices.push_back(std::uint8_t(mapping.at(line[x] | 0xff000000u)));
+        QRgb last = 0;
+        int lastIndex = -1;
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb colour = line[x] | 0xff000000u;
+            if (lastIndex < 0 || colour != last) {
+                last = colour;
+                lastIndex = indexOf(colour);
+            }
+            result.indices.push_back(std::uint8_t(lastIndex));
+        }
     }
     return result;
+}
+
+namespace {
+
+// Colour space is cut into cubes of this many levels a side.
+constexpr int CubeShift = 4;
+constexpr int CubesPerSide = 256 >> CubeShift;
+
+int squaredDistance(const std::array<int, 3> &a, const std::array<int, 3> &b)
+{
+    int sum = 0;
+    for (int c = 0; c < 3; ++c)
+        sum += (a[c] - b[c]) * (a[c] - b[c]);
+    return sum;
+}
+
+} // namespace
+
+NearestColour::NearestColour(const QList<QRgb> &palette)
+    : m_cubes(std::size_t(CubesPerSide * CubesPerSide * CubesPerSide), {-1, 0})
+{
+    for (qsizetype i = 0; i < palette.size() && i < PaletteSize; ++i)
+        m_palette.push_back(channels(palette[i]));
+}
+
+std::pair<const std::uint8_t *, const std::uint8_t *> NearestColour::candidates(QRgb colour)
+{
+    const std::array<int, 3> cube {
+        qRed(colour) >> CubeShift, qGreen(colour) >> CubeShift, qBlue(colour) >> CubeShift};
+    auto &[start, length]
+        = m_cubes[std::size_t((cube[0] * CubesPerSide + cube[1]) * CubesPerSide + cube[2])];
+    if (start < 0) {
+        // The nearest entry to any colour of the cube is no farther from it than the bound: the
+        // least, over the entries, of an entry's distance to the cube's farthest corner. Only
+        // entries whose distance to the cube's nearest point is within the bound can be it.
+        std::vector<int> nearestPoint(m_palette.size());
+        int bound = std::numeric_limits<int>::max();
+        for (std::size_t i = 0; i < m_palette.size(); ++i) {
+            int near = 0, far = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int low = cube[c] << CubeShift;
+                const int high = low + (1 << CubeShift) - 1;
+                const int value = m_palette[i][c];
+                const int inside = value < low ? low - value : value > high ? value - high : 0;
+                const int outside = std::max(std::abs(value - low), std::abs(value - high));
+                near += inside * inside;
+                far += outside * outside;
+            }
+            nearestPoint[i] = near;
+            bound = std::min(bound, far);
+        }
+        start = int(m_candidates.size());
+        for (std::size_t i = 0; i < m_palette.size(); ++i) {
+            if (nearestPoint[i] <= bound)
+                m_candidates.push_back(std::uint8_t(i));
+        }
+        length = int(m_candidates.size()) - start;
+    }
+    const std::uint8_t *begin = m_candidates.data() + start;
+    return {begin, begin + length};
+}
+
+int NearestColour::operator()(QRgb colour)
+{
+    const auto [begin, end] = candidates(colour);
+    const std::array<int, 3> target = channels(colour);
+    int best = 0;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (const std::uint8_t *i = begin; i != end; ++i) {
+        const int distance = squaredDistance(m_palette[*i], target);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = *i;
+        }
+    }
+    return best;
+}
+
+int NearestColour::dithered(QRgb colour, double threshold)
+{
+    const Mixture mixture = mixtureOf(colour);
+    return mixture.share > threshold ? mixture.second : mixture.nearest;
+}
+
+NearestColour::Mixture NearestColour::mixtureOf(QRgb colour)
+{
+    const QRgb key = colour | 0xff000000u;
+    const auto known = m_mixtures.find(key);
+    if (known != m_mixtures.end())
+        return known->second;
+
+    Mixture mixture;
+    mixture.nearest = (*this)(key);
+    const std::array<int, 3> target = channels(key);
+    const std::array<int, 3> &near = m_palette[std::size_t(mixture.nearest)];
+    const int nearestDistance = squaredDistance(near, target);
+    // The second entry: the one along whose line from the nearest the colour lies closest,
+    // preferring entries close by, whose mixture shows less grain.
+    double bestCost = double(nearestDistance);
+    for (std::size_t i = 0; nearestDistance > 0 && i < m_palette.size(); ++i) {
+        double along = 0, length = 0;
+        for (int c = 0; c < 3; ++c) {
+            const double step = m_palette[i][c] - near[c];
+            along += (target[c] - near[c]) * step;
+            length += step * step;
+        }
+        if (along <= 0 || length <= 0)
+            continue;
+        const double r = std::min(along / length, 1.0);
+        const double meanMiss = nearestDistance - 2 * r * along + r * r * length;
+        const double cost = meanMiss + DitherGrain * r * (1 - r) * length;
+        if (cost < bestCost) {
+            bestCost = cost;
+            mixture.second = int(i);
+            mixture.share = r;
+        }
+    }
+    m_mixtures.emplace(key, mixture);
+    return mixture;
+}
+
+double orderedThreshold(int x, int y)
+{
+    // The Bayer matrix's value is the bits of x ^ y and y interleaved, in reverse order.
+    const unsigned a = unsigned(x ^ y), b = unsigned(y);
+    const unsigned value = ((a & 1) << 5) | ((b & 1) << 4) | ((a & 2) << 2) | ((b & 2) << 1)
+        | ((a & 4) >> 1) | ((b & 4) >> 2);
+    return (value + 0.5) / 64.0;
 }
 
 } // namespace imaging

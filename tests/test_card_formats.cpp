@@ -1,19 +1,27 @@
+#include "animatedcard.h"
 #include "assets.h"
 #include "avatarframes.h"
 #include "cardfixture.h"
 #include "cardformats.h"
+#include "cardgif.h"
 #include "composition.h"
 #include "export.h"
 #include "fakedialoghost.h"
 #include "gifwriter.h"
+#include "picturefiles.h"
+#include "quantizer.h"
 #include "templates.h"
 #include "testfiles.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,6 +105,94 @@ QByteArray solidAnimation(const QList<QRgb> &colours, const std::vector<int> &de
         gif.frames.push_back(frame);
     }
     return imaging::encodeGif(gif);
+}
+
+// Frames decoded by Qt's reader, which composes each frame over the ones before.
+std::vector<QImage> framesByQt(const QByteArray &gif)
+{
+    QBuffer buffer;
+    buffer.setData(gif);
+    buffer.open(QIODevice::ReadOnly);
+    std::vector<QImage> frames;
+    QImageReader reader(&buffer);
+    QImage frame;
+    while (reader.read(&frame)) {
+        frames.push_back(frame.convertToFormat(QImage::Format_RGB32));
+        if (!reader.canRead())
+            break;
+    }
+    return frames;
+}
+
+struct GiflibFrames
+{
+    std::vector<QImage> frames;
+    // Where each frame's image sits on the screen.
+    std::vector<QRect> areas;
+};
+
+int readFromBuffer(GifFileType *file, GifByteType *data, int length)
+{
+    return int(
+        static_cast<QBuffer *>(file->UserData)->read(reinterpret_cast<char *>(data), length));
+}
+
+// Frames decoded with giflib and drawn here, one over the other as a viewer does: a second,
+// independent reading of what the file says.
+GiflibFrames framesByGiflib(const QByteArray &gif)
+{
+    GiflibFrames result;
+    QBuffer buffer;
+    buffer.setData(gif);
+    buffer.open(QIODevice::ReadOnly);
+    int error = 0;
+    GifFileType *file = DGifOpen(&buffer, readFromBuffer, &error);
+    if (!file)
+        return result;
+    if (DGifSlurp(file) == GIF_OK) {
+        QImage screen(file->SWidth, file->SHeight, QImage::Format_RGB32);
+        screen.fill(Qt::black);
+        for (int i = 0; i < file->ImageCount; ++i) {
+            const SavedImage &image = file->SavedImages[i];
+            GraphicsControlBlock control {};
+            control.TransparentColor = NO_TRANSPARENT_COLOR;
+            DGifSavedExtensionToGCB(file, i, &control);
+            EXPECT_TRUE(control.DisposalMode == DISPOSE_DO_NOT || i == 0) << i;
+            const ColorMapObject *map
+                = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : file->SColorMap;
+            const GifImageDesc &desc = image.ImageDesc;
+            for (int y = 0; y < desc.Height; ++y) {
+                for (int x = 0; x < desc.Width; ++x) {
+                    const int index = image.RasterBits[y * desc.Width + x];
+                    if (index == control.TransparentColor)
+                        continue;
+                    const GifColorType &c = map->Colors[index];
+                    screen.setPixel(desc.Left + x, desc.Top + y, qRgb(c.Red, c.Green, c.Blue));
+                }
+            }
+            result.frames.push_back(screen.copy());
+            result.areas.emplace_back(desc.Left, desc.Top, desc.Width, desc.Height);
+        }
+    }
+    DGifCloseFile(file, &error);
+    return result;
+}
+
+// The reduced card's frames in their colours.
+std::vector<QImage> framesOf(const IndexedCard &card)
+{
+    std::vector<QImage> frames;
+    for (const auto &indices : card.frames) {
+        QImage frame(card.size, QImage::Format_RGB32);
+        for (int y = 0; y < card.size.height(); ++y) {
+            for (int x = 0; x < card.size.width(); ++x) {
+                const auto index = indices[std::size_t(y * card.size.width() + x)];
+                frame.setPixel(x, y, card.palette.at(index) | 0xff000000u);
+            }
+        }
+        frames.push_back(frame);
+    }
+    return frames;
 }
 
 } // namespace
@@ -295,4 +391,196 @@ TEST(CardFormatsTable, AvatarFilterKeepsItsFirstEntryAndListsWhatQtReads)
         EXPECT_TRUE(allPictures.contains("*." + QString::fromLatin1(format))) << format.data();
     for (const char *common : {"*.png", "*.jpeg", "*.bmp", "*.gif", "*.JPG", "*.PNG"})
         EXPECT_TRUE(allPictures.contains(common)) << common;
+}
+
+TEST_F(CardFormats, EveryFrameOfTheAnimatedCardIsTheCardComposedForIt)
+{
+    for (int selection : {0, 3}) {
+        units.组合框1->setCurrentIndex(selection);
+        画名片(units);
+        const QRect box = avatarBox(units);
+        const AvatarFrames card = animatedCardFrames(animatedCardSource(units));
+
+        QBuffer builtin;
+        builtin.setData(builtinAvatarBytes());
+        builtin.open(QIODevice::ReadOnly);
+        const AvatarFrames avatar = readAvatarFrames(&builtin, box.size());
+        ASSERT_EQ(card.frames.size(), 5u);
+        ASSERT_EQ(avatar.frames.size(), 5u);
+        for (std::size_t i = 0; i < avatar.frames.size(); ++i) {
+            ASSERT_TRUE(composeCard(units, &avatar.frames[i]));
+            EXPECT_EQ(card.frames[i].convertToFormat(QImage::Format_RGB32),
+                units.合成画板->image().convertToFormat(QImage::Format_RGB32))
+                << selection << " " << i;
+        }
+        units.合成画板->clear();
+
+        // The file shows each frame in the GIF's colours, read by Qt and by giflib alike; the
+        // frames after the first are stored inside the avatar box only.
+        const IndexedCard reduced = reduceCard(card.frames, box);
+        const std::vector<QImage> expected = framesOf(reduced);
+        const QByteArray gif = encodeCardGif(card.frames, card.delaysCentiseconds, box);
+        EXPECT_EQ(framesByQt(gif), expected) << selection;
+        const GiflibFrames read = framesByGiflib(gif);
+        EXPECT_EQ(read.frames, expected) << selection;
+        for (std::size_t i = 1; i < read.areas.size(); ++i)
+            EXPECT_TRUE(box.contains(read.areas[i])) << i;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_GT(exactOutsideAvatar(expected[i], card.frames[i]), 0.97) << i;
+    }
+}
+
+TEST(CardGif, ChangedRectanglesDecodeToEveryFrame)
+{
+    const QColor colours[] = {Qt::white, Qt::red, Qt::blue, Qt::darkGreen};
+    auto frame = [&](const std::vector<std::pair<QRect, int>> &patches) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(colours[0]);
+        QPainter painter(&image);
+        for (const auto &[rect, colour] : patches)
+            painter.fillRect(rect, colours[colour]);
+        return image;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<QImage> frames;
+    };
+    const Case cases[] = {
+        {"nothing changes", {frame({}), frame({}), frame({})}},
+        {"a corner changes", {frame({}), frame({{QRect(35, 25, 5, 5), 1}}), frame({})}},
+        {"two far spots", {frame({{QRect(0, 0, 2, 2), 2}}), frame({{QRect(38, 28, 2, 2), 3}})}},
+        {"everything",
+            {frame({}), frame({{QRect(0, 0, 40, 30), 1}}),
+                frame({{QRect(0, 0, 40, 30), 2}, {QRect(5, 5, 9, 9), 3}})}},
+        {"stripes",
+            {frame({{QRect(0, 10, 40, 1), 1}, {QRect(0, 20, 40, 1), 1}}),
+                frame({{QRect(0, 10, 40, 1), 2}, {QRect(0, 20, 40, 1), 2}})}},
+    };
+    for (const Case &c : cases) {
+        const QByteArray gif = encodeCardGif(c.frames, std::vector<int>(c.frames.size(), 7), {});
+        EXPECT_EQ(framesByQt(gif), c.frames) << c.name;
+        EXPECT_EQ(framesByGiflib(gif).frames, c.frames) << c.name;
+    }
+}
+
+TEST(CardGif, TheAvatarStaysStillWhereItDoesNotMove)
+{
+    // A smooth portrait-like gradient, dithered, with a spot that moves in one corner.
+    const QRect box(12, 32, 90, 90);
+    std::vector<QImage> frames;
+    for (int f = 0; f < 3; ++f) {
+        // A background of 300 colours, which take nearly all of the palette.
+        QImage card(300, 140, QImage::Format_RGB32);
+        for (int y = 0; y < card.height(); ++y) {
+            for (int x = 0; x < card.width(); ++x)
+                card.setPixel(x, y, qRgb(40 + x % 150, 80 + x / 150 * 60, 160));
+        }
+        QPainter painter(&card);
+        QRadialGradient face(box.center(), 70);
+        face.setColorAt(0, QColor(255, 228, 204));
+        face.setColorAt(1, QColor(122, 58, 32));
+        painter.fillRect(box, face);
+        painter.fillRect(QRect(box.topLeft() + QPoint(4 * f, 0), QSize(6, 6)), Qt::yellow);
+        frames.push_back(card);
+    }
+    const IndexedCard reduced = reduceCard(frames, box);
+    const QRect still = box.adjusted(0, 8, 0, 0);
+    for (int y = still.top(); y <= still.bottom(); ++y) {
+        for (int x = still.left(); x <= still.right(); ++x) {
+            const auto i = std::size_t(y * 300 + x);
+            ASSERT_EQ(reduced.frames[1][i], reduced.frames[0][i]) << x << "," << y;
+            ASSERT_EQ(reduced.frames[2][i], reduced.frames[0][i]) << x << "," << y;
+        }
+    }
+}
+
+TEST(CardGif, DitheringKeepsTheMeanColourWherePlainMappingMakesBands)
+{
+    // Between two entries, a colour a fifth of the way or more from either is drawn as a
+    // mixture whose mean over the threshold map is the colour; the nearest entry alone would
+    // turn a gradient into flat steps. A red entry is no part of a grey's mixture.
+    imaging::NearestColour palette({qRgb(0, 0, 0), qRgb(200, 200, 200), qRgb(255, 0, 0)});
+    for (int grey : {45, 70, 100, 130, 155}) {
+        int sum = 0;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x)
+                sum += palette.dithered(qRgb(grey, grey, grey), imaging::orderedThreshold(x, y));
+        }
+        EXPECT_NEAR(sum / 64.0 * 200, grey, 200 / 64.0 + 1) << grey;
+    }
+    EXPECT_EQ(palette.dithered(qRgb(200, 200, 200), 0.0), 1) << "an entry's own colour stays";
+}
+
+TEST(AvatarFrames, AFrameCountsAsTheScreenItIsDecodedTo)
+{
+    // Each one-pixel frame comes back from the reader as the whole 2800 × 2800 screen: the
+    // budget of 32 Mpx holds four of them.
+    const QByteArray hostile = picturefiles::gifOfTinyFrames(2800, 100);
+    EXPECT_LT(hostile.size(), 4096);
+    QBuffer buffer;
+    buffer.setData(hostile);
+    buffer.open(QIODevice::ReadOnly);
+    // Only the pixels count here, however slow the build.
+    FrameBudget budget;
+    budget.maxMilliseconds = 600'000;
+    EXPECT_EQ(readAvatarFrames(&buffer, QSize(90, 90), budget).frames.size(), 4u);
+}
+
+TEST(AvatarFrames, ReadingStopsAtItsTimeBudget)
+{
+    QBuffer buffer;
+    buffer.setData(picturefiles::gifOfNoiseFrames(566, 100));
+    buffer.open(QIODevice::ReadOnly);
+    FrameBudget budget;
+    budget.maxMilliseconds = 1;
+    EXPECT_LT(readAvatarFrames(&buffer, QSize(90, 90), budget).frames.size(), 100u);
+}
+
+TEST_F(CardFormats, AnAnimatedSaveIsMadeOffTheWindowsThreadAndReportedOnceOnDisk)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray avatar;
+        QString target;
+        bool written;
+    };
+    const Case cases[] = {
+        {"huge screen", picturefiles::gifOfTinyFrames(2800, 100), dir.filePath("a.gif"), true},
+        {"noise", picturefiles::gifOfNoiseFrames(566, 100), dir.filePath("b.gif"), true},
+        {"built-in avatar, no such folder", {}, dir.filePath("gone/c.gif"), false},
+    };
+    for (const Case &c : cases) {
+        units.编辑框5->setText(c.avatar.isEmpty() ? QString() : writeFile("avatar.gif", c.avatar));
+        画名片(units);
+        std::vector<bool> working;
+        QStringList saved;
+        SaveProgress progress;
+        progress.working = [&](bool on) {
+            working.push_back(on);
+        };
+        progress.saved = [&](const QString &path) {
+            saved << path;
+        };
+        host.answerNextFileDialog(c.target, 3);
+        EXPECT_TRUE(保存名片(units, &progress).isEmpty()) << c.name;
+        // Nothing is reported before the window's thread hears back from the save.
+        EXPECT_EQ(working, std::vector<bool> {true}) << c.name;
+        EXPECT_TRUE(saved.isEmpty()) << c.name;
+
+        const QDeadlineTimer patience(120'000);
+        while (working.size() < 2 && !patience.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(working, (std::vector<bool> {true, false})) << c.name;
+        if (c.written) {
+            EXPECT_EQ(saved, QStringList {c.target}) << c.name;
+            EXPECT_FALSE(framesByQt(readFileBytes(c.target)).empty()) << c.name;
+            EXPECT_TRUE(host.messages.isEmpty()) << c.name;
+        } else {
+            EXPECT_TRUE(saved.isEmpty()) << c.name;
+            EXPECT_EQ(host.messages.size(), 1) << c.name;
+            EXPECT_FALSE(QFile::exists(c.target)) << c.name;
+        }
+    }
 }

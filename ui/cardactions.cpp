@@ -23,6 +23,7 @@ CardActions::CardActions(
     QWidget *window, CardUnits &card, QPushButton *saveButton, QPushButton *avatarButton)
     : QObject(window)
     , m_card(card)
+    , m_saveButton(saveButton)
 {
     setObjectName(QStringLiteral("cardActions"));
     m_copy = new QAction(QStringLiteral("复制名片"), window);
@@ -58,6 +59,19 @@ void CardActions::copyCard()
 {
     if (m_card.显示画板 && !m_card.显示画板->isHidden())
         widgets::copyImageToClipboard(m_card.显示画板->image());
+}
+
+void CardActions::showSaving(bool working)
+{
+    m_save->setEnabled(!working);
+    m_saveButton->setEnabled(!working);
+    if (working) {
+        m_saveButtonText = m_saveButton->text();
+        m_saveButton->setText(QStringLiteral("正在保存…"));
+    } else if (!m_saveButtonText.isEmpty()) {
+        m_saveButton->setText(m_saveButtonText);
+    }
+    m_saveButton->setAccessibleDescription(working ? QStringLiteral("正在保存名片") : QString());
 }
 
 bool CardActions::eventFilter(QObject *watched, QEvent *event)

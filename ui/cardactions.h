@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 struct CardUnits;
 class QAction;
@@ -25,6 +26,10 @@ public:
     // Puts the card that the preview shows on the clipboard.
     void copyCard();
 
+    // While a save is being made off the window's thread, the save button says so and neither
+    // it nor Ctrl+S starts another.
+    void showSaving(bool working);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -33,4 +38,6 @@ private:
     QAction *m_copy = nullptr;
     QAction *m_save = nullptr;
     QAction *m_chooseAvatar = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QString m_saveButtonText;
 };

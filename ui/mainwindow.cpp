@@ -101,7 +101,14 @@ void MainWindow::afterFirstCardShown()
 
 void MainWindow::saveAndNotify()
 {
-    const QString path = 保存名片(m_card);
+    SaveProgress progress;
+    progress.working = [this](bool working) {
+        m_actions->showSaving(working);
+    };
+    progress.saved = [this](const QString &path) {
+        m_savedNotice->showSaved(path);
+    };
+    const QString path = 保存名片(m_card, &progress);
     if (!path.isEmpty())
         m_savedNotice->showSaved(path);
 }

@@ -1,6 +1,9 @@
 #include "picturefiles.h"
 
+#include "gifwriter.h"
+
 #include <QFile>
+#include <QRandomGenerator>
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
@@ -187,6 +190,40 @@ QByteArray gifWithScreen(int width, int height, int frameWidth, int frameHeight)
     gif += QByteArray("\x02\x02\x44\x01\x00", 5);
     gif += ';';
     return gif;
+}
+
+QByteArray gifOfTinyFrames(int side, int frames)
+{
+    imaging::GifPicture gif;
+    gif.width = side;
+    gif.height = side;
+    gif.palette = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    gif.palette.resize(256);
+    gif.loopCount = 0;
+    for (int i = 0; i < frames; ++i)
+        gif.frames.push_back(
+            {{std::uint8_t(i % 2)}, imaging::GifFrameControl {2, 1, -1}, QRect(i % side, 0, 1, 1)});
+    return imaging::encodeGif(gif);
+}
+
+QByteArray gifOfNoiseFrames(int side, int frames)
+{
+    imaging::GifPicture gif;
+    gif.width = side;
+    gif.height = side;
+    gif.palette = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    gif.palette.resize(256);
+    gif.loopCount = 0;
+    QRandomGenerator random(7);
+    for (int i = 0; i < frames; ++i) {
+        imaging::GifFrame frame;
+        frame.indices.resize(std::size_t(side) * std::size_t(side));
+        for (auto &index : frame.indices)
+            index = std::uint8_t(random.bounded(4));
+        frame.control = imaging::GifFrameControl {2, 1, -1};
+        gif.frames.push_back(std::move(frame));
+    }
+    return imaging::encodeGif(gif);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

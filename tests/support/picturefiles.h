@@ -45,6 +45,12 @@ QByteArray withLastScanRepeated(const QByteArray &jpeg, int times);
 // frame of frameWidth × frameHeight with a single pixel of data.
 QByteArray gifWithScreen(int width, int height, int frameWidth = 1, int frameHeight = 1);
 
+// Animated GIFs that are slow to read whatever bounds them: one that declares a side × side screen
+// and holds frames of one pixel each (each decoded as the whole screen), and one of frames of
+// side × side noise in four colours.
+QByteArray gifOfTinyFrames(int side, int frames);
+QByteArray gifOfNoiseFrames(int side, int frames);
+
 bool writeFile(const QString &path, const QByteArray &bytes);
 
 // An avatar file that costs a decoder much: a large photo, or a file made to hurt.

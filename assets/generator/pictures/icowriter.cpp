@@ -1,7 +1,8 @@
 #include "icowriter.h"
 
+#include "quantizer.h"
+
 #include <QtEndian>
-#include <limits>
 
 namespace pictures {
 
@@ -30,23 +31,6 @@ void putU32(QByteArray &out, quint32 value)
     char bytes[4];
     qToLittleEndian(value, bytes);
     out.append(bytes, 4);
-}
-
-int nearestIndex(const QList<QRgb> &palette, QRgb colour)
-{
-    int best = 0;
-    int bestDistance = std::numeric_limits<int>::max();
-    for (int i = 0; i < palette.size(); ++i) {
-        const int r = qRed(palette[i]) - qRed(colour);
-        const int g = qGreen(palette[i]) - qGreen(colour);
-        const int b = qBlue(palette[i]) - qBlue(colour);
-        const int distance = r * r + g * g + b * b;
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = i;
-        }
-    }
-    return best;
 }
 
 } // namespace
@@ -99,6 +83,7 @@ QByteArray encodeIcon(const QImage &picture, const QList<QRgb> &palette)
 
     // Both bitmaps run bottom-up. Masked pixels carry index 0 so they draw nothing under the
     // AND-then-XOR rule.
+    imaging::NearestColour nearest(palette);
     QByteArray mask;
     for (int y = Side - 1; y >= 0; --y) {
         const auto *line = reinterpret_cast<const QRgb *>(source.constScanLine(y));
@@ -108,7 +93,7 @@ QByteArray encodeIcon(const QImage &picture, const QList<QRgb> &palette)
             for (int half = 0; half < 2; ++half) {
                 const QRgb pixel = line[x + half];
                 const bool transparent = qAlpha(pixel) < 128;
-                const int index = transparent ? 0 : nearestIndex(palette, pixel);
+                const int index = transparent ? 0 : nearest(pixel);
                 pair = (pair << 4) | index;
                 if (transparent)
                     maskBits |= 0x80000000u >> (x + half);
