@@ -10,8 +10,11 @@
 #include "mainwindow.h"
 #include "shapebox.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -345,6 +348,44 @@ TEST_F(MainWindowTest, ClosingThanksFirstThenOpensTheAuthorsPage)
     EXPECT_EQ(host.events,
         QStringList({"message: 感谢您的使用,谢谢您支持苇舟小筑)！", "open: " + authorPage}));
     EXPECT_FALSE(window->isVisible());
+}
+
+// The window's Ctrl+C copies what has the focus: text selected in the web view, or the card.
+TEST_F(MainWindowTest, CtrlCInTheWebViewCopiesItsSelection)
+{
+    auto *view = qobject_cast<QWebEngineView *>(window->webView());
+    ASSERT_NE(view, nullptr);
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            view->triggerPageAction(QWebEnginePage::SelectAll);
+            QTest::qWait(50);
+            return view->hasSelection();
+        },
+        20000));
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus == view || view->isAncestorOf(focus));
+
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "local page");
+    EXPECT_FALSE(clipboard->mimeData()->hasImage());
+
+    // The preview's own menu entry still means the card.
+    card().画板1->actions().at(0)->trigger();
+    EXPECT_EQ(clipboard->image().convertToFormat(QImage::Format_RGB32),
+        card().显示画板->image().convertToFormat(QImage::Format_RGB32));
+
+    // With nothing selected in the page, the key copies the card.
+    view->triggerPageAction(QWebEnginePage::Unselect);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->hasSelection(); }, 5000));
+    clipboard->setText("before");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(clipboard->mimeData()->hasImage());
 }
 
 class ResizeTest : public MainWindowTest, public ::testing::WithParamInterface<int>
