@@ -1,4 +1,5 @@
 #include "cardactions.h"
+#include "carddrag.h"
 #include "commondialog.h"
 #include "drawingboard.h"
 #include "editbox.h"
@@ -14,6 +15,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
@@ -115,6 +117,73 @@ TEST_F(WindowFeatures, CtrlCCopiesTheCardUnlessAFieldHasSelectedText)
     QTest::keyClick(card().编辑框3, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(clipboard->text(), "博主");
     EXPECT_FALSE(clipboard->mimeData()->hasImage());
+}
+
+TEST_F(WindowFeatures, TheCardDragsOutAsPngAndAsAFileOnlyPastTheDragDistance)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    std::vector<std::unique_ptr<QMimeData>> drags;
+    window->cardDrag()->setStarter(
+        [&](std::unique_ptr<QMimeData> data) { drags.push_back(std::move(data)); });
+    card().编辑框1->setText("小/舟");
+    DrawingBoard *board = card().显示画板;
+    const QPoint start = board->rect().center();
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(
+            type, QPointF(at), QPointF(board->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(board, &event);
+    };
+    const int distance = QApplication::startDragDistance();
+
+    // A click, and a press that wanders less than the drag distance, drag nothing.
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start, Qt::NoButton);
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(distance - 1, 0), Qt::LeftButton);
+    EXPECT_TRUE(drags.empty());
+    // Moving without a button held, after the release, drags nothing either.
+    send(QEvent::MouseButtonRelease, start, Qt::NoButton);
+    send(QEvent::MouseMove, start + QPoint(3 * distance, 0), Qt::NoButton);
+    EXPECT_TRUE(drags.empty());
+
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(distance, 0), Qt::LeftButton);
+    ASSERT_EQ(drags.size(), 1u);
+    const QMimeData &data = *drags.front();
+    const QImage shown = rgb(board->image());
+    EXPECT_EQ(rgb(QImage::fromData(data.data("image/png"), "PNG")), shown);
+    EXPECT_EQ(rgb(qvariant_cast<QImage>(data.imageData())), shown);
+    ASSERT_EQ(data.urls().size(), 1);
+    const QString file = data.urls().front().toLocalFile();
+    EXPECT_EQ(QFileInfo(file).fileName(), "小舟的名片.png");
+    EXPECT_TRUE(file.startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), data.data("image/png"));
+    send(QEvent::MouseButtonRelease, start, Qt::NoButton);
+
+    // Let go over the window itself, the card does not become its own avatar.
+    const QString avatar = card().编辑框5->text();
+    auto copy = std::make_unique<QMimeData>();
+    for (const QString &format : data.formats())
+        copy->setData(format, data.data(format));
+    dropOn(card().编辑框2, copy.get());
+    EXPECT_EQ(card().编辑框5->text(), avatar);
+    EXPECT_EQ(card().编辑框2->text(), "苇舟小筑");
+
+    // A press beside the card, on the frame's checkerboard, starts no drag.
+    const QPoint beside = board->mapTo(card().画板1, QPoint(-4, -4));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(beside),
+        QPointF(card().画板1->mapToGlobal(beside)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(card().画板1, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(beside + QPoint(0, 2 * distance)),
+        QPointF(card().画板1->mapToGlobal(beside + QPoint(0, 2 * distance))), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(card().画板1, &move);
+    EXPECT_EQ(drags.size(), 1u);
+    QFile::remove(file);
+    QStandardPaths::setTestModeEnabled(false);
 }
 
 TEST_F(WindowFeatures, ThePreviewsMenuCopiesAndSaves)

@@ -5,6 +5,7 @@
 #include "avatardrop.h"
 #include "cardactions.h"
 #include "cardboards.h"
+#include "carddrag.h"
 #include "cardformats.h"
 #include "commondialog.h"
 #include "composition.h"
@@ -51,6 +52,7 @@ MainWindow::MainWindow(MainWindowOptions options)
 
     m_actions = new CardActions(this, m_card, 按钮1, 按钮2);
     m_avatarDrop = new AvatarDrop(this, m_card.编辑框5);
+    m_cardDrag = new CardDrag(m_card);
     // Under the buttons, above the links.
     m_savedNotice = new SavedNotice(外形框1);
     m_savedNotice->setGeometry(8, 233, 204, 38);

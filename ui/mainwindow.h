@@ -10,6 +10,7 @@
 
 class AvatarDrop;
 class CardActions;
+class CardDrag;
 class OverflowHint;
 class SavedNotice;
 class EditBox;
@@ -48,6 +49,7 @@ public:
     QWidget *webView() const { return 超文本浏览框1; }
     CardActions *cardActions() const { return m_actions; }
     TuneSwitch *tuneSwitch() const { return m_tuneSwitch; }
+    CardDrag *cardDrag() const { return m_cardDrag; }
 
 protected:
     bool event(QEvent *event) override;
@@ -85,6 +87,7 @@ private:
     TuneSwitch *m_tuneSwitch = nullptr;
     CardActions *m_actions = nullptr;
     AvatarDrop *m_avatarDrop = nullptr;
+    CardDrag *m_cardDrag = nullptr;
     SavedNotice *m_savedNotice = nullptr;
     std::unique_ptr<OverflowHint> m_overflowHint;
     bool m_activated = false;
