@@ -10,6 +10,7 @@
 #include "mainwindow.h"
 #include "shapebox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -223,7 +224,7 @@ TEST_F(MainWindowTest, StackingAndFocusFollowTheLayout)
 
     QStringList chain;
     QWidget *widget = unit(*window, "编辑框1");
-    for (int i = 0; i < 10; ++i, widget = widget->nextInFocusChain()) {
+    for (int i = 0; i < 14; ++i, widget = widget->nextInFocusChain()) {
         while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible()
             || widget->objectName().isEmpty())
             widget = widget->nextInFocusChain();
@@ -231,8 +232,13 @@ TEST_F(MainWindowTest, StackingAndFocusFollowTheLayout)
     }
     EXPECT_EQ(chain,
         QStringList({"编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框6", "组合框1", "编辑框5",
-            "按钮2", "按钮1", "超文本浏览框1"}));
-    for (const char *name : {"画板1", "超级链接框3", "超级链接框7", "标签1", "外形框1"})
+            "按钮2", "按钮1", "超级链接框3", "超级链接框7", "backgroundMusicButton", "画板1",
+            "超文本浏览框1"}));
+    // The links and the preview are reached with Tab for the keyboard's sake, but a click on
+    // them leaves the focus where it was.
+    for (const char *name : {"画板1", "超级链接框3", "超级链接框7"})
+        EXPECT_EQ(unit(*window, name)->focusPolicy(), Qt::TabFocus) << name;
+    for (const char *name : {"标签1", "外形框1", "显示画板", "合成画板"})
         EXPECT_EQ(unit(*window, name)->focusPolicy(), Qt::NoFocus) << name;
 }
 
@@ -386,6 +392,92 @@ TEST_F(MainWindowTest, CtrlCInTheWebViewCopiesItsSelection)
     clipboard->setText("before");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(clipboard->mimeData()->hasImage());
+}
+
+namespace {
+
+// Every interface in the window's accessibility tree, depth first.
+void collectAccessible(QAccessibleInterface *node, std::vector<QAccessibleInterface *> &out)
+{
+    if (!node || !node->isValid())
+        return;
+    out.push_back(node);
+    for (int i = 0; i < node->childCount(); ++i)
+        collectAccessible(node->child(i), out);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, EveryControlHasANameAScreenReaderReads)
+{
+    struct Expected
+    {
+        const char *unit;
+        const char *name;
+        QAccessible::Role role;
+    };
+    const Expected table[] = {
+        {"编辑框1", "论坛昵称", QAccessible::EditableText},
+        {"编辑框2", "论坛名称", QAccessible::EditableText},
+        {"编辑框3", "论坛职位", QAccessible::EditableText},
+        {"编辑框4", "联系ＱＱ", QAccessible::EditableText},
+        {"编辑框6", "个性签名", QAccessible::EditableText},
+        {"编辑框5", "头像图片", QAccessible::EditableText},
+        {"组合框1", "名片模版", QAccessible::ComboBox},
+        {"画板1", "名片预览", QAccessible::Graphic},
+        {"超级链接框3", "技术论坛", QAccessible::Link},
+        {"超级链接框7", "云径论坛", QAccessible::Link},
+        {"按钮1", "生成制作名片", QAccessible::Button},
+        {"按钮2", "选择个性头像", QAccessible::Button},
+        {"backgroundMusicButton", "背景音乐", QAccessible::CheckBox},
+        {"外形框1", "名片设置", QAccessible::Client},
+        {"标签3", "关于本程序", QAccessible::StaticText},
+    };
+    for (const Expected &expected : table) {
+        QAccessibleInterface *node
+            = QAccessible::queryAccessibleInterface(unit(*window, expected.unit));
+        ASSERT_NE(node, nullptr) << expected.unit;
+        EXPECT_EQ(node->text(QAccessible::Name), QString::fromUtf8(expected.name)) << expected.unit;
+        EXPECT_EQ(node->role(), expected.role) << expected.unit;
+    }
+
+    // The preview reads the card's lines; the links say where they lead and open on their
+    // default action.
+    QAccessibleInterface *preview = QAccessible::queryAccessibleInterface(card().画板1);
+    const QString description = preview->text(QAccessible::Description);
+    for (const char *line : {"名片模版：", "论坛昵称：苇舟", "论坛名称：苇舟小筑", "论坛职位：博主",
+             "联系ＱＱ：123456789", "个性签名：除了她 不会再爱！", "头像：内置头像"})
+        EXPECT_TRUE(description.contains(QString::fromUtf8(line))) << line;
+    card().编辑框3->clear();
+    EXPECT_FALSE(preview->text(QAccessible::Description).contains("论坛职位"));
+    QAccessibleInterface *link
+        = QAccessible::queryAccessibleInterface(unit(*window, "超级链接框3"));
+    ASSERT_NE(link->actionInterface(), nullptr);
+    link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(host.openedAddresses, QList<QUrl>({QUrl(authorPage)}));
+
+    // No control that takes the focus or a click is left without a name.
+    std::vector<QAccessibleInterface *> nodes;
+    collectAccessible(QAccessible::queryAccessibleInterface(window.get()), nodes);
+    QStringList unnamed;
+    for (QAccessibleInterface *node : nodes) {
+        const QAccessible::State state = node->state();
+        const QStringList actions
+            = node->actionInterface() ? node->actionInterface()->actionNames() : QStringList();
+        const bool interactive = state.focusable
+            || actions.contains(QAccessibleActionInterface::pressAction())
+            || actions.contains(QAccessibleActionInterface::toggleAction());
+        if (state.invisible || !interactive)
+            continue;
+        if (node->role() == QAccessible::Client && node->object() == window->webView())
+            continue;
+        if (node->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << QString("%1 (%2, role %3)")
+                           .arg(node->object() ? node->object()->objectName() : "?")
+                           .arg(node->object() ? node->object()->metaObject()->className() : "")
+                           .arg(int(node->role()));
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << qPrintable(unnamed.join(", "));
 }
 
 class ResizeTest : public MainWindowTest, public ::testing::WithParamInterface<int>

@@ -7,9 +7,12 @@
 #include "localwindowoptions.h"
 #include "mainwindow.h"
 #include "overflowhint.h"
+#include "previewaccess.h"
 #include "savednotice.h"
 #include "translations.h"
+#include "tuneswitch.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -17,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -24,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -305,6 +311,10 @@ TEST_F(WindowFeatures, ASuccessfulSaveShowsANoticeThatHidesItself)
     EXPECT_TRUE(notice->text().contains("card.bmp"));
     EXPECT_EQ(notice->toolTip(), QDir::toNativeSeparators(dir.filePath("card.bmp")));
     EXPECT_EQ(host.messages.size(), 1);
+    // A screen reader hears it as an alert that reads the notice's text.
+    QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(notice);
+    EXPECT_EQ(alert->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(alert->text(QAccessible::Name), notice->text());
 
     // It hides itself after a few seconds; the test lets that time pass at once.
     auto *timer = notice->findChild<QTimer *>("hideTimer");
@@ -332,12 +342,78 @@ TEST_F(WindowFeatures, ALineCutAtTheCardsEdgeTurnsRedWhileTypingGoesOn)
     EXPECT_EQ(signature->palette().color(QPalette::Text), QColor(Qt::red));
     EXPECT_EQ(signature->toolTip(), OverflowHint::cutOffText());
     EXPECT_EQ(card().编辑框1->palette().color(QPalette::Text), QColor(Qt::black));
+    // Not by colour alone: a sign in the box, and words for a screen reader.
+    EXPECT_NE(signature->findChild<QAction *>("cutOffSign"), nullptr);
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(signature);
+    EXPECT_EQ(box->text(QAccessible::Description), OverflowHint::cutOffText());
+    EXPECT_EQ(box->text(QAccessible::Name), "个性签名");
 
     QTest::keyClick(signature, Qt::Key_Backspace);
     QTest::keyClick(signature, Qt::Key_Backspace);
     QTest::keyClick(signature, Qt::Key_Backspace);
     EXPECT_EQ(signature->palette().color(QPalette::Text), QColor(Qt::black));
     EXPECT_TRUE(signature->toolTip().isEmpty());
+    EXPECT_EQ(signature->findChild<QAction *>("cutOffSign"), nullptr);
+    EXPECT_TRUE(box->text(QAccessible::Description).isEmpty());
+}
+
+TEST_F(WindowFeatures, TheKeyboardReachesThePreviewsMenuTheLinksAndTheTuneSwitch)
+{
+    auto *access = window->findChild<PreviewAccess *>("previewAccess");
+    ASSERT_NE(access, nullptr);
+    DrawingBoard *preview = card().画板1;
+    preview->setFocus();
+    ASSERT_TRUE(preview->hasFocus());
+
+    // The Menu key comes as a keyboard context-menu event; Shift+F10 as a key.
+    const auto menuOpens = [&](const std::function<void()> &press) {
+        press();
+        QMenu *menu = access->openMenu();
+        if (!menu)
+            return QStringList();
+        QStringList entries;
+        for (QAction *action : menu->actions())
+            entries << action->text() + " " + action->shortcut().toString();
+        // It opens over the card, not wherever the mouse pointer happens to be.
+        EXPECT_TRUE(
+            QRect(preview->mapToGlobal(QPoint(0, 0)), preview->size()).contains(menu->pos()));
+        menu->close();
+        QCoreApplication::processEvents();
+        return entries;
+    };
+    const QStringList expected = {"复制名片 Ctrl+C", "保存名片… Ctrl+S"};
+    EXPECT_EQ(menuOpens([&] {
+        QContextMenuEvent menuKey(
+            QContextMenuEvent::Keyboard, QPoint(-500, -500), QPoint(-500, -500));
+        QCoreApplication::sendEvent(preview, &menuKey);
+    }),
+        expected);
+    EXPECT_EQ(
+        menuOpens([&] { QTest::keyClick(preview, Qt::Key_F10, Qt::ShiftModifier); }), expected);
+    EXPECT_TRUE(preview->toolTip().contains("Ctrl+C"));
+
+    // A link opens on Enter and on Space.
+    QWidget *link = unit(*window, "超级链接框7");
+    link->setFocus();
+    QTest::keyClick(link, Qt::Key_Return);
+    QTest::keyClick(link, Qt::Key_Space);
+    EXPECT_EQ(host.openedAddresses.size(), 2);
+
+    // The tune switch is a Tab stop that Space toggles, and it names its key; so do the
+    // buttons and the about frame's menu entry.
+    TuneSwitch *tune = window->tuneSwitch();
+    auto *button = qobject_cast<QToolButton *>(tune->button());
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(button->focusPolicy() & Qt::TabFocus, 0);
+    EXPECT_TRUE(button->toolTip().contains("Ctrl+M"));
+    EXPECT_EQ(tune->action()->shortcut(), QKeySequence("Ctrl+M"));
+    button->setFocus();
+    const bool before = tune->isOn();
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(tune->isOn(), !before);
+    EXPECT_EQ(button->isChecked(), tune->isOn()) << "shown pressed while on, not by colour";
+    QTest::keyClick(button, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(tune->isOn(), before);
 }
 
 TEST_F(WindowFeatures, TheWindowOffersNoMaximizeAndKeepsItsTitle)

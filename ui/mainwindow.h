@@ -12,6 +12,7 @@ class AvatarDrop;
 class CardActions;
 class CardDrag;
 class OverflowHint;
+class PreviewAccess;
 class SavedNotice;
 class EditBox;
 class HyperlinkBox;
@@ -61,6 +62,7 @@ private:
     void buildSettingsFrame();
     void buildAboutFrame();
     void buildWebView();
+    void orderTabStops();
     void onFirstActivation();
     void afterFirstCardShown();
     void 选择头像();
@@ -88,6 +90,7 @@ private:
     CardActions *m_actions = nullptr;
     AvatarDrop *m_avatarDrop = nullptr;
     CardDrag *m_cardDrag = nullptr;
+    PreviewAccess *m_previewAccess = nullptr;
     SavedNotice *m_savedNotice = nullptr;
     std::unique_ptr<OverflowHint> m_overflowHint;
     bool m_activated = false;

@@ -1,7 +1,11 @@
 #include "drawingboard.h"
 
+#include "accessibility.h"
+
 #include <QBuffer>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace {
 QColor colorFromBgr(quint32 bgr)
@@ -29,7 +33,9 @@ void fitImage(QImage &image, QSize size)
 
 DrawingBoard::DrawingBoard(QWidget *parent)
     : QWidget(parent)
-{ }
+{
+    widgets::installAccessibleUnits();
+}
 
 DrawingBoard *DrawingBoard::copy() const
 {
@@ -136,6 +142,13 @@ void DrawingBoard::paintEvent(QPaintEvent *)
     if (m_border) {
         painter.setPen(palette().color(QPalette::Dark));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    // A board that takes the focus shows it around its edge, where a smaller picture leaves room.
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
 }
 
