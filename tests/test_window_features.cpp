@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -414,6 +415,47 @@ TEST_F(WindowFeatures, TheKeyboardReachesThePreviewsMenuTheLinksAndTheTuneSwitch
     EXPECT_EQ(button->isChecked(), tune->isOn()) << "shown pressed while on, not by colour";
     QTest::keyClick(button, Qt::Key_M, Qt::ControlModifier);
     EXPECT_EQ(tune->isOn(), before);
+}
+
+namespace {
+double meanDifference(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+} // namespace
+
+// At a whole screen scale the card's pixels become squares; at 1.5 nearest pixels would make its
+// strokes alternately one and two pixels wide, so it is scaled smoothly there.
+TEST_F(WindowFeatures, ThePreviewIsSharpAtEveryScreenScale)
+{
+    DrawingBoard *board = card().显示画板;
+    const QImage card = rgb(board->image());
+    const auto shownAt = [&](qreal scale) {
+        QImage target(
+            (QSizeF(board->size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(scale);
+        target.fill(Qt::white);
+        board->render(&target);
+        target.setDevicePixelRatio(1);
+        return rgb(target);
+    };
+    const QImage doubled = shownAt(2);
+    EXPECT_EQ(doubled, card.scaled(card.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+
+    const QImage oneAndHalf = shownAt(1.5);
+    const QSize size = oneAndHalf.size();
+    const QImage nearest = card.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage smooth = card.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LT(meanDifference(oneAndHalf, smooth), meanDifference(oneAndHalf, nearest) / 2);
+    EXPECT_EQ(rgb(board->image()), card) << "the saved card stays as it is";
 }
 
 TEST_F(WindowFeatures, TheWindowOffersNoMaximizeAndKeepsItsTitle)

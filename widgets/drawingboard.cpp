@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <cmath>
 
 namespace {
 QColor colorFromBgr(quint32 bgr)
@@ -138,6 +139,12 @@ void DrawingBoard::paintEvent(QPaintEvent *)
     if (!m_background.isNull())
         painter.drawTiledPixmap(rect(), QPixmap::fromImage(m_background));
     const int frame = m_border ? 1 : 0;
+    // At a whole screen scale every pixel of the card becomes a square of pixels, the sharpest
+    // it can be; at 1.5 nearest pixels would make its strokes alternately one and two pixels
+    // wide, so the picture is scaled smoothly there. The picture itself stays as it is.
+    const qreal scale = painter.deviceTransform().m11();
+    if (!qFuzzyCompare(scale, std::round(scale)))
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(frame, frame, image());
     if (m_border) {
         painter.setPen(palette().color(QPalette::Dark));
