@@ -8,27 +8,35 @@
 #include "mainwindow.h"
 #include "overflowhint.h"
 #include "previewaccess.h"
+#include "qtfiledialog.h"
 #include "savednotice.h"
 #include "translations.h"
 #include "tuneswitch.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -473,4 +481,77 @@ TEST(Translations, QtsOwnDialogsSpeakChinese)
     box.setStandardButtons(QMessageBox::Cancel | QMessageBox::Yes);
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "取消");
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), "Save As");
+}
+
+// Where the desktop offers no dialog of its own, Qt's shows: in Chinese throughout, with its
+// columns whole.
+TEST(Translations, QtsOwnFileDialogSpeaksChineseAndShowsItsColumnsWhole)
+{
+    ASSERT_TRUE(sys::installChineseTranslations());
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("子文件夹"));
+    QImage(4, 4, QImage::Format_RGB32).save(dir.filePath("名片.bmp"));
+    // A type whose name is longer than the width Qt gives the type column.
+    QFile document(dir.filePath("说明.pptx"));
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    document.close();
+
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.filter = "图片文件(*.bmp)|*.bmp|所有文件(*)|*";
+    request.filterIndex = 1;
+    request.defaultExtension = "bmp";
+    request.directory = dir.path();
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    widgets::setUpFileDialog(dialog, request);
+    auto *view = dialog.findChild<QTreeView *>("treeView");
+    ASSERT_NE(view, nullptr);
+    // Qt keeps the columns' widths for all its programs, in the user's settings; what another
+    // program or an English run left there must not cut these.
+    for (int column = 1; column < 4; ++column)
+        view->header()->resizeSection(column, 20);
+    dialog.resize(720, 420);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    QAbstractItemModel *model = view->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == 3; }, 5000));
+    QCoreApplication::processEvents();
+
+    // Every word the list shows: headers, types, sizes and dates.
+    const QRegularExpression english("[A-Za-z]{3,}");
+    for (int column = 0; column < model->columnCount(); ++column)
+        EXPECT_FALSE(model->headerData(column, Qt::Horizontal).toString().contains(english))
+            << column;
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+        for (int column = 1; column < 4; ++column)
+            shown << model->index(row, column, view->rootIndex()).data().toString();
+    EXPECT_TRUE(shown.contains("文件夹")) << qPrintable(shown.join(" | "));
+    for (const QString &text : shown) {
+        // Names of file types may carry a brand ("Windows BMP 图像").
+        QString words = text;
+        words.remove(QRegularExpression("Windows|BMP|PowerPoint"));
+        EXPECT_FALSE(words.contains(english)) << qPrintable(text);
+    }
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().contains(english)) << qPrintable(label->text());
+    for (QAbstractButton *button : dialog.findChildren<QAbstractButton *>())
+        EXPECT_FALSE(button->text().remove('&').contains(english)) << qPrintable(button->text());
+
+    // Size, type and date show whole; the name takes the rest, and the columns fill the view.
+    QHeaderView *header = view->header();
+    QCoreApplication::processEvents();
+    for (int column = 1; column < header->count(); ++column) {
+        EXPECT_FALSE(header->isSectionHidden(column));
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+            const QString text = model->index(row, column, view->rootIndex()).data().toString();
+            EXPECT_GE(header->sectionSize(column), view->fontMetrics().horizontalAdvance(text) + 8)
+                << qPrintable(text);
+        }
+    }
+    EXPECT_EQ(header->length(), view->viewport()->width());
+    dialog.close();
 }
