@@ -431,6 +431,7 @@ TEST_F(MainWindowTest, EveryControlHasANameAScreenReaderReads)
         {"按钮2", "选择个性头像", QAccessible::Button},
         {"backgroundMusicButton", "背景音乐", QAccessible::CheckBox},
         {"外形框1", "名片设置", QAccessible::Client},
+        {"超文本浏览框1", "作者主页", QAccessible::Client},
         {"标签3", "关于本程序", QAccessible::StaticText},
     };
     for (const Expected &expected : table) {
@@ -468,8 +469,6 @@ TEST_F(MainWindowTest, EveryControlHasANameAScreenReaderReads)
             || actions.contains(QAccessibleActionInterface::pressAction())
             || actions.contains(QAccessibleActionInterface::toggleAction());
         if (state.invisible || !interactive)
-            continue;
-        if (node->role() == QAccessible::Client && node->object() == window->webView())
             continue;
         if (node->text(QAccessible::Name).trimmed().isEmpty())
             unnamed << QString("%1 (%2, role %3)")

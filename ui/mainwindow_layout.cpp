@@ -162,6 +162,7 @@ void MainWindow::buildWebView()
     if (!超文本浏览框1)
         return;
     超文本浏览框1->setObjectName(QStringLiteral("超文本浏览框1"));
+    超文本浏览框1->setAccessibleName(QStringLiteral("作者主页"));
     超文本浏览框1->setGeometry(8, 192, 392, 224);
     // Topmost of the window's units, and the focus stop after the settings.
     超文本浏览框1->setFocusPolicy(Qt::StrongFocus);
