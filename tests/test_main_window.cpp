@@ -396,14 +396,18 @@ TEST_F(MainWindowTest, CtrlCInTheWebViewCopiesItsSelection)
 
 namespace {
 
-// Every interface in the window's accessibility tree, depth first.
-void collectAccessible(QAccessibleInterface *node, std::vector<QAccessibleInterface *> &out)
+// Every interface in the window's accessibility tree, depth first; the page inside the web view
+// is the web engine's to tell, and is left out.
+void collectAccessible(
+    QAccessibleInterface *node, const QObject *webView, std::vector<QAccessibleInterface *> &out)
 {
     if (!node || !node->isValid())
         return;
     out.push_back(node);
+    if (node->object() == webView)
+        return;
     for (int i = 0; i < node->childCount(); ++i)
-        collectAccessible(node->child(i), out);
+        collectAccessible(node->child(i), webView, out);
 }
 
 } // namespace
@@ -459,7 +463,8 @@ TEST_F(MainWindowTest, EveryControlHasANameAScreenReaderReads)
 
     // No control that takes the focus or a click is left without a name.
     std::vector<QAccessibleInterface *> nodes;
-    collectAccessible(QAccessible::queryAccessibleInterface(window.get()), nodes);
+    collectAccessible(
+        QAccessible::queryAccessibleInterface(window.get()), window->webView(), nodes);
     QStringList unnamed;
     for (QAccessibleInterface *node : nodes) {
         const QAccessible::State state = node->state();
