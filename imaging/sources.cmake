@@ -2,6 +2,7 @@
 set(NAMECARD_IMAGING_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/gifwriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpegheader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jpegwriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picturedecoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pngreader.cpp

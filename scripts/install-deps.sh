@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev qt6-svg-dev
   libpng-dev libjpeg62-turbo-dev libstb-dev clang-14 libfuzzer-14-dev libclang-rt-14-dev
   xvfb xauth iproute2 util-linux openbox x11-utils pulseaudio pulseaudio-utils
-  dpkg-dev file lintian appstream desktop-file-utils qt6-translations-l10n
+  dpkg-dev file lintian appstream desktop-file-utils qt6-translations-l10n imagemagick
 )
 
 missing=()

@@ -5,6 +5,30 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace {
+
+// Qt 6 moved the file types that its file dialog lists ("Folder", "Drive") to a context of
+// their own, which the installed catalogs do not have yet; the same words are translated under
+// the file dialog's context, and are taken from there.
+class MovedContextTranslator final : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(
+        const char *context, const char *source, const char *disambiguation, int n) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        const QString moved = QCoreApplication::translate("QFileDialog", source, disambiguation, n);
+        return moved == QLatin1String(source) ? QString() : moved;
+    }
+};
+
+} // namespace
+
 namespace sys {
 
 bool installChineseTranslations()
@@ -17,8 +41,11 @@ bool installChineseTranslations()
     for (const char *catalog : {"qt_zh_CN", "qtbase_zh_CN"}) {
         auto *translator = new QTranslator(QCoreApplication::instance());
         if (translator->load(QString::fromLatin1(catalog), folder)
-            && QCoreApplication::installTranslator(translator))
+            && QCoreApplication::installTranslator(translator)) {
+            QCoreApplication::installTranslator(
+                new MovedContextTranslator(QCoreApplication::instance()));
             return true;
+        }
         delete translator;
     }
     qWarning(

@@ -11,9 +11,49 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
-namespace { } // namespace
+namespace {
+
+// Peak signal-to-noise ratio over the red, green and blue of every pixel, in dB.
+double psnr(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                sum += double(d) * d;
+        }
+    }
+    const double mse = sum / (3.0 * x.width() * x.height());
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The sampling factors of each component in the JPEG's start-of-frame segment, as 0xHV bytes.
+QByteArray samplingFactors(const QByteArray &jpeg)
+{
+    for (qsizetype at = 2; at + 4 <= jpeg.size();) {
+        if (uchar(jpeg[at]) != 0xFF)
+            return {};
+        const uchar marker = uchar(jpeg[at + 1]);
+        const int length = (uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]);
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            QByteArray factors;
+            const int components = uchar(jpeg[at + 9]);
+            for (int i = 0; i < components; ++i)
+                factors += jpeg[at + 10 + 3 * i + 1];
+            return factors;
+        }
+        at += 2 + length;
+    }
+    return {};
+}
+} // namespace
 
 class CardExport : public ::testing::Test
 {
@@ -48,6 +88,27 @@ TEST_F(CardExport, SavesThePreviewPixelForPixelAsBmp)
         ASSERT_EQ(saved.size(), QSize(300, 140));
         EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
             fixture.shown().convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+// The card's strokes are one pixel wide and coloured; subsampled chroma smears them.
+TEST_F(CardExport, JpegKeepsTheTextOfEveryTemplate)
+{
+    for (int selection : {0, 1, 2, 3}) {
+        units.组合框1->setCurrentIndex(selection);
+        画名片(units);
+        const QString path = dir.filePath(QString("card%1.jpg").arg(selection));
+        host.answerNextFileDialog(path);
+        ASSERT_EQ(保存名片(units), path);
+        const QByteArray bytes = readFileBytes(path);
+        EXPECT_EQ(samplingFactors(bytes), QByteArray("\x11\x11\x11", 3)) << "full chroma";
+        const QImage saved = QImage::fromData(bytes, "JPEG");
+        ASSERT_EQ(saved.size(), QSize(300, 140));
+        const double ratio = psnr(saved, fixture.shown());
+        EXPECT_GE(ratio, 38.0) << "template " << selection + 1;
+        // The figures, for the record: --gtest_output=xml lists them.
+        RecordProperty(QString("template%1").arg(selection + 1).toStdString(),
+            QString("%1 dB, %2 bytes").arg(ratio, 0, 'f', 1).arg(bytes.size()).toStdString());
     }
 }
 

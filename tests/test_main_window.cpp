@@ -10,8 +10,12 @@
 #include "shapebox.h"
 #include "windowfixture.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,7 +168,7 @@ TEST_F(MainWindowTest, StackingAndFocusFollowTheLayout)
 
     QStringList chain;
     QWidget *widget = unit("编辑框1");
-    for (int i = 0; i < 10; ++i, widget = widget->nextInFocusChain()) {
+    for (int i = 0; i < 14; ++i, widget = widget->nextInFocusChain()) {
         while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible()
             || widget->objectName().isEmpty())
             widget = widget->nextInFocusChain();
@@ -172,8 +176,13 @@ TEST_F(MainWindowTest, StackingAndFocusFollowTheLayout)
     }
     EXPECT_EQ(chain,
         QStringList({"编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框6", "组合框1", "编辑框5",
-            "按钮2", "按钮1", "超文本浏览框1"}));
-    for (const char *name : {"画板1", "超级链接框3", "超级链接框7", "标签1", "外形框1"})
+            "按钮2", "按钮1", "超级链接框3", "超级链接框7", "backgroundMusicButton", "画板1",
+            "超文本浏览框1"}));
+    // The links and the preview are reached with Tab for the keyboard's sake, but a click on
+    // them leaves the focus where it was.
+    for (const char *name : {"画板1", "超级链接框3", "超级链接框7"})
+        EXPECT_EQ(unit(name)->focusPolicy(), Qt::TabFocus) << name;
+    for (const char *name : {"标签1", "外形框1", "显示画板", "合成画板"})
         EXPECT_EQ(unit(name)->focusPolicy(), Qt::NoFocus) << name;
 }
 
@@ -289,6 +298,132 @@ TEST_F(MainWindowTest, ClosingThanksFirstThenOpensTheAuthorsPage)
     EXPECT_EQ(host.events,
         QStringList({"message: 感谢您的使用,谢谢您支持苇舟小筑)！", "open: " + authorPage()}));
     EXPECT_FALSE(window->isVisible());
+}
+
+// The window's Ctrl+C copies what has the focus: text selected in the web view, or the card.
+TEST_F(MainWindowTest, CtrlCInTheWebViewCopiesItsSelection)
+{
+    auto *view = qobject_cast<QWebEngineView *>(window->webView());
+    ASSERT_NE(view, nullptr);
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            view->triggerPageAction(QWebEnginePage::SelectAll);
+            QTest::qWait(50);
+            return view->hasSelection();
+        },
+        20000));
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus == view || view->isAncestorOf(focus));
+
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "local page");
+    EXPECT_FALSE(clipboard->mimeData()->hasImage());
+
+    // The preview's own menu entry still means the card.
+    card().画板1->actions().at(0)->trigger();
+    EXPECT_EQ(clipboard->image().convertToFormat(QImage::Format_RGB32),
+        card().显示画板->image().convertToFormat(QImage::Format_RGB32));
+
+    // With nothing selected in the page, the key copies the card.
+    view->triggerPageAction(QWebEnginePage::Unselect);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->hasSelection(); }, 5000));
+    clipboard->setText("before");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(clipboard->mimeData()->hasImage());
+}
+
+namespace {
+
+// Every interface in the window's accessibility tree, depth first; the page inside the web view
+// is the web engine's to tell, and is left out.
+void collectAccessible(
+    QAccessibleInterface *node, const QObject *webView, std::vector<QAccessibleInterface *> &out)
+{
+    if (!node || !node->isValid())
+        return;
+    out.push_back(node);
+    if (node->object() == webView)
+        return;
+    for (int i = 0; i < node->childCount(); ++i)
+        collectAccessible(node->child(i), webView, out);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, EveryControlHasANameAScreenReaderReads)
+{
+    struct Expected
+    {
+        const char *unit;
+        const char *name;
+        QAccessible::Role role;
+    };
+    const Expected table[] = {
+        {"编辑框1", "论坛昵称", QAccessible::EditableText},
+        {"编辑框2", "论坛名称", QAccessible::EditableText},
+        {"编辑框3", "论坛职位", QAccessible::EditableText},
+        {"编辑框4", "联系ＱＱ", QAccessible::EditableText},
+        {"编辑框6", "个性签名", QAccessible::EditableText},
+        {"编辑框5", "头像图片", QAccessible::EditableText},
+        {"组合框1", "名片模版", QAccessible::ComboBox},
+        {"画板1", "名片预览", QAccessible::Graphic},
+        {"超级链接框3", "技术论坛", QAccessible::Link},
+        {"超级链接框7", "云径论坛", QAccessible::Link},
+        {"按钮1", "生成制作名片", QAccessible::Button},
+        {"按钮2", "选择个性头像", QAccessible::Button},
+        {"backgroundMusicButton", "背景音乐", QAccessible::CheckBox},
+        {"外形框1", "名片设置", QAccessible::Client},
+        {"超文本浏览框1", "作者主页", QAccessible::Client},
+        {"标签3", "关于本程序", QAccessible::StaticText},
+    };
+    for (const Expected &expected : table) {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(unit(expected.unit));
+        ASSERT_NE(node, nullptr) << expected.unit;
+        EXPECT_EQ(node->text(QAccessible::Name), QString::fromUtf8(expected.name)) << expected.unit;
+        EXPECT_EQ(node->role(), expected.role) << expected.unit;
+    }
+
+    // The preview reads the card's lines; the links say where they lead and open on their
+    // default action.
+    QAccessibleInterface *preview = QAccessible::queryAccessibleInterface(card().画板1);
+    const QString description = preview->text(QAccessible::Description);
+    for (const char *line : {"名片模版：", "论坛昵称：苇舟", "论坛名称：苇舟小筑", "论坛职位：博主",
+             "联系ＱＱ：123456789", "个性签名：除了她 不会再爱！", "头像：内置头像"})
+        EXPECT_TRUE(description.contains(QString::fromUtf8(line))) << line;
+    card().编辑框3->clear();
+    EXPECT_FALSE(preview->text(QAccessible::Description).contains("论坛职位"));
+    QAccessibleInterface *link = QAccessible::queryAccessibleInterface(unit("超级链接框3"));
+    ASSERT_NE(link->actionInterface(), nullptr);
+    link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(host.openedAddresses, QList<QUrl>({QUrl(authorPage())}));
+
+    // No control that takes the focus or a click is left without a name.
+    std::vector<QAccessibleInterface *> nodes;
+    collectAccessible(
+        QAccessible::queryAccessibleInterface(window.get()), window->webView(), nodes);
+    QStringList unnamed;
+    for (QAccessibleInterface *node : nodes) {
+        const QAccessible::State state = node->state();
+        const QStringList actions
+            = node->actionInterface() ? node->actionInterface()->actionNames() : QStringList();
+        const bool interactive = state.focusable
+            || actions.contains(QAccessibleActionInterface::pressAction())
+            || actions.contains(QAccessibleActionInterface::toggleAction());
+        if (state.invisible || !interactive)
+            continue;
+        if (node->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << QString("%1 (%2, role %3)")
+                           .arg(node->object() ? node->object()->objectName() : "?")
+                           .arg(node->object() ? node->object()->metaObject()->className() : "")
+                           .arg(int(node->role()));
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << qPrintable(unnamed.join(", "));
 }
 
 class ResizeTest : public MainWindowTest, public ::testing::WithParamInterface<int>

@@ -3,6 +3,7 @@
 #include "dialoghost.h"
 #include "drawingboard.h"
 #include "fakedialoghost.h"
+#include "filefilters.h"
 #include "files.h"
 #include "picture.h"
 #include "text.h"

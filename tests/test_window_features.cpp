@@ -1,26 +1,43 @@
 #include "cardactions.h"
+#include "carddrag.h"
 #include "commondialog.h"
 #include "drawingboard.h"
 #include "editbox.h"
 #include "mainwindow.h"
 #include "overflowhint.h"
+#include "previewaccess.h"
+#include "qtfiledialog.h"
 #include "savednotice.h"
 #include "translations.h"
+#include "tuneswitch.h"
 #include "windowfixture.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,6 +99,73 @@ TEST_F(WindowFeatures, CtrlCCopiesTheCardUnlessAFieldHasSelectedText)
     QTest::keyClick(card().编辑框3, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(clipboard->text(), "博主");
     EXPECT_FALSE(clipboard->mimeData()->hasImage());
+}
+
+TEST_F(WindowFeatures, TheCardDragsOutAsPngAndAsAFileOnlyPastTheDragDistance)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    std::vector<std::unique_ptr<QMimeData>> drags;
+    window->cardDrag()->setStarter(
+        [&](std::unique_ptr<QMimeData> data) { drags.push_back(std::move(data)); });
+    card().编辑框1->setText("小/舟");
+    DrawingBoard *board = card().显示画板;
+    const QPoint start = board->rect().center();
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(
+            type, QPointF(at), QPointF(board->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(board, &event);
+    };
+    const int distance = QApplication::startDragDistance();
+
+    // A click, and a press that wanders less than the drag distance, drag nothing.
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start, Qt::NoButton);
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(distance - 1, 0), Qt::LeftButton);
+    EXPECT_TRUE(drags.empty());
+    // Moving without a button held, after the release, drags nothing either.
+    send(QEvent::MouseButtonRelease, start, Qt::NoButton);
+    send(QEvent::MouseMove, start + QPoint(3 * distance, 0), Qt::NoButton);
+    EXPECT_TRUE(drags.empty());
+
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(distance, 0), Qt::LeftButton);
+    ASSERT_EQ(drags.size(), 1u);
+    const QMimeData &data = *drags.front();
+    const QImage shown = rgb(board->image());
+    EXPECT_EQ(rgb(QImage::fromData(data.data("image/png"), "PNG")), shown);
+    EXPECT_EQ(rgb(qvariant_cast<QImage>(data.imageData())), shown);
+    ASSERT_EQ(data.urls().size(), 1);
+    const QString file = data.urls().front().toLocalFile();
+    EXPECT_EQ(QFileInfo(file).fileName(), "小舟的名片.png");
+    EXPECT_TRUE(file.startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), data.data("image/png"));
+    send(QEvent::MouseButtonRelease, start, Qt::NoButton);
+
+    // Let go over the window itself, the card does not become its own avatar.
+    const QString avatar = card().编辑框5->text();
+    auto copy = std::make_unique<QMimeData>();
+    for (const QString &format : data.formats())
+        copy->setData(format, data.data(format));
+    dropOn(card().编辑框2, copy.get());
+    EXPECT_EQ(card().编辑框5->text(), avatar);
+    EXPECT_EQ(card().编辑框2->text(), "苇舟小筑");
+
+    // A press beside the card, on the frame's checkerboard, starts no drag.
+    const QPoint beside = board->mapTo(card().画板1, QPoint(-4, -4));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(beside),
+        QPointF(card().画板1->mapToGlobal(beside)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(card().画板1, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(beside + QPoint(0, 2 * distance)),
+        QPointF(card().画板1->mapToGlobal(beside + QPoint(0, 2 * distance))), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(card().画板1, &move);
+    EXPECT_EQ(drags.size(), 1u);
+    QFile::remove(file);
+    QStandardPaths::setTestModeEnabled(false);
 }
 
 TEST_F(WindowFeatures, ThePreviewsMenuCopiesAndSaves)
@@ -203,6 +287,10 @@ TEST_F(WindowFeatures, ASuccessfulSaveShowsANoticeThatHidesItself)
     EXPECT_TRUE(notice->text().contains("card.bmp"));
     EXPECT_EQ(notice->toolTip(), QDir::toNativeSeparators(dir.filePath("card.bmp")));
     EXPECT_EQ(host.messages.size(), 1);
+    // A screen reader hears it as an alert that reads the notice's text.
+    QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(notice);
+    EXPECT_EQ(alert->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(alert->text(QAccessible::Name), notice->text());
 
     // It hides itself after a few seconds; the test lets that time pass at once.
     auto *timer = notice->findChild<QTimer *>("hideTimer");
@@ -230,12 +318,119 @@ TEST_F(WindowFeatures, ALineCutAtTheCardsEdgeTurnsRedWhileTypingGoesOn)
     EXPECT_EQ(signature->palette().color(QPalette::Text), QColor(Qt::red));
     EXPECT_EQ(signature->toolTip(), OverflowHint::cutOffText());
     EXPECT_EQ(card().编辑框1->palette().color(QPalette::Text), QColor(Qt::black));
+    // Not by colour alone: a sign in the box, and words for a screen reader.
+    EXPECT_NE(signature->findChild<QAction *>("cutOffSign"), nullptr);
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(signature);
+    EXPECT_EQ(box->text(QAccessible::Description), OverflowHint::cutOffText());
+    EXPECT_EQ(box->text(QAccessible::Name), "个性签名");
 
     QTest::keyClick(signature, Qt::Key_Backspace);
     QTest::keyClick(signature, Qt::Key_Backspace);
     QTest::keyClick(signature, Qt::Key_Backspace);
     EXPECT_EQ(signature->palette().color(QPalette::Text), QColor(Qt::black));
     EXPECT_TRUE(signature->toolTip().isEmpty());
+    EXPECT_EQ(signature->findChild<QAction *>("cutOffSign"), nullptr);
+    EXPECT_TRUE(box->text(QAccessible::Description).isEmpty());
+}
+
+TEST_F(WindowFeatures, TheKeyboardReachesThePreviewsMenuTheLinksAndTheTuneSwitch)
+{
+    auto *access = window->findChild<PreviewAccess *>("previewAccess");
+    ASSERT_NE(access, nullptr);
+    DrawingBoard *preview = card().画板1;
+    preview->setFocus();
+    ASSERT_TRUE(preview->hasFocus());
+
+    // The Menu key comes as a keyboard context-menu event; Shift+F10 as a key.
+    const auto menuOpens = [&](const std::function<void()> &press) {
+        press();
+        QMenu *menu = access->openMenu();
+        if (!menu)
+            return QStringList();
+        QStringList entries;
+        for (QAction *action : menu->actions())
+            entries << action->text() + " " + action->shortcut().toString();
+        // It opens over the card, not wherever the mouse pointer happens to be.
+        EXPECT_TRUE(
+            QRect(preview->mapToGlobal(QPoint(0, 0)), preview->size()).contains(menu->pos()));
+        menu->close();
+        QCoreApplication::processEvents();
+        return entries;
+    };
+    const QStringList expected = {"复制名片 Ctrl+C", "保存名片… Ctrl+S"};
+    EXPECT_EQ(menuOpens([&] {
+        QContextMenuEvent menuKey(
+            QContextMenuEvent::Keyboard, QPoint(-500, -500), QPoint(-500, -500));
+        QCoreApplication::sendEvent(preview, &menuKey);
+    }),
+        expected);
+    EXPECT_EQ(
+        menuOpens([&] { QTest::keyClick(preview, Qt::Key_F10, Qt::ShiftModifier); }), expected);
+    EXPECT_TRUE(preview->toolTip().contains("Ctrl+C"));
+
+    // A link opens on Enter and on Space.
+    QWidget *link = unit("超级链接框7");
+    link->setFocus();
+    QTest::keyClick(link, Qt::Key_Return);
+    QTest::keyClick(link, Qt::Key_Space);
+    EXPECT_EQ(host.openedAddresses.size(), 2);
+
+    // The tune switch is a Tab stop that Space toggles, and it names its key; so do the
+    // buttons and the about frame's menu entry.
+    TuneSwitch *tune = window->tuneSwitch();
+    auto *button = qobject_cast<QToolButton *>(tune->button());
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(button->focusPolicy() & Qt::TabFocus, 0);
+    EXPECT_TRUE(button->toolTip().contains("Ctrl+M"));
+    EXPECT_EQ(tune->action()->shortcut(), QKeySequence("Ctrl+M"));
+    button->setFocus();
+    const bool before = tune->isOn();
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(tune->isOn(), !before);
+    EXPECT_EQ(button->isChecked(), tune->isOn()) << "shown pressed while on, not by colour";
+    QTest::keyClick(button, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(tune->isOn(), before);
+}
+
+namespace {
+double meanDifference(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+} // namespace
+
+// At a whole screen scale the card's pixels become squares; at 1.5 nearest pixels would make its
+// strokes alternately one and two pixels wide, so it is scaled smoothly there.
+TEST_F(WindowFeatures, ThePreviewIsSharpAtEveryScreenScale)
+{
+    DrawingBoard *board = card().显示画板;
+    const QImage card = rgb(board->image());
+    const auto shownAt = [&](qreal scale) {
+        QImage target(
+            (QSizeF(board->size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(scale);
+        target.fill(Qt::white);
+        board->render(&target);
+        target.setDevicePixelRatio(1);
+        return rgb(target);
+    };
+    const QImage doubled = shownAt(2);
+    EXPECT_EQ(doubled, card.scaled(card.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+
+    const QImage oneAndHalf = shownAt(1.5);
+    const QSize size = oneAndHalf.size();
+    const QImage nearest = card.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage smooth = card.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LT(meanDifference(oneAndHalf, smooth), meanDifference(oneAndHalf, nearest) / 2);
+    EXPECT_EQ(rgb(board->image()), card) << "the saved card stays as it is";
 }
 
 TEST_F(WindowFeatures, TheWindowOffersNoMaximizeAndKeepsItsTitle)
@@ -253,4 +448,77 @@ TEST(Translations, QtsOwnDialogsSpeakChinese)
     box.setStandardButtons(QMessageBox::Cancel | QMessageBox::Yes);
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "取消");
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), "Save As");
+}
+
+// Where the desktop offers no dialog of its own, Qt's shows: in Chinese throughout, with its
+// columns whole.
+TEST(Translations, QtsOwnFileDialogSpeaksChineseAndShowsItsColumnsWhole)
+{
+    ASSERT_TRUE(sys::installChineseTranslations());
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("子文件夹"));
+    QImage(4, 4, QImage::Format_RGB32).save(dir.filePath("名片.bmp"));
+    // A type whose name is longer than the width Qt gives the type column.
+    QFile document(dir.filePath("说明.pptx"));
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    document.close();
+
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.filter = "图片文件(*.bmp)|*.bmp|所有文件(*)|*";
+    request.filterIndex = 1;
+    request.defaultExtension = "bmp";
+    request.directory = dir.path();
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    widgets::setUpFileDialog(dialog, request);
+    auto *view = dialog.findChild<QTreeView *>("treeView");
+    ASSERT_NE(view, nullptr);
+    // Qt keeps the columns' widths for all its programs, in the user's settings; what another
+    // program or an English run left there must not cut these.
+    for (int column = 1; column < 4; ++column)
+        view->header()->resizeSection(column, 20);
+    dialog.resize(720, 420);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    QAbstractItemModel *model = view->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == 3; }, 5000));
+    QCoreApplication::processEvents();
+
+    // Every word the list shows: headers, types, sizes and dates.
+    const QRegularExpression english("[A-Za-z]{3,}");
+    for (int column = 0; column < model->columnCount(); ++column)
+        EXPECT_FALSE(model->headerData(column, Qt::Horizontal).toString().contains(english))
+            << column;
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+        for (int column = 1; column < 4; ++column)
+            shown << model->index(row, column, view->rootIndex()).data().toString();
+    EXPECT_TRUE(shown.contains("文件夹")) << qPrintable(shown.join(" | "));
+    for (const QString &text : shown) {
+        // Names of file types may carry a brand ("Windows BMP 图像").
+        QString words = text;
+        words.remove(QRegularExpression("Windows|BMP|PowerPoint"));
+        EXPECT_FALSE(words.contains(english)) << qPrintable(text);
+    }
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().contains(english)) << qPrintable(label->text());
+    for (QAbstractButton *button : dialog.findChildren<QAbstractButton *>())
+        EXPECT_FALSE(button->text().remove('&').contains(english)) << qPrintable(button->text());
+
+    // Size, type and date show whole; the name takes the rest, and the columns fill the view.
+    QHeaderView *header = view->header();
+    QCoreApplication::processEvents();
+    for (int column = 1; column < header->count(); ++column) {
+        EXPECT_FALSE(header->isSectionHidden(column));
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+            const QString text = model->index(row, column, view->rootIndex()).data().toString();
+            EXPECT_GE(header->sectionSize(column), view->fontMetrics().horizontalAdvance(text) + 8)
+                << qPrintable(text);
+        }
+    }
+    EXPECT_EQ(header->length(), view->viewport()->width());
+    dialog.close();
 }

@@ -1,5 +1,6 @@
 #include "avatardrop.h"
 
+#include "carddrag.h"
 #include "editbox.h"
 
 #include <QApplication>
@@ -41,6 +42,12 @@ bool AvatarDrop::eventFilter(QObject *watched, QEvent *event)
         return false;
 
     auto *drop = static_cast<QDropEvent *>(event);
+    // The card dragged from the preview and let go over the window would become its own
+    // avatar, and its file would land in an edit box as text.
+    if (drop->mimeData() && drop->mimeData()->hasFormat(CardDrag::cardMarkerFormat())) {
+        drop->ignore();
+        return true;
+    }
     const QString path = droppedFile(drop->mimeData());
     // Text and web addresses go where they were dropped, as usual.
     if (path.isEmpty())

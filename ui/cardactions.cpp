@@ -6,10 +6,24 @@
 #include "editbox.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <utility>
 
 namespace {
+
+// The web view comes from a module and is held as a plain widget; its selection is read
+// through its properties.
+QWidget *webViewHolding(QWidget *focus)
+{
+    for (QWidget *widget = focus; widget; widget = widget->parentWidget()) {
+        if (widget->inherits("QWebEngineView"))
+            return widget;
+    }
+    return nullptr;
+}
 
 QString withKey(const QString &text, const QAction *action)
 {
@@ -29,7 +43,15 @@ CardActions::CardActions(
     m_copy = new QAction(QStringLiteral("复制名片"), window);
     m_copy->setObjectName(QStringLiteral("copyCardAction"));
     m_copy->setShortcut(QKeySequence::Copy);
-    connect(m_copy, &QAction::triggered, this, &CardActions::copyCard);
+    connect(m_copy, &QAction::triggered, this, [this] {
+        // The preview's menu always means the card; only the key follows the focus.
+        const bool byKey = std::exchange(m_copyByKey, false);
+        if (byKey)
+            copyCard();
+        else
+            copyCardImage();
+    });
+    m_copy->installEventFilter(this);
 
     m_save = new QAction(QStringLiteral("保存名片…"), window);
     m_save->setObjectName(QStringLiteral("saveCardAction"));
@@ -57,6 +79,20 @@ CardActions::CardActions(
 
 void CardActions::copyCard()
 {
+    // A page claims Ctrl+C only inside its input fields; a selection in the page's text is
+    // copied here, since the window's shortcut comes first.
+    if (QWidget *view = webViewHolding(QApplication::focusWidget())) {
+        const QString selected = view->property("selectedText").toString();
+        if (view->property("hasSelection").toBool() && !selected.isEmpty()) {
+            QGuiApplication::clipboard()->setText(selected);
+            return;
+        }
+    }
+    copyCardImage();
+}
+
+void CardActions::copyCardImage()
+{
     if (m_card.显示画板 && !m_card.显示画板->isHidden())
         widgets::copyImageToClipboard(m_card.显示画板->image());
 }
@@ -76,6 +112,11 @@ void CardActions::showSaving(bool working)
 
 bool CardActions::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_copy) {
+        if (event->type() == QEvent::Shortcut)
+            m_copyByKey = true;
+        return QObject::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         auto *box = static_cast<EditBox *>(watched);
         if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)

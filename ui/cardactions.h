@@ -9,9 +9,9 @@ class QPushButton;
 class QWidget;
 
 // The card's commands for keyboard and mouse: Ctrl+S saves as the save button does, Ctrl+O
-// chooses an avatar as the avatar button does, and Ctrl+C copies the card, unless an edit box
-// has selected text, which it then copies itself. The preview's right-click menu is built from
-// the same actions, so it shows their keys.
+// chooses an avatar as the avatar button does, and Ctrl+C copies what has the focus: the
+// selected text of an edit box or of the web view, the card otherwise. The preview's right-click
+// menu is built from the same actions, so it shows their keys.
 class CardActions : public QObject
 {
     Q_OBJECT
@@ -23,8 +23,11 @@ public:
     QAction *copyAction() const { return m_copy; }
     QAction *saveAction() const { return m_save; }
 
-    // Puts the card that the preview shows on the clipboard.
+    // Ctrl+C: the web view's selected text when the focus is there and it has a selection,
+    // otherwise the card.
     void copyCard();
+    // Puts the card that the preview shows on the clipboard.
+    void copyCardImage();
 
     // While a save is being made off the window's thread, the save button says so and neither
     // it nor Ctrl+S starts another.
@@ -40,4 +43,6 @@ private:
     QAction *m_chooseAvatar = nullptr;
     QPushButton *m_saveButton = nullptr;
     QString m_saveButtonText;
+    // Set while the copy action runs from its key rather than from a menu.
+    bool m_copyByKey = false;
 };

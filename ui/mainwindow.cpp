@@ -5,6 +5,7 @@
 #include "avatardrop.h"
 #include "cardactions.h"
 #include "cardboards.h"
+#include "carddrag.h"
 #include "cardformats.h"
 #include "commondialog.h"
 #include "composition.h"
@@ -14,6 +15,7 @@
 #include "export.h"
 #include "files.h"
 #include "overflowhint.h"
+#include "previewaccess.h"
 #include "savednotice.h"
 #include "shapebox.h"
 #include "templates.h"
@@ -36,6 +38,7 @@ MainWindow::MainWindow(MainWindowOptions options)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     m_tuneSwitch = new TuneSwitch(this, 外形框2);
+    orderTabStops();
 
     m_overflowHint = std::make_unique<OverflowHint>(m_card);
     m_card.编辑框1->setContentChangedHandler([this] {
@@ -51,6 +54,8 @@ MainWindow::MainWindow(MainWindowOptions options)
 
     m_actions = new CardActions(this, m_card, 按钮1, 按钮2);
     m_avatarDrop = new AvatarDrop(this, m_card.编辑框5);
+    m_cardDrag = new CardDrag(m_card);
+    m_previewAccess = new PreviewAccess(m_card);
     // Under the buttons, above the links.
     m_savedNotice = new SavedNotice(外形框1);
     m_savedNotice->setGeometry(8, 233, 204, 38);
@@ -61,6 +66,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::准备窗口()
 {
     makeCardBoards(m_card);
+    m_previewAccess->cardBoardsMade();
 
     for (EditBox *box : m_card.textLineBoxes()) {
         if (box != m_card.编辑框1)
@@ -116,6 +122,7 @@ void MainWindow::saveAndNotify()
 void MainWindow::markLinesPastCard()
 {
     m_overflowHint->update();
+    m_previewAccess->cardComposed();
 }
 
 void MainWindow::选择头像()

@@ -10,7 +10,9 @@
 
 class AvatarDrop;
 class CardActions;
+class CardDrag;
 class OverflowHint;
+class PreviewAccess;
 class SavedNotice;
 class EditBox;
 class HyperlinkBox;
@@ -48,6 +50,7 @@ public:
     QWidget *webView() const { return 超文本浏览框1; }
     CardActions *cardActions() const { return m_actions; }
     TuneSwitch *tuneSwitch() const { return m_tuneSwitch; }
+    CardDrag *cardDrag() const { return m_cardDrag; }
 
 protected:
     bool event(QEvent *event) override;
@@ -59,6 +62,7 @@ private:
     void buildSettingsFrame();
     void buildAboutFrame();
     void buildWebView();
+    void orderTabStops();
     void onFirstActivation();
     void afterFirstCardShown();
     void 选择头像();
@@ -85,6 +89,8 @@ private:
     TuneSwitch *m_tuneSwitch = nullptr;
     CardActions *m_actions = nullptr;
     AvatarDrop *m_avatarDrop = nullptr;
+    CardDrag *m_cardDrag = nullptr;
+    PreviewAccess *m_previewAccess = nullptr;
     SavedNotice *m_savedNotice = nullptr;
     std::unique_ptr<OverflowHint> m_overflowHint;
     bool m_activated = false;

@@ -3,6 +3,7 @@
 // an earlier one.
 
 #include "assets.h"
+#include "choicebox.h"
 #include "commondialog.h"
 #include "drawingboard.h"
 #include "editbox.h"
@@ -10,6 +11,7 @@
 #include "label.h"
 #include "mainwindow.h"
 #include "shapebox.h"
+#include "tuneswitch.h"
 #include "webviewfactory.h"
 
 #include <QComboBox>
@@ -74,6 +76,9 @@ void MainWindow::buildLayout()
     外形框1->setLineColor(silver);
     外形框2 = makeUnit<ShapeBox>(this, "外形框2", QRect(408, 320, 220, 98));
     外形框2->setLineColor(silver);
+    // A screen reader names a frame as its title bar does.
+    外形框1->setAccessibleName(QStringLiteral("名片设置"));
+    外形框2->setAccessibleName(QStringLiteral("关于本程序"));
 
     m_card.画板1 = makeUnit<DrawingBoard>(this, "画板1", QRect(8, 8, 392, 184));
     m_card.画板1->setBackgroundPicture(assets::bytes(QStringLiteral("棋盘底图")));
@@ -115,7 +120,7 @@ void MainWindow::buildSettingsFrame()
     按钮1 = makeUnit<QPushButton>(外形框1, "按钮1", QRect(129, 199, 86, 30));
     按钮1->setText(QStringLiteral("生成制作名片"));
 
-    m_card.组合框1 = makeUnit<QComboBox>(外形框1, "组合框1", QRect(65, 143, 150, 20));
+    m_card.组合框1 = makeUnit<ChoiceBox>(外形框1, "组合框1", QRect(65, 143, 150, 20));
     QPalette palette = m_card.组合框1->palette();
     palette.setColor(QPalette::Text, Qt::black);
     palette.setColor(QPalette::Base, Qt::white);
@@ -130,14 +135,25 @@ void MainWindow::buildSettingsFrame()
 
     for (QPushButton *button : {按钮1, 按钮2})
         button->setAutoDefault(false);
-    setTabOrder(m_card.编辑框1, m_card.编辑框2);
-    setTabOrder(m_card.编辑框2, m_card.编辑框3);
-    setTabOrder(m_card.编辑框3, m_card.编辑框4);
-    setTabOrder(m_card.编辑框4, m_card.编辑框6);
-    setTabOrder(m_card.编辑框6, m_card.组合框1);
-    setTabOrder(m_card.组合框1, m_card.编辑框5);
-    setTabOrder(m_card.编辑框5, 按钮2);
-    setTabOrder(按钮2, 按钮1);
+
+    // A screen reader names each field by the caption beside it: the caption column is one
+    // painted label that belongs to no field.
+    const std::pair<QWidget *, const char *> captions[] = {{m_card.编辑框1, "论坛昵称"},
+        {m_card.编辑框2, "论坛名称"}, {m_card.编辑框3, "论坛职位"}, {m_card.编辑框4, "联系ＱＱ"},
+        {m_card.编辑框6, "个性签名"}, {m_card.组合框1, "名片模版"}, {m_card.编辑框5, "头像图片"}};
+    for (const auto &[field, caption] : captions)
+        field->setAccessibleName(QString::fromUtf8(caption));
+}
+
+void MainWindow::orderTabStops()
+{
+    // The settings by their focus numbers, then the links, the tune switch and the preview;
+    // the web view follows once it is made.
+    QWidget *const stops[] = {m_card.编辑框1, m_card.编辑框2, m_card.编辑框3, m_card.编辑框4,
+        m_card.编辑框6, m_card.组合框1, m_card.编辑框5, 按钮2, 按钮1, 超级链接框3, 超级链接框7,
+        m_tuneSwitch->button(), m_card.画板1};
+    for (std::size_t i = 1; i < std::size(stops); ++i)
+        setTabOrder(stops[i - 1], stops[i]);
 }
 
 void MainWindow::buildWebView()
@@ -146,10 +162,11 @@ void MainWindow::buildWebView()
     if (!超文本浏览框1)
         return;
     超文本浏览框1->setObjectName(QStringLiteral("超文本浏览框1"));
+    超文本浏览框1->setAccessibleName(QStringLiteral("作者主页"));
     超文本浏览框1->setGeometry(8, 192, 392, 224);
     // Topmost of the window's units, and the focus stop after the settings.
     超文本浏览框1->setFocusPolicy(Qt::StrongFocus);
-    setTabOrder(按钮1, 超文本浏览框1);
+    setTabOrder(m_card.画板1, 超文本浏览框1);
     超文本浏览框1->show();
 }
 

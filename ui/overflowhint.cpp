@@ -3,9 +3,13 @@
 #include "composition.h"
 #include "editbox.h"
 
+#include <QAction>
+#include <QStyle>
+
 namespace {
 
 const char *const cutProperty = "cutAtCardEdge";
+constexpr char SignName[] = "cutOffSign";
 
 void mark(EditBox *box, bool cut)
 {
@@ -16,6 +20,17 @@ void mark(EditBox *box, bool cut)
     palette.setColor(QPalette::Text, cut ? QColor(Qt::red) : QColor(Qt::black));
     box->setPalette(palette);
     box->setToolTip(cut ? OverflowHint::cutOffText() : QString());
+    // Not by colour alone: a warning sign at the box's end, and the same words for a screen
+    // reader, which hears of the change through the description.
+    box->setAccessibleDescription(cut ? OverflowHint::cutOffText() : QString());
+    if (cut) {
+        QAction *sign = box->addAction(
+            box->style()->standardIcon(QStyle::SP_MessageBoxWarning), QLineEdit::TrailingPosition);
+        sign->setObjectName(QString::fromLatin1(SignName));
+        sign->setToolTip(OverflowHint::cutOffText());
+    } else {
+        delete box->findChild<QAction *>(QString::fromLatin1(SignName));
+    }
 }
 
 } // namespace

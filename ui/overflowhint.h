@@ -4,8 +4,9 @@
 
 #include <QString>
 
-// Marks the edit boxes whose card line runs past the card's right edge: their text turns red
-// and a tooltip says the line is cut off there. Typing goes on as ever; the marks follow each
+// Marks the edit boxes whose card line runs past the card's right edge: their text turns red,
+// a warning sign shows at the box's end, and a tooltip and the box's accessible description say
+// the line is cut off there. Typing goes on as ever; the marks follow each
 // composition.
 class OverflowHint
 {

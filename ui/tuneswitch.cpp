@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QToolButton>
 #include <QWidget>
 
 TuneSwitch::TuneSwitch(QWidget *window, QWidget *menuHost)
@@ -20,6 +21,22 @@ TuneSwitch::TuneSwitch(QWidget *window, QWidget *menuHost)
         if (m_music)
             m_music->setEnabled(on);
     });
+
+    m_action->setToolTip(QStringLiteral("背景音乐开关 (%1)")
+                             .arg(m_action->shortcut().toString(QKeySequence::NativeText)));
+
+    // A Tab stop at the right end of the about frame's title bar, for the keyboard and for
+    // screen readers; pressed in while the tune is on.
+    auto *button = new QToolButton(menuHost);
+    button->setObjectName(QStringLiteral("backgroundMusicButton"));
+    button->setDefaultAction(m_action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setAccessibleName(m_action->text());
+    button->setGeometry(menuHost->width() - 62, 1, 60, 18);
+    button->raise();
+    m_button = button;
 
     menuHost->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(menuHost, &QWidget::customContextMenuRequested, this, &TuneSwitch::showMenu);

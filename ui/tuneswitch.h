@@ -8,8 +8,8 @@
 class QAction;
 class QWidget;
 
-// The background tune and the one way to silence it: Ctrl+M anywhere in the window, and the
-// same item in the right-click menu of the about frame.
+// The background tune and the ways to silence it: Ctrl+M anywhere in the window, a toggle button
+// in the about frame's title bar, and the same item in the right-click menu of the about frame.
 class TuneSwitch : public QObject
 {
     Q_OBJECT
@@ -26,6 +26,8 @@ public:
     void setOn(bool on);
 
     QAction *action() const { return m_action; }
+    // The toggle button in the about frame.
+    QWidget *button() const { return m_button; }
     // Null until the tune has started.
     BackgroundMusic *music() const { return m_music.get(); }
 
@@ -34,5 +36,6 @@ private:
 
     QWidget *m_menuHost;
     QAction *m_action;
+    QWidget *m_button = nullptr;
     std::unique_ptr<BackgroundMusic> m_music;
 };

@@ -1,5 +1,7 @@
 #include "commondialog.h"
 
+#include "filefilters.h"
+
 #include <QFileInfo>
 #include <QWidget>
 

@@ -57,11 +57,4 @@ void messageBox(QWidget *parent, const QString &text);
 // Opens the address in the user's browser; false when that failed.
 bool openWebAddress(const QString &address);
 
-// Qt's filter string for an entry list such as "图片文件(*.bmp;*.jpg)|*.bmp;*.jpg".
-QString qtNameFilters(const QString &filter);
-// The patterns of each entry of such a list, e.g. {{"*.bmp", "*.jpg"}}.
-QList<QStringList> filterPatterns(const QString &filter);
-// The extension that the entry's first pattern names ("bmp" for "*.bmp"), or empty for "*".
-QString entryExtension(const QString &filter, int index);
-
 } // namespace widgets

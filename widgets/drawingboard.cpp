@@ -1,7 +1,12 @@
 #include "drawingboard.h"
 
+#include "accessibility.h"
+
 #include <QBuffer>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <cmath>
 
 namespace {
 QColor colorFromBgr(quint32 bgr)
@@ -29,7 +34,9 @@ void fitImage(QImage &image, QSize size)
 
 DrawingBoard::DrawingBoard(QWidget *parent)
     : QWidget(parent)
-{ }
+{
+    widgets::installAccessibleUnits();
+}
 
 DrawingBoard *DrawingBoard::copy() const
 {
@@ -132,10 +139,23 @@ void DrawingBoard::paintEvent(QPaintEvent *)
     if (!m_background.isNull())
         painter.drawTiledPixmap(rect(), QPixmap::fromImage(m_background));
     const int frame = m_border ? 1 : 0;
+    // At a whole screen scale every pixel of the card becomes a square of pixels, the sharpest
+    // it can be; at 1.5 nearest pixels would make its strokes alternately one and two pixels
+    // wide, so the picture is scaled smoothly there. The picture itself stays as it is.
+    const qreal scale = painter.deviceTransform().m11();
+    if (!qFuzzyCompare(scale, std::round(scale)))
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(frame, frame, image());
     if (m_border) {
         painter.setPen(palette().color(QPalette::Dark));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    // A board that takes the focus shows it around its edge, where a smaller picture leaves room.
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
 }
 

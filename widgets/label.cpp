@@ -1,10 +1,13 @@
 #include "label.h"
 
+#include "accessibility.h"
+
 #include <QPainter>
 
 Label::Label(QWidget *parent)
     : QWidget(parent)
 {
+    widgets::installAccessibleUnits();
     setFocusPolicy(Qt::NoFocus);
 }
 

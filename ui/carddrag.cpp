@@ -1,0 +1,101 @@
+#include "carddrag.h"
+
+#include "cardunits.h"
+#include "drawingboard.h"
+#include "editbox.h"
+#include "files.h"
+#include "savename.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QDrag>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStandardPaths>
+#include <QUrl>
+
+CardDrag::CardDrag(CardUnits &card)
+    : QObject(card.画板1)
+    , m_card(card)
+{
+    setObjectName(QStringLiteral("cardDrag"));
+    // Presses on the card reach the frame too: the board that shows the card leaves them.
+    card.画板1->installEventFilter(this);
+}
+
+QString CardDrag::cardMarkerFormat()
+{
+    return QStringLiteral("application/x-namecard-card");
+}
+
+QString CardDrag::dragFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+        .filePath(QStringLiteral("dragged"));
+}
+
+std::unique_ptr<QMimeData> CardDrag::cardData() const
+{
+    auto data = std::make_unique<QMimeData>();
+    if (!m_card.显示画板)
+        return data;
+    const QImage card = m_card.显示画板->image().convertToFormat(QImage::Format_RGB32);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    card.save(&buffer, "PNG");
+
+    data->setData(QStringLiteral("image/png"), png);
+    data->setImageData(card);
+    data->setData(cardMarkerFormat(), QByteArray());
+    // A file manager makes a file of a drop, and most upload boxes take only files.
+    const QString name = QFileInfo(suggestedCardFileName(m_card.编辑框1->text())).completeBaseName()
+        + QStringLiteral(".png");
+    const QString folder = dragFolder();
+    const QString path = QDir(folder).filePath(name);
+    if (QDir().mkpath(folder) && sys::writeFile(path, png))
+        data->setUrls({QUrl::fromLocalFile(path)});
+    return data;
+}
+
+bool CardDrag::eventFilter(QObject *, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove
+        && type != QEvent::MouseButtonRelease)
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint global = mouse->globalPosition().toPoint();
+    DrawingBoard *board = m_card.显示画板;
+    if (type == QEvent::MouseButtonPress) {
+        m_pressed = mouse->button() == Qt::LeftButton && board && board->isVisible()
+            && board->rect().contains(board->mapFromGlobal(global));
+        m_pressedAt = global;
+    } else if (type == QEvent::MouseButtonRelease) {
+        m_pressed = false;
+    } else if (m_pressed && (mouse->buttons() & Qt::LeftButton)
+        && (global - m_pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+        m_pressed = false;
+        startDrag(cardData());
+        return true;
+    }
+    // Whatever a press or a click did before goes on as it did.
+    return false;
+}
+
+void CardDrag::startDrag(std::unique_ptr<QMimeData> data)
+{
+    if (m_starter) {
+        m_starter(std::move(data));
+        return;
+    }
+    auto *drag = new QDrag(m_card.画板1);
+    const QImage card = m_card.显示画板->image();
+    drag->setPixmap(
+        QPixmap::fromImage(card.scaledToWidth(card.width() / 2, Qt::SmoothTransformation)));
+    drag->setHotSpot(QPoint(drag->pixmap().width() / 2, drag->pixmap().height() / 2));
+    drag->setMimeData(data.release());
+    drag->exec(Qt::CopyAction);
+}

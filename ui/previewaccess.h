@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+struct CardUnits;
+class QMenu;
+class QPoint;
+
+// The preview for keyboard and screen-reader users. It is named 名片预览 and its description
+// reads the card as last composed (template, lines, avatar); once it holds the card it is a Tab
+// stop, and its menu opens on the Menu key and on Shift+F10 as on a right click.
+class PreviewAccess : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PreviewAccess(CardUnits &card);
+
+    static QString previewName();
+    // What a screen reader reads for the card the preview shows.
+    static QString describe(const CardUnits &card);
+
+    // Once the card's boards exist: the preview becomes a Tab stop (the boards copied from it
+    // stay out of the focus chain).
+    void cardBoardsMade();
+    // After each composition.
+    void cardComposed();
+
+    // The menu last opened from the keyboard, while it is open.
+    QMenu *openMenu() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void openMenuAt(const QPoint &position);
+
+    CardUnits &m_card;
+};
