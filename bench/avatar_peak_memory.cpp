@@ -4,6 +4,7 @@
 //   avatar_peak_memory            # makes the files (photos and hostile ones) and measures each
 //   avatar_peak_memory FILE       # measures one file
 
+#include "benchapplication.h"
 #include "cardfixture.h"
 #include "composition.h"
 #include "defaultfont.h"
@@ -68,10 +69,7 @@ int measureAll(const QString &self)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(widgets::defaultFont());
+    BenchApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     return arguments.size() > 1 ? measure(arguments.at(1))
                                 : measureAll(QApplication::applicationFilePath());

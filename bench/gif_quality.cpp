@@ -9,10 +9,12 @@
 // averages out and what is left are the bands and rings that a reduced palette draws.
 
 #include "avatarframes.h"
+#include "benchapplication.h"
 #include "cardfixture.h"
 #include "cardgif.h"
 #include "composition.h"
 #include "defaultfont.h"
+#include "imageframes.h"
 #include "templates.h"
 
 #include <QApplication>
@@ -59,15 +61,8 @@ Composed compose(CardFixture &card, const QString &avatar)
 
 std::vector<QImage> decode(const QString &path)
 {
-    std::vector<QImage> frames;
     QImageReader reader(path);
-    QImage frame;
-    while (reader.read(&frame)) {
-        frames.push_back(frame.convertToFormat(QImage::Format_RGB32));
-        if (!reader.canRead())
-            break;
-    }
-    return frames;
+    return readFrames(reader);
 }
 
 double psnr(double squares, double samples)
@@ -136,11 +131,8 @@ void measure(const char *name, const QString &path, const Composed &card)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(widgets::defaultFont());
-    QStringList args = app.arguments().mid(1);
+    BenchApplication application(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
     const qsizetype others = args.indexOf("--measure");
     const QStringList measured = others < 0 ? QStringList() : args.mid(others + 1);
     if (others >= 0)

@@ -8,6 +8,7 @@
 #include "export.h"
 #include "fakedialoghost.h"
 #include "gifwriter.h"
+#include "imageframes.h"
 #include "picturefiles.h"
 #include "quantizer.h"
 #include "templates.h"
@@ -113,15 +114,8 @@ std::vector<QImage> framesByQt(const QByteArray &gif)
     QBuffer buffer;
     buffer.setData(gif);
     buffer.open(QIODevice::ReadOnly);
-    std::vector<QImage> frames;
     QImageReader reader(&buffer);
-    QImage frame;
-    while (reader.read(&frame)) {
-        frames.push_back(frame.convertToFormat(QImage::Format_RGB32));
-        if (!reader.canRead())
-            break;
-    }
-    return frames;
+    return readFrames(reader);
 }
 
 struct GiflibFrames
