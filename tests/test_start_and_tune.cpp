@@ -180,7 +180,7 @@ protected:
 
 } // namespace
 
-TEST(AfterFirstPaint, RunsOnceWhatWasPaintedIsOnTheScreen)
+TEST(AfterFirstPaint, RunsOnceWhatWasPaintedIsOnScreen)
 {
     QWidget window;
     window.setGeometry(60, 60, 200, 120);
