@@ -60,7 +60,11 @@ pss_kb() { memory_kb Pss "$@"; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 # Seconds since the given start (date +%s.%N), and a sleep until that many have passed.
 since() { awk -v s="$1" -v n="$(date +%s.%N)" 'BEGIN { printf "%.3f", n - s }'; }
-sleep_until() { local left; left=$(awk -v t="$2" -v e="$(since "$1")" 'BEGIN { d = t - e; printf "%.3f", d > 0 ? d : 0 }'); sleep "$left"; }
+sleep_until() {
+  local left
+  left=$(awk -v t="$2" -v e="$(since "$1")" 'BEGIN { d = t - e; printf "%.3f", (d > 0 ? d : 0) }')
+  sleep "$left"
+}
 # The memory of a process tree, one line: PSS and anonymous memory, all and the main process,
 # and the processes by kind (the web engine's say --type=...).
 tree_memory() {
