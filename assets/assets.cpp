@@ -30,6 +30,7 @@ QString resourcePath(const QString &name)
     }
     return {};
 }
+
 // Named or not, Qt offers a picture to each of its image plugins, loading them one by one, until
 // one takes it; only then does it try its own readers. Told not to guess, it goes to the reader of
 // the format named at once.
