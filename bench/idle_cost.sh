@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the program costs while it sits idle with its tune playing: CPU time of the program (all
 # its threads), of the web engine's helper processes and of the sound server over a quiet spell,
-# and the memory (PSS) of the program's whole process tree. Runs everything on a private X
+# and the memory of the program's whole process tree: PSS at 10 s, and PSS and anonymous memory
+# (what no file backs: what the processes made for themselves) at 30 s. Runs everything on a private X
 # display and, for the case with a sound device, a private PulseAudio with a null sink, which
 # takes sound at the pace of a real card.
 #
@@ -45,22 +46,49 @@ thread_ticks() {
   done
   echo "$sum"
 }
-pss_kb() {
-  local sum=0 pid value
+# A field of smaps_rollup (Pss, Anonymous, ...) summed over the given processes, in kB.
+memory_kb() {
+  local field=$1 sum=0 pid value
+  shift
   for pid in "$@"; do
-    value=$(awk '/^Pss:/ {print $2}' /proc/"$pid"/smaps_rollup 2>/dev/null || echo 0)
+    value=$(awk -v f="$field:" '$1 == f {print $2}' /proc/"$pid"/smaps_rollup 2>/dev/null || echo 0)
     sum=$((sum + ${value:-0}))
   done
   echo "$sum"
+}
+pss_kb() { memory_kb Pss "$@"; }
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+# Seconds since the given start (date +%s.%N), and a sleep until that many have passed.
+since() { awk -v s="$1" -v n="$(date +%s.%N)" 'BEGIN { printf "%.3f", n - s }'; }
+sleep_until() {
+  local left
+  left=$(awk -v t="$2" -v e="$(since "$1")" 'BEGIN { d = t - e; printf "%.3f", (d > 0 ? d : 0) }')
+  sleep "$left"
+}
+# The memory of a process tree, one line: PSS and anonymous memory, all and the main process,
+# and the processes by kind (the web engine's say --type=...).
+tree_memory() {
+  local app=$1 pid kind list=""
+  local all
+  all=$(tree "$app")
+  for pid in $all; do
+    kind=$(tr '\0' '\n' </proc/"$pid"/cmdline 2>/dev/null | sed -n 's/^--type=//p' | head -1)
+    list="$list ${kind:-$(cat /proc/"$pid"/comm 2>/dev/null)} $(mb "$(memory_kb Anonymous "$pid")")"
+  done
+  echo "PSS $(mb "$(memory_kb Pss $all)") MB, anonymous $(mb "$(memory_kb Anonymous $all)") MB" \
+    "(main process $(mb "$(memory_kb Pss "$app")") MB PSS, $(mb "$(memory_kb Anonymous "$app")") MB anonymous;" \
+    "anonymous MB by process:$list)"
 }
 percent() { awk -v t="$1" -v hz="$ticks" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'; }
 
 measure() {
   local label=$1 server=$2
+  local started
+  started=$(date +%s.%N)
   "$program" >"$work/out" 2>&1 &
   local app=$!
   pids+=("$app")
-  sleep 10
+  sleep_until "$started" 10
   local pss main
   pss=$(pss_kb $(tree "$app"))
   main=$(pss_kb "$app")
@@ -72,7 +100,15 @@ measure() {
   tune0=$(thread_ticks "$app" namecard-tune)
   app0=$(cpu_ticks "$app"); help0=$(cpu_ticks $helpers)
   [ -n "$server" ] && server0=$(cpu_ticks "$server")
-  sleep "$seconds"
+  local measured
+  measured=$(date +%s.%N)
+  # The memory at 30 s, within the quiet spell when it lasts that long, else at its end.
+  local at=30 memory
+  at=$(awk -v a="$at" -v s="$(since "$started")" -v q="$seconds" 'BEGIN { e = s + q; print (a < e ? a : e) }')
+  sleep_until "$started" "$at"
+  memory=$(tree_memory "$app")
+  at=$(since "$started")
+  sleep_until "$measured" "$seconds"
   app1=$(cpu_ticks "$app"); help1=$(cpu_ticks $helpers)
   tune1=$(thread_ticks "$app" namecard-tune)
   [ -n "$server" ] && server1=$(cpu_ticks "$server")
@@ -88,6 +124,7 @@ measure() {
   echo "$label: of the program's share, the tune's thread: $(percent $((tune1 - tune0))) %"
   echo "$label: PSS of the program's process tree at 10 s: $((pss / 1024)) MB" \
     "(main process $((main / 1024)) MB)"
+  echo "$label: memory of the program's process tree at ${at%.*} s: $memory"
   echo "$label: synthesizer loaded: $synth"
   [ -n "$server" ] && echo "$label: streams playing into the sound server: $streams"
   if [ -s "$work/out" ]; then

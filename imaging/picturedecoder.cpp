@@ -201,6 +201,8 @@ QImage readWithQt(Kind kind, const QByteArray &bytes, const Plan &plan, const De
     DeadlineDevice device(bytes, budget.time);
     QImageReader reader(&device, qtFormat(kind));
     reader.setDecideFormatFromContent(false);
+    // Only the reader of that format: else Qt loads every image plugin there is until one takes it.
+    reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(int(std::max<qint64>(1, budget.memoryBytes >> 20)));
     // Phone photos store their orientation apart from the pixels; show them upright.
     reader.setAutoTransform(true);

@@ -1,11 +1,32 @@
 #include "afterfirstpaint.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
+
+#include <cstdlib>
+
 namespace {
+
+// Returns once the window system has drawn everything the program sent it so far. On X11 the
+// server handles one client's requests in order, so its answer to a question asked now comes
+// after the picture flushed before: the card is on screen, and not merely on its way there,
+// when the heavy work after it begins. Elsewhere the flush itself has to do.
+void waitForWindowSystem()
+{
+#if QT_CONFIG(xcb)
+    if (const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t *connection = x11->connection();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+#endif
+}
 
 class FirstPaintWatch : public QObject
 {
@@ -24,7 +45,10 @@ public:
             m_widget->removeEventFilter(this);
             // The paint event comes before the picture is flushed to the window; the next turn
             // of the event loop comes after it.
-            QTimer::singleShot(0, m_widget, std::move(m_then));
+            QTimer::singleShot(0, m_widget, [then = std::move(m_then)] {
+                waitForWindowSystem();
+                then();
+            });
             deleteLater();
         }
         return false;

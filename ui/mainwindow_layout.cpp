@@ -65,9 +65,7 @@ Label *makeTitleBar(QWidget *frame, const char *name, const QString &text)
 void MainWindow::buildLayout()
 {
     setWindowTitle(QStringLiteral("映笺坊——苇舟"));
-    QPixmap icon;
-    icon.loadFromData(assets::bytes(QStringLiteral("窗口图标")));
-    setWindowIcon(QIcon(icon));
+    setWindowIcon(QIcon(QPixmap::fromImage(assets::windowIcon())));
     move(50, 50);
     // Laid out for a client area 426 high; the width is fitted to the settings frame.
     resize(635, 426);

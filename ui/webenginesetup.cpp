@@ -24,7 +24,33 @@ void addChromiumFlags(QByteArray &flags, const char *added)
     flags.append(flags.isEmpty() ? "" : " ").append(added);
 }
 
+// The flags one by one, as the web engine splits them.
+bool hasFlag(const QByteArray &flags, const QByteArray &flag)
+{
+    return flags.simplified().split(' ').contains(flag);
+}
+
 } // namespace
+
+bool webEngineSandboxOff(const QByteArray &chromiumFlags)
+{
+    return qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+        || hasFlag(chromiumFlags, "--no-sandbox");
+}
+
+QByteArray webEngineFlags(const QByteArray &given, bool sandboxOff)
+{
+    QByteArray flags = given;
+    if (!flags.contains("-gpu"))
+        addChromiumFlags(flags, "--disable-gpu");
+    // Chromium logs to stderr from every one of its processes unless told not to.
+    if (!flags.contains("-logging") && !flags.contains("--log-level"))
+        addChromiumFlags(flags, "--disable-logging --log-level=3");
+    // Chromium refuses to start without a zygote while its sandbox is on.
+    if (sandboxOff && !flags.contains("zygote"))
+        addChromiumFlags(flags, "--no-zygote");
+    return flags;
+}
 
 void prepareWebEngine()
 {
@@ -32,13 +58,8 @@ void prepareWebEngine()
         qputenv("QT_XCB_GL_INTEGRATION", "none");
         forwardMessage = qInstallMessageHandler(dropNoOpenGLNotes);
     }
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("-gpu"))
-        addChromiumFlags(flags, "--disable-gpu");
-    // Chromium logs to stderr from every one of its processes unless told not to.
-    if (!flags.contains("-logging") && !flags.contains("--log-level"))
-        addChromiumFlags(flags, "--disable-logging --log-level=3");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    const QByteArray given = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", webEngineFlags(given, webEngineSandboxOff(given)));
     // The web engine reports its set-up on every start, and the JPEG reader tells of every damaged
     // avatar file, which the card answers with the built-in avatar anyway. Rules the user gives in
     // QT_LOGGING_RULES are applied after these, so they can turn the reports on again.
