@@ -54,8 +54,8 @@ private:
 class CatchingPage final : public QWebEnginePage
 {
 public:
-    CatchingPage(QWebEngineProfile *profile, WebPanel *panel)
-        : QWebEnginePage(profile, panel)
+    CatchingPage(QWebEngineProfile *profile, WebPanel *panel, QObject *parent)
+        : QWebEnginePage(profile, parent)
         , m_panel(panel)
     { }
 
@@ -77,7 +77,7 @@ private:
 
 QWebEnginePage *HomePage::createWindow(WebWindowType)
 {
-    return new CatchingPage(profile(), m_panel);
+    return new CatchingPage(profile(), m_panel, this);
 }
 
 // Lets through only what the panel's own place holds, whatever asks for it: a page, a
@@ -152,8 +152,10 @@ WebPanel::WebPanel(
     // The rule lives as long as the profile that asks it.
     profile->setUrlRequestInterceptor(new StayHome(profile, this));
     auto *page = new HomePage(profile, this);
-    // The profile must outlive its page.
-    profile->setParent(page);
+    // The profile must outlive its pages (the panel's and those that catch new windows, which
+    // are the panel's page's): last among the panel's children, it goes last.
+    profile->setParent(nullptr);
+    profile->setParent(this);
     QWebEngineSettings *settings = page->settings();
     settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
