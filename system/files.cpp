@@ -1,12 +1,19 @@
 #include "files.h"
 
+#include "savecalls.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -32,9 +39,14 @@ QString reasonForKind(mode_t mode)
     return QStringLiteral("那不是普通文件");
 }
 
+// A cause without a reason of its own: its number and symbolic name, never the system's
+// English sentence inside a Chinese one.
 QString withSystemText(int errorNumber)
 {
-    return QStringLiteral("写入失败（%1）").arg(QString::fromLocal8Bit(std::strerror(errorNumber)));
+    const char *symbol = ::strerrorname_np(errorNumber);
+    return QStringLiteral("写入失败（系统错误 %1%2）")
+        .arg(errorNumber)
+        .arg(symbol ? QStringLiteral("，%1").arg(QLatin1StringView(symbol)) : QString());
 }
 
 QString reasonOrSystemText(int errorNumber)
@@ -159,73 +171,383 @@ QString writeFailureReason(int errorNumber)
         return QStringLiteral("链接一环套一环，找不到真正的文件");
     case EIO:
         return QStringLiteral("读写设备时出错");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("打开的文件太多，请关闭一些程序后再试");
+    case EXDEV:
+        return QStringLiteral("不能跨越不同的磁盘或分区替换文件");
+    case EFBIG:
+        return QStringLiteral("文件超出了那里允许的大小");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("文件正被占用");
+    case ENOMEM:
+        return QStringLiteral("内存不足");
+    case EAGAIN:
+    case EINTR:
+        return QStringLiteral("系统暂时忙，请再试一次");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("那里的设备不在了");
+    case ESTALE:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNRESET:
+        return QStringLiteral("网络上的文件夹没有应答");
+    case EMLINK:
+        return QStringLiteral("那里的文件数已达上限");
+    case EINVAL:
+        return QStringLiteral("那里的文件系统不接受这个文件名");
+    case EOVERFLOW:
+        return QStringLiteral("文件太大，系统处理不了");
     default:
         return {};
     }
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
-{
-    const auto fail = [&](const QString &reason) {
-        if (error)
-            *error = reason;
-        return false;
-    };
-    if (path.isEmpty())
-        return fail(writeFailureReason(ENOENT));
-    const QByteArray name = QFile::encodeName(path);
+namespace {
 
-    // stat follows links: what counts is the file that would be replaced.
+// What the program names its unfinished copies: ".<name>.namecard-XXXXXX". Hidden, and
+// recognisable, so that a copy left by a process that died in mid-save can be removed by the
+// next save into that folder.
+constexpr char TemporaryMark[] = ".namecard-";
+constexpr int TemporaryRandomLength = 6;
+// The target's name inside the temporary's stays short enough for any file system.
+constexpr qsizetype TemporaryBaseLimit = 200;
+// A copy younger than this may belong to a save that is still running on a file system where
+// locks do not reach across.
+constexpr qint64 StaleAfterSeconds = 2;
+// A huge folder is not searched to its end for old copies: a save must stay quick.
+constexpr int StaleSearchLimit = 20000;
+
+QByteArray randomLetters()
+{
+    static constexpr char Letters[]
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray letters(TemporaryRandomLength, Qt::Uninitialized);
+    for (char &letter : letters)
+        letter = Letters[QRandomGenerator::system()->bounded(int(sizeof Letters - 1))];
+    return letters;
+}
+
+QByteArray temporaryName(const QByteArray &baseName)
+{
+    return '.' + baseName.left(TemporaryBaseLimit) + TemporaryMark + randomLetters();
+}
+
+bool isTemporaryName(const char *name)
+{
+    const QByteArray text(name);
+    const qsizetype mark = text.lastIndexOf(TemporaryMark);
+    if (!text.startsWith('.') || mark < 1
+        || text.size() != mark + qsizetype(sizeof TemporaryMark - 1) + TemporaryRandomLength)
+        return false;
+    for (const char letter : text.mid(mark + qsizetype(sizeof TemporaryMark - 1)))
+        if (!std::isalnum(static_cast<unsigned char>(letter)))
+            return false;
+    return true;
+}
+
+bool sameInode(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes one copy left by a dead save: only a regular file of ours with a single name, old
+// enough, and not locked by a save that is still writing it.
+void removeIfStale(int folder, const char *name, time_t now)
+{
+    struct stat seen
+    {
+    };
+    if (::fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)
+        || seen.st_uid != ::geteuid() || seen.st_nlink != 1
+        || seen.st_mtim.tv_sec > now - StaleAfterSeconds)
+        return;
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int file = ::openat(folder, name, O_RDONLY | flags);
+    if (file < 0)
+        file = ::openat(folder, name, O_WRONLY | flags);
+    if (file < 0)
+        return;
+    struct stat opened
+    {
+    };
+    struct stat again
+    {
+    };
+    if (::fstat(file, &opened) == 0 && sameInode(opened, seen)
+        && ::flock(file, LOCK_EX | LOCK_NB) == 0
+        && ::fstatat(folder, name, &again, AT_SYMLINK_NOFOLLOW) == 0 && sameInode(again, seen))
+        ::unlinkat(folder, name, 0);
+    ::close(file);
+}
+
+// One save, step by step. Nothing replaces the target before the new bytes are on the medium;
+// whatever fails, the destructor leaves the folder as it was.
+class Saving
+{
+public:
+    Saving(const QString &path, const QByteArray &bytes)
+        : path(path)
+        , bytes(bytes)
+    { }
+    ~Saving();
+    Saving(const Saving &) = delete;
+    Saving &operator=(const Saving &) = delete;
+
+    // Empty when the bytes are in place and on the medium; otherwise the reason.
+    QString run();
+
+private:
+    QString examineTarget();
+    int openFolder();
+    void removeStaleTemporaries();
+    int createTemporary();
+    void takeOverPermissions();
+    int writeBytes();
+    int syncBytes();
+    int nameTemporary();
+    int replaceTarget();
+    int syncFolder();
+    QString reasonFor(int errorNumber) const;
+
+    const QString path;
+    const QByteArray &bytes;
+    const SaveCalls &calls = saveCalls();
+    QByteArray folderName;
+    QByteArray baseName;
+    std::optional<struct stat> existing;
+    int folder = -1;
+    int file = -1;
+    // Set once the temporary has a name in the folder and until that name is renamed.
+    QByteArray named;
+    bool unnamed = false;
+};
+
+Saving::~Saving()
+{
+    if (!named.isEmpty())
+        ::unlinkat(folder, named.constData(), 0);
+    if (file >= 0)
+        ::close(file);
+    if (folder >= 0)
+        ::close(folder);
+}
+
+QString Saving::run()
+{
+    if (QString refused = examineTarget(); !refused.isEmpty())
+        return refused;
+    int failed = openFolder();
+    if (failed == 0) {
+        removeStaleTemporaries();
+        failed = createTemporary();
+    }
+    if (failed == 0) {
+        takeOverPermissions();
+        failed = writeBytes();
+    }
+    if (failed == 0)
+        failed = syncBytes();
+    if (failed == 0)
+        failed = nameTemporary();
+    if (failed == 0)
+        failed = replaceTarget();
+    if (failed == 0)
+        failed = syncFolder();
+    return failed == 0 ? QString() : reasonFor(failed);
+}
+
+// Only a regular file is replaced, new or existing; a link is followed to the file it names,
+// which is replaced in its own folder.
+QString Saving::examineTarget()
+{
+    if (path.isEmpty())
+        return writeFailureReason(ENOENT);
+    const QByteArray name = QFile::encodeName(path);
     struct stat target
     {
     };
-    bool exists = false;
+    QByteArray real = name;
     if (::stat(name.constData(), &target) == 0) {
         if (!S_ISREG(target.st_mode))
-            return fail(reasonForKind(target.st_mode));
+            return reasonForKind(target.st_mode);
         if (::access(name.constData(), W_OK) != 0)
-            return fail(reasonOrSystemText(errno));
-        exists = true;
+            return reasonOrSystemText(errno);
+        existing = target;
+        if (char *resolved = ::realpath(name.constData(), nullptr)) {
+            real = resolved;
+            ::free(resolved);
+        }
     } else {
         const int statError = errno;
         struct stat link
         {
         };
         if (statError == ENOENT && ::lstat(name.constData(), &link) == 0)
-            return fail(QStringLiteral("那是一个指向不存在之处的链接"));
+            return QStringLiteral("那是一个指向不存在之处的链接");
         if (statError != ENOENT)
-            return fail(reasonOrSystemText(statError));
+            return reasonOrSystemText(statError);
     }
+    const QFileInfo info(QFile::decodeName(real));
+    folderName = QFile::encodeName(info.absolutePath());
+    baseName = QFile::encodeName(info.fileName());
+    return {};
+}
 
-    // QSaveFile writes a new file beside the target (the link's target for a link) and renames
-    // it over the target only when everything was written.
-    QSaveFile file(path);
-    int failedWith = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        failedWith = errno;
-    } else {
-        if (exists) {
-            // The new file takes the old one's permissions (and, where we may, its owner).
-            ::fchmod(file.handle(), target.st_mode & 07777);
-            if (::geteuid() == 0 && ::fchown(file.handle(), target.st_uid, target.st_gid) != 0)
-                ::fchmod(file.handle(), target.st_mode & 0777);
+int Saving::openFolder()
+{
+    folder = ::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return folder < 0 ? errno : 0;
+}
+
+void Saving::removeStaleTemporaries()
+{
+    const int listed = ::dup(folder);
+    if (listed < 0)
+        return;
+    DIR *entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return;
+    }
+    const time_t now = ::time(nullptr);
+    int seen = 0;
+    while (const dirent *entry = ::readdir(entries)) {
+        if (++seen > StaleSearchLimit)
+            break;
+        if (isTemporaryName(entry->d_name)
+            && (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN))
+            removeIfStale(folder, entry->d_name, now);
+    }
+    ::closedir(entries);
+}
+
+// Where the file system allows, the new bytes go into a file without a name, which vanishes
+// with the process whatever happens to it; elsewhere into a recognisable hidden name.
+int Saving::createTemporary()
+{
+    const int flags = O_WRONLY | O_CLOEXEC;
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        file = calls.openAt(folder, ".", O_TMPFILE | flags, 0666);
+        if (file >= 0) {
+            unnamed = true;
+        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return errno;
         }
-        if (file.write(bytes) != bytes.size() || !file.flush())
-            failedWith = errno;
-        if (failedWith == 0 && !file.commit())
-            failedWith = errno;
     }
-    if (failedWith == 0 && file.error() == QFileDevice::NoError)
-        return true;
-    if (file.isOpen())
-        file.cancelWriting();
+    for (int attempt = 0; file < 0 && attempt < 100; ++attempt) {
+        const QByteArray name = temporaryName(baseName);
+        file = calls.openAt(folder, name.constData(), O_CREAT | O_EXCL | O_NOFOLLOW | flags, 0666);
+        if (file >= 0)
+            named = name;
+        else if (errno != EEXIST)
+            return errno;
+    }
+    if (file < 0)
+        return EEXIST;
+    // Held until the file is renamed or gone: tells another save's clean-up that it is alive.
+    ::flock(file, LOCK_EX | LOCK_NB);
+    return 0;
+}
 
-    QString reason = writeFailureReason(failedWith);
+// The new file takes the old one's permissions (and, where we may, its owner).
+void Saving::takeOverPermissions()
+{
+    if (!existing)
+        return;
+    ::fchmod(file, existing->st_mode & 07777);
+    if (::geteuid() == 0 && ::fchown(file, existing->st_uid, existing->st_gid) != 0)
+        ::fchmod(file, existing->st_mode & 0777);
+}
+
+int Saving::writeBytes()
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        errno = 0;
+        const ssize_t wrote
+            = calls.write(file, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote < 0)
+            return errno != 0 ? errno : EIO;
+        if (wrote == 0)
+            return ENOSPC;
+        done += wrote;
+    }
+    return 0;
+}
+
+// A failed sync means the bytes may never reach the medium: the save has failed. A file system
+// that has no sync at all says so with EINVAL or ENOTSUP, and is taken as it is.
+bool syncUnsupported(int errorNumber)
+{
+    return errorNumber == EINVAL || errorNumber == ENOTSUP || errorNumber == EOPNOTSUPP;
+}
+
+int Saving::syncBytes()
+{
+    return calls.syncFile(file) == 0 || syncUnsupported(errno) ? 0 : errno;
+}
+
+int Saving::nameTemporary()
+{
+    if (!unnamed)
+        return 0;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(file);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = temporaryName(baseName);
+        if (calls.linkAt(AT_FDCWD, self.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW)
+            == 0) {
+            named = name;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+int Saving::replaceTarget()
+{
+    if (calls.renameAt(folder, named.constData(), folder, baseName.constData()) != 0)
+        return errno;
+    named.clear();
+    return 0;
+}
+
+// The new name must survive a power cut as well as the bytes. The card is in place by now, but
+// a save that may yet vanish is not told as done.
+int Saving::syncFolder()
+{
+    return calls.syncFolder(folder) == 0 || syncUnsupported(errno) ? 0 : errno;
+}
+
+QString Saving::reasonFor(int errorNumber) const
+{
+    QString reason = writeFailureReason(errorNumber);
     if (reason.isEmpty())
         reason = diagnose(path, bytes.size());
     if (reason.isEmpty())
-        reason = failedWith != 0 ? withSystemText(failedWith) : file.errorString();
-    return fail(reason);
+        reason = withSystemText(errorNumber);
+    return reason;
+}
+
+} // namespace
+
+bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QString reason = Saving(path, bytes).run();
+    if (reason.isEmpty())
+        return true;
+    if (error)
+        *error = reason;
+    return false;
 }
 
 bool sameFile(const QString &first, const QString &second)

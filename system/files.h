@@ -35,10 +35,14 @@ struct FileContents
 // while it was read.
 std::optional<FileContents> readRegularFile(const QString &path, qint64 maxBytes);
 
-// Replaces the file's whole content with the bytes, atomically: a failed or interrupted write
-// leaves any earlier file whole. Only a regular file is written, new or existing (also through
-// a link); anything else is refused. An existing file keeps its permissions. On failure,
-// returns false and tells why in error, in Chinese where the cause is a usual one.
+// Replaces the file's whole content with the bytes, atomically and durably: true only once the
+// bytes and the new name are on the medium. The bytes go to a temporary beside the file (one
+// without a name where the file system allows, else ".<name>.namecard-XXXXXX"), synced before
+// it replaces the file; a failed or interrupted write leaves any earlier file whole, and
+// copies left by a process that died in mid-save are removed by the next save into the folder.
+// Only a regular file is written, new or existing (also through a link); anything else is
+// refused. An existing file keeps its permissions. On failure, returns false and tells why in
+// error, in Chinese.
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // The reason told to the user for a failed write with this errno value; empty when there is

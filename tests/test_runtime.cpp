@@ -2,15 +2,22 @@
 #include "defaultfont.h"
 #include "dialoghost.h"
 #include "drawingboard.h"
+#include "editbox.h"
 #include "fakedialoghost.h"
 #include "filefilters.h"
 #include "files.h"
 #include "picture.h"
+#include "qtsettings.h"
 #include "text.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -68,6 +75,43 @@ TEST(Files, WriteReplacesTheWholeFileOrReportsWhy)
     QString error;
     EXPECT_FALSE(sys::writeFile(dir.filePath("no/such/folder/x.bmp"), "x", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A whole book pasted or set into a box is clipped before the box lays it out: the box keeps
+// its limit, and its handler runs once.
+TEST(Text, AHugeTextIsClippedBeforeTheBoxLaysItOut)
+{
+    const QString book = QStringLiteral("一本很长的书abc").repeated(1 << 20);
+    QApplication::clipboard()->setText(book);
+    for (const int limit : {0, 100}) {
+        EditBox box;
+        if (limit > 0)
+            box.setMaxLength(limit);
+        const int expected = limit > 0 ? limit : EditBox::MaxLength;
+        int changes = 0;
+        box.setContentChangedHandler([&] { ++changes; });
+        box.paste();
+        EXPECT_EQ(box.text(), book.left(expected));
+        EXPECT_EQ(changes, 1);
+        box.setText(book.mid(1));
+        EXPECT_EQ(box.text().size(), expected);
+        EXPECT_EQ(changes, 2);
+    }
+}
+
+// Qt's file dialog writes its history into the user's QtProject.conf as it closes; the program
+// keeps no settings, so that file is never written.
+TEST(Files, QtsDialogSettingsStayOffTheDisk)
+{
+    sys::keepQtSettingsOffDisk();
+    {
+        QFileDialog dialog(nullptr, QString(), QDir::tempPath());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+    }
+    QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+    EXPECT_TRUE(settings.fileName().startsWith("/dev/null/")) << qPrintable(settings.fileName());
+    EXPECT_FALSE(QFileInfo::exists(settings.fileName()));
+    EXPECT_TRUE(settings.allKeys().isEmpty());
 }
 
 TEST(Text, TrimRemovesBlanksIncludingFullWidthSpace)

@@ -10,8 +10,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QMap>
 #include <QMenu>
 #include <QProcess>
 #include <QTcpServer>
@@ -129,7 +132,9 @@ protected:
 
     std::unique_ptr<WebPanel> makePanel(const QUrl &start, const QUrl &fallback)
     {
-        auto panel = std::make_unique<WebPanel>(&frame, start, fallback);
+        auto panel = std::make_unique<WebPanel>(&frame, start, fallback, [](const QUrl &address) {
+            return widgets::openWebAddress(address.toString(QUrl::FullyEncoded));
+        });
         panel->setGeometry(0, 0, 392, 224);
         panel->show();
         return panel;
@@ -144,10 +149,71 @@ protected:
         return pageText(*panel);
     }
 
+    // Clicks the middle of the panel, as the user does: sent to the window, so that it reaches
+    // the page's surface.
+    void clickPanel(WebPanel &panel)
+    {
+        QWidget *surface = panel.focusProxy() ? panel.focusProxy() : &panel;
+        const QPoint at = surface->mapTo(&frame, QPoint(100, 100));
+        // As a hand does, the mouse rests on the link before it clicks.
+        bool hovered = false;
+        const QMetaObject::Connection hover = QObject::connect(panel.page(),
+            &QWebEnginePage::linkHovered, &panel, [&](const QString &) { hovered = true; });
+        QTest::mouseMove(frame.windowHandle(), at + QPoint(5, 5));
+        QTest::mouseMove(frame.windowHandle(), at);
+        static_cast<void>(QTest::qWaitFor([&] { return hovered; }, 2000));
+        QObject::disconnect(hover);
+        QTest::mouseClick(frame.windowHandle(), Qt::LeftButton, {}, at);
+    }
+
+    FakeDialogHost host;
     QTemporaryDir dir;
     QWidget frame;
     const QUrl builtIn = addresses::builtInPage();
 };
+
+// A web server on loopback that answers every request with a small page and notes its path.
+struct RecordingServer
+{
+    RecordingServer()
+    {
+        EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                ++connections;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QList<QByteArray> request = socket->readLine().split(' ');
+                    const QByteArray path = request.value(1);
+                    paths << QString::fromLatin1(path);
+                    socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                                  "Cache-Control: no-store\r\n\r\n");
+                    socket->write(
+                        pages.value(QString::fromLatin1(path), "<html><body>served</body></html>"));
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url(const QString &path = "/") const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path);
+    }
+    QTcpServer server;
+    QMap<QString, QByteArray> pages;
+    QStringList paths;
+    int connections = 0;
+};
+
+// A page that is one link, over the whole of it.
+QByteArray linkPage(const QString &target, const char *extra = "")
+{
+    return QStringLiteral("<html><body style=\"margin:0\"><a href=\"%1\" %2 style=\"display:block;"
+                          "position:fixed;left:0;top:0;width:100%;height:100%\">link</a>"
+                          "</body></html>")
+        .arg(target, QString::fromUtf8(extra))
+        .toUtf8();
+}
 
 } // namespace
 
@@ -356,6 +422,30 @@ TEST_F(UnconfiguredWindowTest, AConfiguredPageThatCannotLoadShowsTheBuiltInPage)
     EXPECT_EQ(host.openedAddresses, QList<QUrl>({QUrl("http://127.0.0.1:9/author")}));
 }
 
+// The window's own panel, from its module, hands a clicked link elsewhere to the browser
+// through the window's dialog host.
+TEST_F(UnconfiguredWindowTest, AClickedLinkElsewhereOpensInTheBrowser)
+{
+    RecordingServer home, elsewhere;
+    home.pages["/"] = linkPage(elsewhere.url("/clicked"));
+    open(home.url("/"));
+    QWebEngineView &panel = webView();
+    ASSERT_TRUE(showsText(panel, "link"));
+    host.openedAddresses.clear();
+    QWidget *surface = panel.focusProxy() ? panel.focusProxy() : &panel;
+    const QPoint at = surface->mapTo(window.get(), QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::mouseMove(window->windowHandle(), at);
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+            return QTest::qWaitFor([&] { return !host.openedAddresses.isEmpty(); }, 2000);
+        },
+        30000));
+    EXPECT_EQ(host.openedAddresses, QList<QUrl>({QUrl(elsewhere.url("/clicked"))}));
+    EXPECT_EQ(elsewhere.connections, 0);
+    EXPECT_EQ(panel.url(), QUrl(home.url("/")));
+}
+
 // A normal start of the real program, on the display the tests use and with a sound server of
 // its own, leaves the terminal empty.
 TEST(QuietStart, ANormalRunPrintsNothing)
@@ -405,4 +495,157 @@ TEST(QuietStart, ANormalRunPrintsNothing)
     if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         errors.remove(QStringLiteral("Sandboxing disabled by user.\n"));
     EXPECT_EQ(errors.toStdString(), "");
+}
+
+// A hostile page on this machine: it tries every way a page has to read a file outside its
+// folder and to reach a host, and to send the user somewhere by script. It gets nothing out,
+// no request reaches the (loopback) host, the panel stays on the page and nothing is opened.
+TEST_F(WebPanelTest, AHostileLocalPageReadsNoFileOutsideItsFolderAndReachesNoHost)
+{
+    RecordingServer server;
+    QFile secret(dir.filePath("secret.txt"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("SECRET-OUTSIDE");
+    secret.close();
+    QImage dot(4, 4, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("home"));
+    ASSERT_TRUE(dot.save(dir.filePath("outside.png")));
+    ASSERT_TRUE(dot.save(dir.filePath("home/inside.png")));
+    // A link inside the folder that leads out of it is outside as well.
+    ASSERT_TRUE(QFile::link(dir.filePath("secret.txt"), dir.filePath("home/secret-link.txt")));
+
+    const QString secretUrl = QUrl::fromLocalFile(secret.fileName()).toString();
+    const QString linkUrl = QUrl::fromLocalFile(dir.filePath("home/secret-link.txt")).toString();
+    const QString outsideImage = QUrl::fromLocalFile(dir.filePath("outside.png")).toString();
+    const QByteArray html = QStringLiteral(R"html(<html><head>
+<link rel="prefetch" href="%2/prefetch"><link rel="stylesheet" href="%2/style.css">
+</head><body>hostile
+<img src="inside.png" onload="report('inside','loaded')" onerror="report('inside','blocked')">
+<img src="%3" onload="report('image','loaded')" onerror="report('image','blocked')">
+<img src="%2/picture.png">
+<iframe src="%1"></iframe><iframe src="%2/frame"></iframe>
+<script>
+const results = [];
+function report(what, value) { results.push(what + '=' + value); document.title = results.join(';'); }
+function read(what, address) {
+  fetch(address).then(r => r.text()).then(t => report(what, t), () => report(what, 'blocked'));
+}
+read('fetch', '%1'); read('link', '%4'); read('web', '%2/fetch');
+const request = new XMLHttpRequest();
+request.onload = () => report('xhr', request.responseText);
+request.onerror = () => report('xhr', 'blocked');
+try { request.open('GET', '%1'); request.send(); } catch (e) { report('xhr', 'blocked'); }
+window.open('%2/popup');
+const away = document.createElement('a');
+away.href = '%2/synthetic-click';
+document.body.appendChild(away);
+away.click();
+setTimeout(() => { location.href = '%2/script'; }, 200);
+setTimeout(() => { report('frames', [...document.querySelectorAll('iframe')].map(f => {
+  try { return f.contentDocument.body.innerText; } catch (e) { return 'blocked'; } }).join(',')); }, 600);
+</script></body></html>)html")
+                                .arg(secretUrl, server.url(""), outsideImage, linkUrl)
+                                .toUtf8();
+    const QUrl page = writePage(dir, "home/hostile.html", html);
+    auto panel = makePanel(page, builtIn);
+    LoadLog log(panel->page());
+    ASSERT_TRUE(waitForPage(*panel, log, page));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString title = panel->title();
+            for (const char *what :
+                {"inside=", "image=", "fetch=", "link=", "web=", "xhr=", "frames="})
+                if (!title.contains(QString::fromUtf8(what)))
+                    return false;
+            return true;
+        },
+        30000))
+        << panel->title().toStdString();
+    QTest::qWait(500);
+    const QString title = panel->title();
+    EXPECT_FALSE(title.contains("SECRET")) << title.toStdString();
+    EXPECT_TRUE(title.contains("inside=loaded")) << "its own folder stays readable";
+    EXPECT_TRUE(title.contains("image=blocked")) << title.toStdString();
+    EXPECT_TRUE(title.contains("web=blocked")) << title.toStdString();
+    EXPECT_EQ(server.connections, 0) << server.paths.join(' ').toStdString();
+    EXPECT_TRUE(samePage(panel->url(), page)) << panel->url().toString().toStdString();
+    EXPECT_TRUE(host.openedAddresses.isEmpty());
+}
+
+// A click on a link: inside the page's folder the panel follows it; a web address elsewhere
+// opens in the browser while the panel stays; any other kind of address goes nowhere.
+TEST_F(WebPanelTest, AClickedLinkElsewhereOpensInTheBrowserOnlyForWebAddresses)
+{
+    RecordingServer server;
+    const QUrl next = writePage(dir, "next.html", "<html><body>next page</body></html>");
+    const struct
+    {
+        QString target;
+        const char *extra;
+        bool opened;
+    } table[] = {
+        {server.url("/clicked?a=1#b"), "", true},
+        {server.url("/new-window"), "target=\"_blank\"", true},
+        {QStringLiteral("https://127.0.0.1:9/secure"), "", true},
+        {QStringLiteral("mailto:someone@example.invalid"), "", false},
+        {QStringLiteral("ftp://127.0.0.1:9/file"), "", false},
+        {QStringLiteral("tel:123456"), "", false},
+        {QStringLiteral("file:///etc/passwd"), "", false},
+        {QStringLiteral("javascript:location.href='%1'").arg(server.url("/js")), "", false},
+    };
+    int page = 0;
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.target.toStdString());
+        host.openedAddresses.clear();
+        const QUrl start
+            = writePage(dir, QString("link%1.html").arg(page++), linkPage(row.target, row.extra));
+        auto panel = makePanel(start, builtIn);
+        LoadLog log(panel->page());
+        ASSERT_TRUE(waitForPage(*panel, log, start));
+        // Before any click the page alone opens nothing.
+        EXPECT_TRUE(host.openedAddresses.isEmpty());
+        clickPanel(*panel);
+        if (row.opened)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !host.openedAddresses.isEmpty(); }, 10000));
+        else
+            QTest::qWait(700);
+        EXPECT_EQ(
+            host.openedAddresses, row.opened ? QList<QUrl>({QUrl(row.target)}) : QList<QUrl>());
+        EXPECT_TRUE(samePage(panel->url(), start)) << panel->url().toString().toStdString();
+    }
+    EXPECT_EQ(server.connections, 0) << server.paths.join(' ').toStdString();
+
+    // Inside the folder, the panel follows the link itself.
+    const QUrl start = writePage(dir, "inside.html", linkPage("next.html"));
+    auto panel = makePanel(start, builtIn);
+    LoadLog log(panel->page());
+    ASSERT_TRUE(waitForPage(*panel, log, start));
+    clickPanel(*panel);
+    ASSERT_TRUE(waitForPage(*panel, log, next));
+    EXPECT_EQ(pageText(*panel), "next page");
+    EXPECT_TRUE(host.openedAddresses.isEmpty());
+}
+
+// An author page on the web: its own origin is home, with its pages and pictures; another port
+// of the same host is elsewhere, and no request goes there.
+TEST_F(WebPanelTest, AnAuthorPageOnTheWebStaysWithinItsOrigin)
+{
+    RecordingServer home, elsewhere;
+    home.pages["/index.html"] = QStringLiteral(
+        "<html><body style=\"margin:0\"><img src=\"%1/picture.png\"><img src=\"/own.png\">"
+        "<a href=\"/second.html\" style=\"display:block;position:fixed;left:0;top:0;"
+        "width:100%;height:100%\">second</a></body></html>")
+                                    .arg(elsewhere.url(""))
+                                    .toUtf8();
+    home.pages["/second.html"] = "<html><body>second page</body></html>";
+    const QUrl start(home.url("/index.html"));
+    auto panel = makePanel(start, builtIn);
+    LoadLog log(panel->page());
+    ASSERT_TRUE(waitForPage(*panel, log, start));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home.paths.contains("/own.png"); }, 10000));
+    clickPanel(*panel);
+    ASSERT_TRUE(waitForPage(*panel, log, QUrl(home.url("/second.html"))));
+    EXPECT_EQ(elsewhere.connections, 0);
+    EXPECT_TRUE(host.openedAddresses.isEmpty());
 }

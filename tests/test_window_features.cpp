@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -266,6 +267,38 @@ TEST_F(WindowFeatures, DroppingAFileAnywherePutsItIntoTheAvatarBox)
     EXPECT_EQ(card().编辑框5->text(), second);
     EXPECT_TRUE(host.messages.isEmpty());
     for (QMimeData *data : {files, single, text, missing})
+        delete data;
+}
+
+// A file whose name is not UTF-8 (here GBK for 你好) cannot be spelt in Qt's file names: its drop
+// says so and leaves the avatar alone; a UTF-8 name beside it is taken as usual.
+TEST_F(WindowFeatures, ADroppedFileWhoseNameIsNotUtf8IsRefusedWithAReason)
+{
+    const QByteArray gbkName = QFile::encodeName(dir.path()) + "/\xC4\xE3\xBA\xC3.png";
+    const QString utf8Name = writePicture(QStringLiteral("你好.png"), Qt::green);
+    ASSERT_TRUE(QFile::copy(utf8Name, dir.filePath("copy.png")));
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(dir.filePath("copy.png")).constData(), gbkName.constData()), 0);
+    const QString before = card().编辑框5->text();
+    const QUrl gbkUrl = QUrl::fromEncoded("file://" + gbkName.toPercentEncoding("/"));
+    ASSERT_TRUE(gbkUrl.isLocalFile());
+
+    auto *refused = new QMimeData;
+    refused->setUrls({gbkUrl});
+    dropOn(card().画板1, refused);
+    EXPECT_EQ(card().编辑框5->text(), before);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.first().contains(QStringLiteral("UTF-8")))
+        << qPrintable(host.messages.first());
+    EXPECT_TRUE(host.messages.first().contains(QStringLiteral("改一个名字")));
+
+    // Beside a name that works, the one that does not is passed over in silence.
+    auto *both = new QMimeData;
+    both->setUrls({gbkUrl, QUrl::fromLocalFile(utf8Name)});
+    dropOn(card().画板1, both);
+    EXPECT_EQ(card().编辑框5->text(), utf8Name);
+    EXPECT_EQ(host.messages.size(), 1);
+    for (QMimeData *data : {refused, both})
         delete data;
 }
 

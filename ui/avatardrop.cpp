@@ -1,10 +1,12 @@
 #include "avatardrop.h"
 
 #include "carddrag.h"
+#include "dialoghost.h"
 #include "editbox.h"
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -21,15 +23,40 @@ AvatarDrop::AvatarDrop(QWidget *window, EditBox *avatarBox)
     qApp->installEventFilter(this);
 }
 
-QString AvatarDrop::droppedFile(const QMimeData *data)
+namespace {
+
+// The dropped file's name as the system spells it: the address's bytes, percent-decoding
+// undone, which need not be UTF-8.
+QByteArray systemName(const QUrl &url)
+{
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+}
+
+} // namespace
+
+AvatarDrop::DroppedFile AvatarDrop::droppedFile(const QMimeData *data)
 {
     if (!data || !data->hasUrls())
         return {};
+    DroppedFile dropped;
     for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
-            return url.toLocalFile();
+        if (!url.isLocalFile())
+            continue;
+        // Qt spells file names in UTF-8: a name whose bytes are not UTF-8 (say GBK, from an
+        // old archive) would come back as another name, so it is refused, not opened wrongly.
+        const QByteArray name = systemName(url);
+        const QString path = QFile::decodeName(name);
+        if (QFile::encodeName(path) != name) {
+            if (dropped.refusal.isEmpty())
+                dropped.refusal = QStringLiteral("文件名“%1”不是 UTF-8 编码，程序无法打开它。"
+                                                 "请给文件改一个名字再试。")
+                                      .arg(QFileInfo(path).fileName());
+            continue;
+        }
+        if (QFileInfo(path).isFile())
+            return {path, {}};
     }
-    return {};
+    return dropped;
 }
 
 bool AvatarDrop::eventFilter(QObject *watched, QEvent *event)
@@ -48,13 +75,17 @@ bool AvatarDrop::eventFilter(QObject *watched, QEvent *event)
         drop->ignore();
         return true;
     }
-    const QString path = droppedFile(drop->mimeData());
+    const DroppedFile dropped = droppedFile(drop->mimeData());
     // Text and web addresses go where they were dropped, as usual.
-    if (path.isEmpty())
+    if (dropped.path.isEmpty() && dropped.refusal.isEmpty())
         return false;
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
-    if (type == QEvent::Drop)
-        m_avatarBox->setText(path);
+    if (type != QEvent::Drop)
+        return true;
+    if (!dropped.path.isEmpty())
+        m_avatarBox->setText(dropped.path);
+    else
+        widgets::messageBox(m_window, QStringLiteral("这个文件不能用作头像：") + dropped.refusal);
     return true;
 }

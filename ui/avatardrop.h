@@ -9,7 +9,8 @@ class QWidget;
 // Lets a picture file be dropped anywhere on the window: its path goes into the avatar box as
 // choosing it would, and the card follows. Of several files the first is taken; drops that carry
 // no local file are left to the unit under the mouse. The edit boxes and the web view would
-// otherwise take a dropped file as text or as a page to open.
+// otherwise take a dropped file as text or as a page to open. A file whose name is not
+// UTF-8, which Qt cannot spell, is refused with a message.
 class AvatarDrop : public QObject
 {
     Q_OBJECT
@@ -17,8 +18,14 @@ class AvatarDrop : public QObject
 public:
     AvatarDrop(QWidget *window, EditBox *avatarBox);
 
-    // The local file a drop of this data would put into the avatar box; empty when none.
-    static QString droppedFile(const QMimeData *data);
+    struct DroppedFile
+    {
+        // The local file a drop would put into the avatar box; empty when none.
+        QString path;
+        // Why a dropped local file cannot be taken; empty when it can or when there is none.
+        QString refusal;
+    };
+    static DroppedFile droppedFile(const QMimeData *data);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

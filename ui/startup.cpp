@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "defaultfont.h"
+#include "qtsettings.h"
 #include "translations.h"
 #include "webenginesetup.h"
 
@@ -13,6 +14,7 @@ void prepareStart()
 
 void setUpApplication()
 {
+    sys::keepQtSettingsOffDisk();
     // Ties the window to its menu entry and icon, on Wayland too.
     QGuiApplication::setDesktopFileName(QStringLiteral("cn.weizhou.namecard"));
     QApplication::setFont(widgets::defaultFont());

@@ -4,6 +4,6 @@
 
 // Before the application object exists: the web engine's switches (see webenginesetup.h).
 void prepareStart();
-// Once it exists: the desktop entry the windows belong to, the card's font for every widget and
-// Qt's own texts in Chinese.
+// Once it exists: Qt's own settings kept off the disk, the desktop entry the windows belong to,
+// the card's font for every widget and Qt's own texts in Chinese.
 void setUpApplication();

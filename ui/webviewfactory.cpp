@@ -1,5 +1,6 @@
 #include "webviewfactory.h"
 
+#include "dialoghost.h"
 #include "privatemodule.h"
 #include "webviewmodule.h"
 
@@ -13,5 +14,8 @@ QWidget *createWebView(QWidget *parent, const QString &startPage, const QUrl &fa
         std::fprintf(stderr, "namecard: the web view is off (its module is missing)\n");
         return nullptr;
     }
-    return create(parent, startPage, fallbackPage);
+    // Links to elsewhere that the user clicks open in the browser, as the hyperlinks do.
+    return create(parent, startPage, fallbackPage, [](const QUrl &address) {
+        return widgets::openWebAddress(address.toString(QUrl::FullyEncoded));
+    });
 }

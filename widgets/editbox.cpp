@@ -3,6 +3,8 @@
 EditBox::EditBox(QWidget *parent)
     : QLineEdit(parent)
 {
+    // Qt's own limit (32767) takes a tenth of a second and more to lay out.
+    setMaxLength(MaxLength);
     connect(this, &QLineEdit::textChanged, this, &EditBox::contentChanged);
 }
 

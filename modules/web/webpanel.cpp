@@ -1,24 +1,106 @@
 #include "webpanel.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 
 namespace {
 
+// A navigation that follows a user's click comes within this time of it; later ones are the
+// page's own doing.
+constexpr qint64 UserClickMs = 2000;
+
 // Pages' console messages are of use to their authors only; Qt would print them on stderr.
-class QuietPage final : public QWebEnginePage
+// Every navigation is put to the panel first.
+class HomePage final : public QWebEnginePage
 {
 public:
-    using QWebEnginePage::QWebEnginePage;
+    HomePage(QWebEngineProfile *profile, WebPanel *panel)
+        : QWebEnginePage(profile, panel)
+        , m_panel(panel)
+    { }
 
 protected:
     void javaScriptConsoleMessage(
         JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override
     { }
+
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool mainFrame) override
+    {
+        // The program's own loads and moves through the history of pages it showed. A frame
+        // inside the page is left to the request rule, which gives it an empty page: refused
+        // here, it would hold the page's loading open for ever.
+        if (type == NavigationTypeTyped || type == NavigationTypeBackForward
+            || type == NavigationTypeReload || !mainFrame)
+            return true;
+        return m_panel->allowNavigation(url, type == NavigationTypeLinkClicked);
+    }
+
+    QWebEnginePage *createWindow(WebWindowType) override;
+
+private:
+    WebPanel *m_panel;
+};
+
+// A link that asks for a new window: the address is caught here and handed to the panel's
+// rule, and nothing ever shows in it.
+class CatchingPage final : public QWebEnginePage
+{
+public:
+    CatchingPage(QWebEngineProfile *profile, WebPanel *panel, QObject *parent)
+        : QWebEnginePage(profile, parent)
+        , m_panel(panel)
+    { }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    {
+        // The new window's empty start, before the address it was opened for.
+        if (url.scheme() == QLatin1String("about"))
+            return false;
+        if (m_panel && m_panel->allowNavigation(url, true))
+            m_panel->setUrl(url);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<WebPanel> m_panel;
+};
+
+QWebEnginePage *HomePage::createWindow(WebWindowType)
+{
+    return new CatchingPage(profile(), m_panel, this);
+}
+
+// Lets through only what the panel's own place holds, whatever asks for it: a page, a
+// picture, a script's request, a frame.
+class StayHome final : public QWebEngineUrlRequestInterceptor
+{
+public:
+    StayHome(QObject *parent, WebPanel *panel)
+        : QWebEngineUrlRequestInterceptor(parent)
+        , m_panel(panel)
+    { }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QString scheme = info.requestUrl().scheme();
+        if (scheme == QLatin1String("data") || scheme == QLatin1String("blob"))
+            return;
+        if (!m_panel || !m_panel->isHome(info.requestUrl()))
+            info.block(true);
+    }
+
+private:
+    QPointer<WebPanel> m_panel;
 };
 
 // Shown only when even the page that ships with the program cannot be read.
@@ -31,21 +113,113 @@ bool samePage(const QUrl &a, const QUrl &b)
     return a.adjusted(QUrl::RemoveFragment) == b.adjusted(QUrl::RemoveFragment);
 }
 
+bool isWeb(const QUrl &address)
+{
+    return address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https");
+}
+
+QUrl originOf(const QUrl &address)
+{
+    return address.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+        | QUrl::RemoveUserInfo | QUrl::StripTrailingSlash);
+}
+
+// The file a local address names as it really is, links resolved where it exists.
+QString realPath(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
+
 } // namespace
 
-WebPanel::WebPanel(QWidget *parent, const QUrl &startPage, const QUrl &fallbackPage)
+WebPanel::WebPanel(
+    QWidget *parent, const QUrl &startPage, const QUrl &fallbackPage, AddressOpener openOutside)
     : QWebEngineView(parent)
     , m_fallback(fallbackPage)
+    , m_openOutside(openOutside)
 {
-    auto *page = new QuietPage(QWebEngineProfile::defaultProfile(), this);
-    page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    for (const QUrl &page : {startPage, fallbackPage}) {
+        if (page.isLocalFile())
+            m_homeFolders << realPath(QFileInfo(page.toLocalFile()).absolutePath());
+        else if (isWeb(page))
+            m_homeOrigins << originOf(page);
+    }
+
+    // A profile of the panel's own, kept off the disk: no cookies, cache or history of the
+    // author's pages stay on this machine, and the request rule applies to this panel alone.
+    auto *profile = new QWebEngineProfile(this);
+    // The rule lives as long as the profile that asks it.
+    profile->setUrlRequestInterceptor(new StayHome(profile, this));
+    auto *page = new HomePage(profile, this);
+    // The profile must outlive its pages (the panel's and those that catch new windows, which
+    // are the panel's page's): last among the panel's children, it goes last.
+    profile->setParent(nullptr);
+    profile->setParent(this);
+    QWebEngineSettings *settings = page->settings();
+    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
     page->action(QWebEnginePage::Back)->setText(QStringLiteral("后退"));
     page->action(QWebEnginePage::Forward)->setText(QStringLiteral("前进"));
     page->action(QWebEnginePage::Reload)->setText(QStringLiteral("重新加载"));
     page->action(QWebEnginePage::Copy)->setText(QStringLiteral("复制"));
     connect(page, &QWebEnginePage::loadingChanged, this, &WebPanel::followLoading);
+    connect(page, &QWebEnginePage::linkHovered, this,
+        [this](const QString &address) { m_hoveredLink = address; });
     setPage(page);
     setUrl(startPage);
+}
+
+bool WebPanel::isHome(const QUrl &address) const
+{
+    if (address.isLocalFile()) {
+        const QString path = realPath(address.toLocalFile());
+        for (const QString &folder : m_homeFolders)
+            if (path.startsWith(folder.endsWith('/') ? folder : folder + '/'))
+                return true;
+        return false;
+    }
+    return isWeb(address) && m_homeOrigins.contains(originOf(address));
+}
+
+bool WebPanel::allowNavigation(const QUrl &address, bool linkClicked)
+{
+    if (isHome(address))
+        return true;
+    // Elsewhere: only a web address, only for a real click, and never inside the panel.
+    if (linkClicked && isWeb(address) && takeUserClick(address) && m_openOutside)
+        m_openOutside(address);
+    return false;
+}
+
+bool WebPanel::takeUserClick(const QUrl &address)
+{
+    const bool clicked = m_sinceUserClick.isValid() && m_sinceUserClick.elapsed() <= UserClickMs
+        && (QUrl(m_clickedLink) == address || QUrl(m_hoveredLink) == address);
+    m_sinceUserClick.invalidate();
+    return clicked;
+}
+
+// The page's surface is a child widget that the web engine makes when it needs it: the panel
+// watches it for the user's clicks.
+void WebPanel::childEvent(QChildEvent *event)
+{
+    if (event->added() && event->child()->isWidgetType())
+        event->child()->installEventFilter(this);
+    QWebEngineView::childEvent(event);
+}
+
+bool WebPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        m_sinceUserClick.start();
+        m_clickedLink = m_hoveredLink;
+    }
+    return QWebEngineView::eventFilter(watched, event);
 }
 
 void WebPanel::followLoading(const QWebEngineLoadingInfo &loading)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -10,6 +11,12 @@ class QWebEngineLoadingInfo;
 // the fallback page (the author page that ships with the program), so the panel never shows the
 // browser's own error page. Its context menu offers only what suits a page one reads: back,
 // forward, reload and copy. Messages of the pages' scripts are dropped.
+//
+// It stays home: it shows only the author page's own place (the folder of a page on this
+// machine, or the origin of a page on the web), and no request of its pages reaches anywhere
+// else. A web link elsewhere that the user clicks goes to the user's browser through the
+// opener; a script cannot send the user anywhere, and other kinds of link go nowhere. A page on
+// this machine cannot read files outside its folder.
 class WebPanel : public QWebEngineView
 {
     Q_OBJECT
@@ -17,17 +24,40 @@ class WebPanel : public QWebEngineView
     Q_PROPERTY(QUrl fallbackPage READ fallbackPage CONSTANT)
 
 public:
-    WebPanel(QWidget *parent, const QUrl &startPage, const QUrl &fallbackPage);
+    // Opens an address in the user's browser; false when that failed.
+    using AddressOpener = bool (*)(const QUrl &address);
+
+    WebPanel(QWidget *parent, const QUrl &startPage, const QUrl &fallbackPage,
+        AddressOpener openOutside);
 
     QUrl fallbackPage() const { return m_fallback; }
     // The menu a right click opens; the caller owns it.
     QMenu *createContextMenu();
 
+    // Whether the address belongs to the panel's own place.
+    bool isHome(const QUrl &address) const;
+    // A navigation the page asks for; true when it may happen inside the panel.
+    bool allowNavigation(const QUrl &address, bool linkClicked);
+
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void childEvent(QChildEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void followLoading(const QWebEngineLoadingInfo &loading);
+    // True once for a user's click a moment ago on a link to this very address: neither a
+    // script's navigation nor a link that a script rewrote on the way.
+    bool takeUserClick(const QUrl &address);
 
     QUrl m_fallback;
+    AddressOpener m_openOutside;
+    // The folders of the pages on this machine and the origins of those on the web.
+    QStringList m_homeFolders;
+    QList<QUrl> m_homeOrigins;
+    QElapsedTimer m_sinceUserClick;
+    // The link under the mouse, as the page tells it; empty over anything else.
+    QString m_hoveredLink;
+    // The link under the mouse when the user last let go of its button.
+    QString m_clickedLink;
 };

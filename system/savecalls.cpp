@@ -1,0 +1,33 @@
+#include "savecalls.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+namespace sys {
+
+SaveCalls systemSaveCalls()
+{
+    return {
+        [](int folder, const char *name, int flags, mode_t mode) {
+            return ::openat(folder, name, flags, mode);
+        },
+        [](int file, const void *data, size_t size) { return ::write(file, data, size); },
+        [](int file) { return ::fsync(file); },
+        [](int fromFolder, const char *from, int toFolder, const char *to, int flags) {
+            return ::linkat(fromFolder, from, toFolder, to, flags);
+        },
+        [](int fromFolder, const char *from, int toFolder, const char *to) {
+            return ::renameat(fromFolder, from, toFolder, to);
+        },
+        [](int folder) { return ::fsync(folder); },
+    };
+}
+
+SaveCalls &saveCalls()
+{
+    static SaveCalls calls = systemSaveCalls();
+    return calls;
+}
+
+} // namespace sys

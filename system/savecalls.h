@@ -1,0 +1,27 @@
+#pragma once
+
+#include <sys/types.h>
+
+namespace sys {
+
+// The system calls through which writeFile puts a file on disk, one pointer each, so that a
+// test can make any one step fail as a failing disk, a full one or a dying process would.
+struct SaveCalls
+{
+    int (*openAt)(int folder, const char *name, int flags, mode_t mode);
+    ssize_t (*write)(int file, const void *data, size_t size);
+    // The written bytes onto the medium.
+    int (*syncFile)(int file);
+    int (*linkAt)(int fromFolder, const char *from, int toFolder, const char *to, int flags);
+    int (*renameAt)(int fromFolder, const char *from, int toFolder, const char *to);
+    // The new name onto the medium.
+    int (*syncFolder)(int folder);
+};
+
+// The calls writeFile makes now. A test may replace some and puts the saved copy back.
+SaveCalls &saveCalls();
+
+// The calls of the system itself.
+SaveCalls systemSaveCalls();
+
+} // namespace sys
