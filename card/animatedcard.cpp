@@ -20,13 +20,12 @@ AvatarFrames avatarFrames(CardUnits &units, QSize box)
         builtin.open(QIODevice::ReadOnly);
         return readAvatarFrames(&builtin, box);
     }
-    // Opened as the preview opens it: a FIFO or device at the path never holds the window.
-    const std::optional<sys::FileContents> file
-        = sys::readRegularFile(path, imaging::PictureFileLimit);
-    if (!file)
+    // Read as the preview reads it: a FIFO or device at the path never holds the window.
+    const imaging::PictureFile file = imaging::readPictureFile(path, box);
+    if (file.picture.isNull())
         return {};
     QBuffer bytes;
-    bytes.setData(file->bytes);
+    bytes.setData(file.bytes);
     bytes.open(QIODevice::ReadOnly);
     return readAvatarFrames(&bytes, box);
 }

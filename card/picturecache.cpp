@@ -26,19 +26,15 @@ Picture PictureCache::fromFile(const QString &path, QSize size)
     if (hit != m_entries.end())
         return hit->picture;
 
-    const std::optional<sys::FileContents> file
-        = sys::readRegularFile(path, imaging::PictureFileLimit);
-    if (!file) {
-        // Too large, or no regular file: refused until it changes. A file that changed while it
-        // was read may be whole next time, so that is not remembered.
-        if (sys::stampOf(path) == stamp)
-            return remember({{}, path, *stamp, size, {}});
-        return {};
-    }
-    const Picture picture = size.isValid() ? imaging::loadPicture(file->bytes, size)
-                                           : imaging::loadPicture(file->bytes);
-    // Known by the stamp of what was opened and read, which is what a later stat will see.
-    return remember({{}, path, file->stamp, size, picture});
+    imaging::PictureFile file = imaging::readPictureFile(path, size);
+    // Known by the stamp of what was opened and read, which is what a later stat will see. A
+    // file refused unread (too large, no regular file) is refused until it changes; a file that
+    // changed while it was read may be whole next time, so that is not remembered.
+    if (file.stamp)
+        return remember({{}, path, *file.stamp, size, file.picture});
+    if (file.problem != imaging::PictureProblem::Changing && sys::stampOf(path) == stamp)
+        return remember({{}, path, *stamp, size, {}});
+    return {};
 }
 
 Picture PictureCache::remember(Entry entry)

@@ -22,11 +22,24 @@ struct DecodeBudget
     int jpegScans = 100;
 };
 
+// Why bytes gave no picture.
+enum class DecodeProblem {
+    None,
+    // No picture format the decoder knows starts so.
+    NotAPicture,
+    // The header declares more than the budget allows.
+    TooLarge,
+    // The header or the pixels are broken.
+    Damaged,
+    // The decode ran past the budget's time.
+    TooSlow,
+};
+
 // The first frame of a GIF, JPEG, BMP or PNG picture, in ARGB32 premultiplied; a null image
-// when the bytes are no such picture or the decode would pass the budget. With a drawn size, a
-// JPEG is decoded at that size straight away (other formats come at their own size and the
-// caller scales them).
-QImage decodePicture(
-    const QByteArray &bytes, QSize drawnSize = {}, const DecodeBudget &budget = {});
+// when the bytes are no such picture or the decode would pass the budget, and then the reason
+// in problem. With a drawn size, a JPEG is decoded at that size straight away (other formats
+// come at their own size and the caller scales them).
+QImage decodePicture(const QByteArray &bytes, QSize drawnSize = {}, const DecodeBudget &budget = {},
+    DecodeProblem *problem = nullptr);
 
 } // namespace imaging

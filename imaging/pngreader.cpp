@@ -1,5 +1,7 @@
 #include "pngreader.h"
 
+#include "bytereader.h"
+
 #include <QDeadlineTimer>
 #include <cstring>
 #include <png.h>
@@ -7,23 +9,16 @@
 
 namespace imaging {
 
-namespace {
-quint32 be32(const QByteArray &bytes, qsizetype at)
-{
-    return (quint32(quint8(bytes[at])) << 24) | (quint32(quint8(bytes[at + 1])) << 16)
-        | (quint32(quint8(bytes[at + 2])) << 8) | quint32(quint8(bytes[at + 3]));
-}
-} // namespace
-
 std::optional<PngHeader> readPngHeader(const QByteArray &bytes)
 {
     // Signature, then the IHDR chunk: length, "IHDR", width, height, depth, colour type.
     if (bytes.size() < 33 || !bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.mid(12, 4) != "IHDR")
         return std::nullopt;
-    const quint32 width = be32(bytes, 16), height = be32(bytes, 20);
+    const ByteReader header(bytes);
+    const quint32 width = header.be32(16), height = header.be32(20);
     if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
         return std::nullopt;
-    return PngHeader {int(width), int(height), quint8(bytes[24]), quint8(bytes[25])};
+    return PngHeader {int(width), int(height), int(header.u8(24)), int(header.u8(25))};
 }
 
 namespace {
@@ -33,6 +28,7 @@ struct MemoryInput
     const QByteArray &bytes;
     const QDeadlineTimer deadline;
     qsizetype at = 0;
+    bool expired = false;
 };
 
 // libpng reads chunk by chunk as it decodes, so checking the time here stops a slow decode soon.
@@ -41,8 +37,10 @@ void readFromMemory(png_structp png, png_bytep data, size_t length)
     auto *input = static_cast<MemoryInput *>(png_get_io_ptr(png));
     if (length > size_t(input->bytes.size() - input->at))
         png_error(png, "truncated");
-    if (input->deadline.hasExpired())
+    if (input->deadline.hasExpired()) {
+        input->expired = true;
         png_error(png, "out of time");
+    }
     std::memcpy(data, input->bytes.constData() + input->at, length);
     input->at += qsizetype(length);
 }
@@ -56,7 +54,7 @@ void quietWarning(png_structp, png_const_charp) { }
 
 } // namespace
 
-QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time)
+QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time, DecodeProblem *problem)
 {
     MemoryInput input {bytes, QDeadlineTimer(time)};
     png_structp png
@@ -68,6 +66,8 @@ QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time)
     std::vector<png_bytep> rows;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
+        if (problem)
+            *problem = input.expired ? DecodeProblem::TooSlow : DecodeProblem::Damaged;
         return {};
     }
     png_set_read_fn(png, &input, readFromMemory);

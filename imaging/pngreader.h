@@ -1,5 +1,7 @@
 #pragma once
 
+#include "picturedecoder.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <chrono>
@@ -22,6 +24,8 @@ std::optional<PngHeader> readPngHeader(const QByteArray &bytes);
 // transparent colour), loses data when its device gives short reads, and prints libpng's
 // complaints about a broken file on the terminal. (libpng's simplified reader would be shorter,
 // but it garbles 16-bit interlaced files.)
-QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time);
+// A decode that ran out of time says so in problem.
+QImage decodePng(
+    const QByteArray &bytes, std::chrono::milliseconds time, DecodeProblem *problem = nullptr);
 
 } // namespace imaging

@@ -225,7 +225,7 @@ TEST(HostilePaths, WhatIsOpenedIsCheckedBeforeItIsRead)
         clock.start();
         // The cache is asked directly, as if the path had been a file when the card checked it.
         EXPECT_TRUE(cache.fromFile(path, QSize(90, 90)).isNull()) << qPrintable(path);
-        EXPECT_TRUE(imaging::loadPictureFile(path).isNull()) << qPrintable(path);
+        EXPECT_TRUE(imaging::readPictureFile(path).picture.isNull()) << qPrintable(path);
         EXPECT_FALSE(sys::readRegularFile(path, 1 << 20)) << qPrintable(path);
         EXPECT_LT(clock.elapsed(), GenerousTimeMs) << qPrintable(path);
     }
