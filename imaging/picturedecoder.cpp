@@ -1,7 +1,11 @@
 #include "picturedecoder.h"
 
+#include "heifdecoder.h"
 #include "pictureplan.h"
 #include "pngreader.h"
+#include "svgdecoder.h"
+#include "tiffdecoder.h"
+#include "webpdecoder.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -28,6 +32,13 @@ const char *qtFormat(PictureKind kind)
         return "png";
     case PictureKind::Bmp:
         return "bmp";
+    case PictureKind::Ico:
+        return "ico";
+    case PictureKind::Webp:
+    case PictureKind::Heif:
+    case PictureKind::Tiff:
+    case PictureKind::Svg:
+        break;
     }
     return "";
 }
@@ -85,6 +96,8 @@ QImage readWithQt(const QByteArray &bytes, const DecodePlan &plan, const DecodeB
     reader.setAllocationLimit(int(std::max<qint64>(1, budget.memoryBytes >> 20)));
     // Phone photos store their orientation apart from the pixels; show them upright.
     reader.setAutoTransform(true);
+    if (plan.kind == PictureKind::Ico && !reader.jumpToImage(plan.entry))
+        return {};
     if (plan.scaledTo.isValid()) {
         QSize size = plan.scaledTo;
         if (reader.transformation() & QImageIOHandler::TransformationRotate90)
@@ -114,8 +127,26 @@ QImage decodePicture(
         const std::optional<DecodePlan> plan = planDecode(*kind, bytes, drawnSize, budget, &why);
         if (!plan)
             return {};
-        return *kind == PictureKind::Png ? decodePng(bytes, budget.time, &why)
-                                         : readWithQt(bytes, *plan, budget, why);
+        switch (*kind) {
+        case PictureKind::Png:
+            return decodePng(bytes, budget.time, &why);
+        case PictureKind::Webp:
+            return decodeWebp(bytes, plan->scaledTo, budget.time, why);
+        case PictureKind::Heif:
+            return decodeHeif(bytes, drawnSize, why);
+        case PictureKind::Tiff:
+            return decodeTiff(bytes, drawnSize, budget.time, why);
+        case PictureKind::Svg: {
+            const std::optional<QByteArray> text = svgText(bytes, SvgTextLimit);
+            return text ? renderSvg(*text, drawnSize, why) : QImage();
+        }
+        case PictureKind::Gif:
+        case PictureKind::Jpeg:
+        case PictureKind::Bmp:
+        case PictureKind::Ico:
+            break;
+        }
+        return readWithQt(bytes, *plan, budget, why);
     }();
     if (image.isNull()) {
         if (why == DecodeProblem::None)

@@ -1,8 +1,12 @@
 #include "pictureplan.h"
 
 #include "bytereader.h"
+#include "heifdecoder.h"
 #include "jpegheader.h"
 #include "pngreader.h"
+#include "svgdecoder.h"
+#include "tiffdecoder.h"
+#include "webpdecoder.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -117,6 +121,111 @@ std::optional<DecodePlan> planBmp(const QByteArray &bytes, QSize, const DecodeBu
     return plan;
 }
 
+std::optional<DecodePlan> planWebp(const QByteArray &bytes, QSize drawnSize, const DecodeBudget &)
+{
+    const std::optional<WebpHeader> header = readWebpHeader(bytes);
+    if (!header)
+        return std::nullopt;
+    DecodePlan plan;
+    plan.declared = header->size;
+    // Scaled down while decoding, never up: the final stretch does that.
+    plan.scaledTo = drawnSize.isEmpty() ? header->size : drawnSize.boundedTo(header->size);
+    plan.memoryBytes = bytesFor(plan.scaledTo, 4);
+    if (header->animated) {
+        // Each frame is drawn onto a whole canvas, kept next to the one before.
+        plan.memoryBytes += bytesFor(header->size, 8);
+    } else if (header->lossless) {
+        // Decoded whole, 4 bytes a pixel, before it is scaled.
+        plan.memoryBytes += bytesFor(header->size, 4);
+    } else {
+        // A few rows of each plane for the scaler.
+        plan.memoryBytes += qint64(header->size.width()) * 64;
+    }
+    return plan;
+}
+
+std::optional<DecodePlan> planHeif(const QByteArray &bytes, QSize, const DecodeBudget &)
+{
+    const std::optional<HeifHeader> header = readHeifHeader(bytes);
+    if (!header)
+        return std::nullopt;
+    DecodePlan plan;
+    plan.declared = header->size;
+    // The decoder's planes (up to 3 bytes a pixel at full chroma) and the RGB or RGBA picture
+    // made from them, which the reducer reads row by row.
+    plan.memoryBytes = bytesFor(header->size, header->alpha ? 8 : 6);
+    return plan;
+}
+
+std::optional<DecodePlan> planTiff(const QByteArray &bytes, QSize drawnSize, const DecodeBudget &)
+{
+    const std::optional<TiffHeader> header = readTiffHeader(bytes);
+    if (!header)
+        return std::nullopt;
+    DecodePlan plan;
+    plan.declared = header->size;
+    // libtiff's strip or tile, one band of RGBA rows, and the reduced picture.
+    const QSize output = drawnSize.isEmpty() ? header->size : drawnSize.boundedTo(header->size) * 2;
+    plan.memoryBytes = header->bufferBytes + qint64(header->size.width()) * header->bandRows * 4
+        + bytesFor(output, 4);
+    return plan;
+}
+
+// An SVG document's tree is several times its text.
+constexpr int SvgTreeFactor = 16;
+
+std::optional<DecodePlan> planSvg(const QByteArray &bytes, QSize drawnSize, const DecodeBudget &)
+{
+    bool tooLarge = false;
+    const std::optional<QByteArray> text = svgText(bytes, SvgTextLimit, &tooLarge);
+    DecodePlan plan;
+    plan.declared = drawnSize.isEmpty() ? QSize(2048, 2048) : drawnSize;
+    if (!text && !tooLarge)
+        return std::nullopt;
+    if (!text) {
+        plan.memoryBytes = std::numeric_limits<qint64>::max();
+        return plan;
+    }
+    plan.memoryBytes = text->size() * SvgTreeFactor + bytesFor(plan.declared, 4);
+    return plan;
+}
+
+std::optional<DecodePlan> planIco(const QByteArray &bytes, QSize, const DecodeBudget &)
+{
+    // A directory of entries, 16 bytes each after a 6-byte header; a size byte of 0 is 256.
+    const ByteReader header(bytes);
+    const int count = int(header.le16(4));
+    if (count == 0 || !header.has(6, qsizetype(count) * 16))
+        return std::nullopt;
+    DecodePlan plan;
+    qint64 bestPixels = -1;
+    int bestDepth = -1;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype at = 6 + qsizetype(i) * 16;
+        QSize size(header.u8(at) == 0 ? 256 : int(header.u8(at)),
+            header.u8(at + 1) == 0 ? 256 : int(header.u8(at + 1)));
+        // An entry may be a whole PNG, whose own header tells its true size.
+        const qsizetype offset = header.le32(at + 12);
+        if (offset > 0 && offset < bytes.size()) {
+            const QByteArray lead = bytes.mid(offset, 33);
+            if (const std::optional<PngHeader> png = readPngHeader(lead))
+                size = QSize(png->width, png->height);
+        }
+        // A cursor keeps its hot spot where an icon keeps its depth.
+        const int depth = header.le16(2) == 1 ? int(header.le16(at + 6)) : 0;
+        const qint64 pixels = pixelsOf(size);
+        if (pixels > bestPixels || (pixels == bestPixels && depth > bestDepth)) {
+            bestPixels = pixels;
+            bestDepth = depth;
+            plan.entry = i;
+            plan.declared = size;
+        }
+    }
+    // The entry decoded, and the reader's converted copy.
+    plan.memoryBytes = bytesFor(plan.declared, 8);
+    return plan;
+}
+
 } // namespace
 
 std::optional<PictureKind> kindOf(const QByteArray &bytes)
@@ -129,6 +238,16 @@ std::optional<PictureKind> kindOf(const QByteArray &bytes)
         return PictureKind::Png;
     if (bytes.startsWith("BM"))
         return PictureKind::Bmp;
+    if (isWebp(bytes))
+        return PictureKind::Webp;
+    if (isHeif(bytes))
+        return PictureKind::Heif;
+    if (isTiff(bytes))
+        return PictureKind::Tiff;
+    if (bytes.startsWith(QByteArray("\0\0\1\0", 4)) || bytes.startsWith(QByteArray("\0\0\2\0", 4)))
+        return PictureKind::Ico;
+    if (isSvg(bytes))
+        return PictureKind::Svg;
     return std::nullopt;
 }
 
@@ -148,6 +267,21 @@ std::optional<DecodePlan> planDecode(PictureKind kind, const QByteArray &bytes, 
         break;
     case PictureKind::Bmp:
         plan = planBmp(bytes, drawnSize, budget);
+        break;
+    case PictureKind::Webp:
+        plan = planWebp(bytes, drawnSize, budget);
+        break;
+    case PictureKind::Heif:
+        plan = planHeif(bytes, drawnSize, budget);
+        break;
+    case PictureKind::Tiff:
+        plan = planTiff(bytes, drawnSize, budget);
+        break;
+    case PictureKind::Svg:
+        plan = planSvg(bytes, drawnSize, budget);
+        break;
+    case PictureKind::Ico:
+        plan = planIco(bytes, drawnSize, budget);
         break;
     }
     const auto refuse = [&](DecodeProblem why) {

@@ -201,14 +201,15 @@ TEST_F(CardFormats, TheBuiltInAvatarGivesAnAnimatedCardThatLoops)
         {
             QPainter painter(&expected);
             painter.drawImage(FirstTemplateAvatarBox,
-                avatar.read().scaled(
-                    FirstTemplateAvatarBox.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                avatar.read().scaled(FirstTemplateAvatarBox.size(), Qt::IgnoreAspectRatio,
+                    Qt::SmoothTransformation));
         }
         EXPECT_GT(exactOutsideAvatar(frame, card), 0.97) << i;
         EXPECT_LT(difference(frame, card, QRect(0, 0, 300, 140).adjusted(104, 0, 0, 0)).mean, 1.0);
         EXPECT_LT(difference(frame, expected, FirstTemplateAvatarBox).mean, 6.0) << i;
     }
-    EXPECT_GT(difference(gif.frames[0], gif.frames[2], FirstTemplateAvatarBox).mean, 5.0) << "the avatar moves";
+    EXPECT_GT(difference(gif.frames[0], gif.frames[2], FirstTemplateAvatarBox).mean, 5.0)
+        << "the avatar moves";
     // The preview is left as it was.
     EXPECT_EQ(fixture.shown().convertToFormat(QImage::Format_RGB32), card);
 }
@@ -289,14 +290,16 @@ TEST(AvatarFrames, ReadingStaysWithinItsBudget)
     }
 }
 
-TEST(CardFormatsTable, AvatarFilterKeepsItsFirstEntryAndListsWhatQtReads)
+TEST(CardFormatsTable, AvatarFilterKeepsItsFirstEntryAndListsWhatIsDrawn)
 {
     const QString filter = cardformats::avatarFilter();
     EXPECT_TRUE(filter.startsWith("图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif|所有图片|"));
     EXPECT_TRUE(filter.endsWith("|所有文件(*)|*"));
     const QStringList allPictures = filter.split('|').at(3).split(';');
-    for (const QByteArray &format : QImageReader::supportedImageFormats())
-        EXPECT_TRUE(allPictures.contains("*." + QString::fromLatin1(format))) << format.data();
-    for (const char *common : {"*.png", "*.jpeg", "*.bmp", "*.gif", "*.JPG", "*.PNG"})
-        EXPECT_TRUE(allPictures.contains(common)) << common;
+    for (const char *drawn : {"*.png", "*.jpeg", "*.bmp", "*.gif", "*.JPG", "*.PNG", "*.JPEG",
+             "*.webp", "*.avif", "*.heic", "*.tiff", "*.svg", "*.svgz", "*.ico", "*.cur", "*.WEBP"})
+        EXPECT_TRUE(allPictures.contains(drawn)) << drawn;
+    // Offered only when drawn: formats Qt may read through a plugin but the avatar never shows.
+    for (const char *notDrawn : {"*.tga", "*.wbmp", "*.icns", "*.jp2", "*.pdf"})
+        EXPECT_FALSE(allPictures.contains(notDrawn)) << notDrawn;
 }
