@@ -6,6 +6,7 @@
 #include "export.h"
 #include "fakedialoghost.h"
 #include "gifwriter.h"
+#include "picturecache.h"
 #include "templates.h"
 
 #include <QBuffer>
@@ -14,6 +15,17 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace {
+// The avatar is decoded off the window's thread: the card is composed, the decode waited for,
+// and the card composed again with the picture.
+void composeWithAvatar(CardUnits &units)
+{
+    画名片(units);
+    avatarPictures().waitUntilSettled();
+    画名片(units);
+}
+} // namespace
 
 namespace {
 
@@ -218,6 +230,7 @@ TEST_F(CardFormats, AnAvatarsOwnDelaysAndFramesCarryOver)
 {
     const QList<QRgb> colours {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
     units.编辑框5->setText(writeFile("moving.gif", solidAnimation(colours, {10, 25, 40})));
+    composeWithAvatar(units);
     save("moving-card.gif", 3);
     const Decoded gif = decodeAll(dir.filePath("moving-card.gif"));
     ASSERT_EQ(gif.frames.size(), 3u);
@@ -233,7 +246,7 @@ TEST_F(CardFormats, AStillAvatarGivesOneFrameOfTheCard)
     const QString path = dir.filePath("still.png");
     ASSERT_TRUE(red.save(path));
     units.编辑框5->setText(path);
-    画名片(units);
+    composeWithAvatar(units);
     const QImage card = fixture.shown().convertToFormat(QImage::Format_RGB32);
     save("still-card.gif", 3);
     const Decoded gif = decodeAll(dir.filePath("still-card.gif"));
@@ -250,7 +263,7 @@ TEST_F(CardFormats, AnAvatarThatCannotBeReadAnimatedStillSavesTheCard)
     const QString cases[] = {writeFile("huge.gif", huge), writeFile("text.gif", "not a picture")};
     for (const QString &avatar : cases) {
         units.编辑框5->setText(avatar);
-        画名片(units);
+        composeWithAvatar(units);
         const QImage card = fixture.shown().convertToFormat(QImage::Format_RGB32);
         EXPECT_FALSE(save("fallback.gif", 3).isEmpty()) << qPrintable(avatar);
         const Decoded gif = decodeAll(dir.filePath("fallback.gif"));

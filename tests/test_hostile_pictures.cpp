@@ -183,6 +183,10 @@ TEST_P(HostilePictures, ShowWhatTheyShouldWithinBoundedTimeAndMemory)
     clock.start();
     units.编辑框5->setText(path);
     画名片(units);
+    // The window's card is composed at once, with what is at hand: nothing is decoded here.
+    EXPECT_EQ(fixture.shown().copy(box), builtin) << hostile.name;
+    avatarPictures().waitUntilSettled();
+    画名片(units);
     const qint64 elapsed = clock.elapsed();
     const qint64 grown = memory.growth();
 
@@ -224,7 +228,14 @@ TEST(HostilePaths, WhatIsOpenedIsCheckedBeforeItIsRead)
         QElapsedTimer clock;
         clock.start();
         // The cache is asked directly, as if the path had been a file when the card checked it.
-        EXPECT_TRUE(cache.fromFile(path, QSize(90, 90)).isNull()) << qPrintable(path);
+        EXPECT_TRUE(cache.fromFile(path, QSize(90, 90)).pending) << qPrintable(path);
+        cache.waitUntilSettled();
+        const PictureCache::Lookup known = cache.fromFile(path, QSize(90, 90));
+        EXPECT_TRUE(known.picture.isNull()) << qPrintable(path);
+        EXPECT_EQ(known.problem,
+            path == dir.path() ? imaging::PictureProblem::Folder
+                               : imaging::PictureProblem::NotAFile)
+            << qPrintable(path);
         EXPECT_TRUE(imaging::readPictureFile(path).picture.isNull()) << qPrintable(path);
         EXPECT_FALSE(sys::readRegularFile(path, 1 << 20)) << qPrintable(path);
         EXPECT_LT(clock.elapsed(), GenerousTimeMs) << qPrintable(path);

@@ -3,6 +3,7 @@
 #include "afterfirstpaint.h"
 #include "assets.h"
 #include "avatardrop.h"
+#include "avatarproblem.h"
 #include "cardactions.h"
 #include "cardboards.h"
 #include "cardformats.h"
@@ -14,6 +15,7 @@
 #include "export.h"
 #include "files.h"
 #include "overflowhint.h"
+#include "picturecache.h"
 #include "savednotice.h"
 #include "shapebox.h"
 #include "templates.h"
@@ -52,8 +54,22 @@ MainWindow::MainWindow(MainWindowOptions options)
     m_actions = new CardActions(this, m_card, 按钮1, 按钮2);
     m_avatarDrop = new AvatarDrop(this, m_card.编辑框5);
     // Under the buttons, above the links.
+    m_avatarProblem = new AvatarProblem(外形框1, m_card);
+    m_avatarProblem->setGeometry(8, 233, 204, 18);
     m_savedNotice = new SavedNotice(外形框1);
     m_savedNotice->setGeometry(8, 233, 204, 38);
+    // The avatar is decoded off this thread; the card shows it once it is ready.
+    connect(&avatarPictures(), &PictureCache::pictureReady, this, &MainWindow::avatarDecoded,
+        Qt::QueuedConnection);
+}
+
+void MainWindow::avatarDecoded(const QString &path)
+{
+    // A picture for a path no longer in the box is only kept for later.
+    if (!m_activated || path != m_card.编辑框5->text())
+        return;
+    画名片(m_card);
+    markLinesPastCard();
 }
 
 MainWindow::~MainWindow() = default;
@@ -109,6 +125,7 @@ void MainWindow::saveAndNotify()
 void MainWindow::markLinesPastCard()
 {
     m_overflowHint->update();
+    m_avatarProblem->update();
 }
 
 void MainWindow::选择头像()

@@ -9,6 +9,7 @@
 #include <memory>
 
 class AvatarDrop;
+class AvatarProblem;
 class CardActions;
 class OverflowHint;
 class SavedNotice;
@@ -66,6 +67,7 @@ private:
     void 调整布局();
     void saveAndNotify();
     void markLinesPastCard();
+    void avatarDecoded(const QString &path);
 
     MainWindowOptions m_options;
     // The web view's start page, the "技术论坛" link's target and the farewell page.
@@ -86,6 +88,7 @@ private:
     CardActions *m_actions = nullptr;
     AvatarDrop *m_avatarDrop = nullptr;
     SavedNotice *m_savedNotice = nullptr;
+    AvatarProblem *m_avatarProblem = nullptr;
     std::unique_ptr<OverflowHint> m_overflowHint;
     bool m_activated = false;
 };
