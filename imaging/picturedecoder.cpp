@@ -1,5 +1,6 @@
 #include "picturedecoder.h"
 
+#include "bmpreader.h"
 #include "heifdecoder.h"
 #include "pictureplan.h"
 #include "pngreader.h"
@@ -129,7 +130,7 @@ QImage decodePicture(
             return {};
         switch (*kind) {
         case PictureKind::Png:
-            return decodePng(bytes, budget.time, &why);
+            return decodePng(bytes, budget.time, &why, drawnSize);
         case PictureKind::Webp:
             return decodeWebp(bytes, plan->scaledTo, budget.time, why);
         case PictureKind::Heif:
@@ -140,9 +141,13 @@ QImage decodePicture(
             const std::optional<QByteArray> text = svgText(bytes, SvgTextLimit);
             return text ? renderSvg(*text, drawnSize, why) : QImage();
         }
+        case PictureKind::Bmp:
+            if (const std::optional<PlainBmp> plain = readPlainBmp(bytes);
+                plain && !drawnSize.isEmpty())
+                return decodePlainBmp(bytes, *plain, drawnSize);
+            break;
         case PictureKind::Gif:
         case PictureKind::Jpeg:
-        case PictureKind::Bmp:
         case PictureKind::Ico:
             break;
         }

@@ -7,15 +7,17 @@
 
 namespace imaging {
 
-// What one decode may cost. The avatar is decoded on the window's thread on every new file, so
-// a decode that would pass these is refused (from the header, before any pixel is decoded) or
-// abandoned, and the caller shows its fallback.
+// What one decode may cost. Any file the user names is decoded, so a decode that would pass
+// these is refused (from the header, before any pixel is decoded) or abandoned, and the caller
+// shows its fallback. Memory follows the drawn size where the format allows reading in rows or
+// scaled, so every picture up to 50 megapixels fits.
 struct DecodeBudget
 {
     // Memory that decoding may take, the file's own bytes included.
-    qint64 memoryBytes = qint64(64) << 20;
+    qint64 memoryBytes = qint64(96) << 20;
     // The largest picture, in pixels, that is decoded at all (JPEGs decode scaled down).
-    qint64 pixels = 120'000'000;
+    // Cameras' 50-megapixel photos come a little over 50 million pixels.
+    qint64 pixels = 52'000'000;
     // A generous backstop: cheap header checks refuse the known expensive files long before.
     std::chrono::milliseconds time {1500};
     // Scans of a progressive JPEG; ordinary encoders write about ten.

@@ -1,5 +1,6 @@
 #include "pictureplan.h"
 
+#include "bmpreader.h"
 #include "bytereader.h"
 #include "heifdecoder.h"
 #include "jpegheader.h"
@@ -70,15 +71,21 @@ std::optional<DecodePlan> planJpeg(
     return plan;
 }
 
-std::optional<DecodePlan> planPng(const QByteArray &bytes, QSize, const DecodeBudget &)
+std::optional<DecodePlan> planPng(const QByteArray &bytes, QSize drawnSize, const DecodeBudget &)
 {
     const std::optional<PngHeader> header = readPngHeader(bytes);
     if (!header)
         return std::nullopt;
     DecodePlan plan;
     plan.declared = QSize(header->width, header->height);
-    // libpng decodes straight into the image, 4 bytes a pixel.
-    plan.memoryBytes = bytesFor(plan.declared, 4);
+    if (header->interlaced || drawnSize.isEmpty()) {
+        // libpng decodes straight into the image, 4 bytes a pixel.
+        plan.memoryBytes = bytesFor(plan.declared, 4);
+    } else {
+        // Row by row: a row, the reducer's sums and the reduced picture.
+        plan.memoryBytes
+            = qint64(header->width) * 4 * 6 + bytesFor(drawnSize.boundedTo(plan.declared) * 2, 4);
+    }
     return plan;
 }
 
@@ -99,11 +106,12 @@ std::optional<DecodePlan> planGif(const QByteArray &bytes, QSize, const DecodeBu
         return std::nullopt;
     DecodePlan plan;
     plan.declared = screen;
-    plan.memoryBytes = bytesFor(screen, 8);
+    // The screen's image, and the store a frame that restores what was under it keeps.
+    plan.memoryBytes = bytesFor(screen, 6);
     return plan;
 }
 
-std::optional<DecodePlan> planBmp(const QByteArray &bytes, QSize, const DecodeBudget &)
+std::optional<DecodePlan> planBmp(const QByteArray &bytes, QSize drawnSize, const DecodeBudget &)
 {
     const ByteReader header(bytes);
     if (!header.has(0, 26))
@@ -117,7 +125,14 @@ std::optional<DecodePlan> planBmp(const QByteArray &bytes, QSize, const DecodeBu
         return std::nullopt;
     DecodePlan plan;
     plan.declared = QSize(int(width), int(height));
-    plan.memoryBytes = bytesFor(plan.declared, 5);
+    if (readPlainBmp(bytes) && !drawnSize.isEmpty()) {
+        // Read row by row from the file's bytes: a row and the reduced picture.
+        plan.memoryBytes
+            = qint64(width) * 4 * 6 + bytesFor(drawnSize.boundedTo(plan.declared) * 2, 4);
+    } else {
+        // Qt's reader: the image, and a converted copy of small depths.
+        plan.memoryBytes = bytesFor(plan.declared, 5);
+    }
     return plan;
 }
 

@@ -1,5 +1,6 @@
 #include "pngreader.h"
 
+#include "boxreducer.h"
 #include "bytereader.h"
 
 #include <QDeadlineTimer>
@@ -18,7 +19,8 @@ std::optional<PngHeader> readPngHeader(const QByteArray &bytes)
     const quint32 width = header.be32(16), height = header.be32(20);
     if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
         return std::nullopt;
-    return PngHeader {int(width), int(height), int(header.u8(24)), int(header.u8(25))};
+    return PngHeader {
+        int(width), int(height), int(header.u8(24)), int(header.u8(25)), header.u8(28) != 0};
 }
 
 namespace {
@@ -54,7 +56,8 @@ void quietWarning(png_structp, png_const_charp) { }
 
 } // namespace
 
-QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time, DecodeProblem *problem)
+QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time, DecodeProblem *problem,
+    QSize drawnSize)
 {
     MemoryInput input {bytes, QDeadlineTimer(time)};
     png_structp png
@@ -62,8 +65,12 @@ QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time, Decode
     if (!png)
         return {};
     png_infop info = png_create_info_struct(png);
+    // Everything that owns memory is made before the jump point: png_error jumps back over
+    // whatever is made after it without destroying it.
     QImage image;
     std::vector<png_bytep> rows;
+    std::optional<BoxReducer> reducer;
+    QImage row;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         if (problem)
@@ -83,12 +90,28 @@ QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time, Decode
         png_set_bgr(png);
     else
         png_set_swap_alpha(png);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const int width = int(png_get_image_width(png, info));
     const int height = int(png_get_image_height(png, info));
     if (png_get_rowbytes(png, info) != size_t(width) * 4)
         png_error(png, "unexpected row size");
+    if (passes == 1 && !drawnSize.isEmpty()) {
+        // Row by row into the reducer: one row of the picture in memory, not all of them.
+        reducer.emplace(QSize(width, height), drawnSize);
+        row = QImage(width, 1, QImage::Format_ARGB32);
+        if (reducer->isNull() || row.isNull())
+            png_error(png, "out of memory");
+        for (int y = 0; y < height; ++y) {
+            png_read_row(png, row.bits(), nullptr);
+            // In place: the reducer averages premultiplied pixels.
+            row.convertTo(QImage::Format_ARGB32_Premultiplied);
+            reducer->addRow(reinterpret_cast<const QRgb *>(row.constBits()));
+            row.reinterpretAsFormat(QImage::Format_ARGB32);
+        }
+        png_destroy_read_struct(&png, &info, nullptr);
+        return reducer->result();
+    }
     image = QImage(width, height, QImage::Format_ARGB32);
     if (image.isNull())
         png_error(png, "out of memory");

@@ -145,6 +145,32 @@ TEST(PngDecoding, EveryKindMatchesAnIndependentDecoder)
     }
 }
 
+TEST(RowDecoding, AtTheDrawnSizeLooksLikeTheWholePictureStretched)
+{
+    // PNG rows and uncompressed BMP rows are reduced as they come; an interlaced PNG and a
+    // compressed BMP are decoded whole.
+    QImage source(1200, 900, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(
+                x, y, qRgb(x * 255 / 1200, y * 255 / 900, 160));
+    const auto encoded = [&](const char *format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        source.save(&buffer, format);
+        return bytes;
+    };
+    for (const char *format : {"PNG", "BMP"}) {
+        const QByteArray bytes = encoded(format);
+        const QImage reference = imaging::decodePicture(bytes).scaled(
+            90, 90, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const Picture drawn = imaging::loadPicture(bytes, QSize(90, 90));
+        ASSERT_EQ(drawn.image().size(), QSize(90, 90)) << format;
+        EXPECT_LE(largestDifference(drawn.image(), reference), 8) << format;
+    }
+}
+
 TEST(JpegDecoding, AtTheDrawnSizeLooksLikeTheWholePictureStretched)
 {
     for (int components : {1, 3, 4})
