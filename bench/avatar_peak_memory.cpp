@@ -7,6 +7,7 @@
 #include "cardfixture.h"
 #include "composition.h"
 #include "defaultfont.h"
+#include "picturecache.h"
 #include "picturefiles.h"
 #include "templates.h"
 
@@ -42,6 +43,9 @@ int measure(const QString &path)
     reset.close();
     const qint64 before = statusKb("VmRSS:");
     fixture.units.编辑框5->setText(path);
+    画名片(fixture.units);
+    // Decoded off the window's thread; the peak counts the whole process.
+    avatarPictures().waitUntilSettled();
     画名片(fixture.units);
     std::printf("%.1f\n", double(statusKb("VmHWM:") - before) / 1024.0);
     return 0;
@@ -82,6 +86,18 @@ int measureAll(const QString &self)
         {"PNG 8000²",
             [&] {
                 return picturefiles::png(bigPng, [](int x, int, int) { return x & 0xFF; });
+            }},
+        {"24-MP JPEG",
+            [] {
+                return jpeg({6000, 4000, 3, false});
+            }},
+        {"24-MP progressive JPEG",
+            [] {
+                return jpeg({6000, 4000, 3, true});
+            }},
+        {"20-MP PNG",
+            [] {
+                return picturefiles::png({5472, 3648});
             }},
         {"PNG 3000² RGBA",
             [] {

@@ -30,12 +30,12 @@ private:
 
 namespace imaging {
 
-// The first frame of a GIF, JPEG, BMP or PNG picture held in memory, in its own size. Decoding
-// is bounded in time and memory (see picturedecoder.h): a picture past the bounds gives a null
-// picture.
+// The first frame (the first page, the best icon) of a picture held in memory, in its own size,
+// in any format decodePicture draws. Decoding is bounded in time and memory (see
+// picturedecoder.h): a picture past the bounds gives a null picture.
 Picture loadPicture(const QByteArray &bytes);
-// The same, stretched to drawnSize; a JPEG is decoded at about that size straight away, which is
-// many times faster and smaller than decoding a photo whole.
+// The same, stretched to drawnSize; most formats are decoded at about that size straight away
+// (scaled or row by row), which is many times faster and smaller than decoding a photo whole.
 Picture loadPicture(const QByteArray &bytes, QSize drawnSize);
 // A picture file larger than this is not read at all.
 constexpr qint64 PictureFileLimit = qint64(64) << 20;

@@ -37,10 +37,12 @@ enum class DecodeProblem {
     TooSlow,
 };
 
-// The first frame of a GIF, JPEG, BMP or PNG picture, in ARGB32 premultiplied; a null image
-// when the bytes are no such picture or the decode would pass the budget, and then the reason
-// in problem. With a drawn size, a JPEG is decoded at that size straight away (other formats
-// come at their own size and the caller scales them).
+// The first frame of a PNG, JPEG, GIF, BMP, WebP, AVIF, HEIC, TIFF (first page), SVG or SVGZ
+// picture or ICO/CUR icon (its best entry), known from the bytes, in ARGB32 premultiplied; a
+// null image when the bytes are no such picture or the decode would pass the budget, and then
+// the reason in problem. With a drawn size, the picture comes at about that size (JPEG, WebP:
+// scaled while decoding; PNG, BMP, TIFF, HEIF: reduced row by row; SVG: drawn at it) and the
+// caller stretches it the rest of the way; without one, at its own size.
 QImage decodePicture(const QByteArray &bytes, QSize drawnSize = {}, const DecodeBudget &budget = {},
     DecodeProblem *problem = nullptr);
 
