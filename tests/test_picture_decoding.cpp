@@ -2,6 +2,7 @@
 // decoder, JPEGs decoded at the drawn size, every other format against the pixels it was made
 // from, and the header checks that refuse a decode before it starts.
 
+#include "avatarframes.h"
 #include "jpegheader.h"
 #include "picture.h"
 #include "picturedecoder.h"
@@ -152,8 +153,7 @@ TEST(RowDecoding, AtTheDrawnSizeLooksLikeTheWholePictureStretched)
     QImage source(1200, 900, QImage::Format_RGB32);
     for (int y = 0; y < source.height(); ++y)
         for (int x = 0; x < source.width(); ++x)
-            source.setPixel(
-                x, y, qRgb(x * 255 / 1200, y * 255 / 900, 160));
+            source.setPixel(x, y, qRgb(x * 255 / 1200, y * 255 / 900, 160));
     const auto encoded = [&](const char *format) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -637,6 +637,14 @@ TEST(OtherFormats, AnimatedWebpGivesItsFirstFrameAndEveryFrameForTheCard)
     EXPECT_EQ(frames.frames[1].pixel(4, 4), qRgb(0, 255, 0));
     EXPECT_EQ(frames.frames[2].pixel(4, 4), qRgb(0, 0, 255));
     EXPECT_EQ(frames.delaysMs, (std::vector<int> {120, 120, 120}));
+    // The animated card takes them as it takes a GIF's, through the same frame budget.
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    const AvatarFrames card = readAvatarFrames(&device, QSize(9, 9));
+    ASSERT_EQ(card.frames.size(), 3u);
+    EXPECT_EQ(card.frames[2].pixel(4, 4), qRgb(0, 0, 255));
+    EXPECT_EQ(card.delaysCentiseconds, (std::vector<int> {12, 12, 12}));
     // The frame budget stops the reading.
     EXPECT_EQ(imaging::readWebpFrames(bytes, QSize(9, 9), 2, 4096, 1 << 20).frames.size(), 2u);
     EXPECT_TRUE(imaging::readWebpFrames(bytes, QSize(9, 9), 100, 39, 1 << 20).frames.empty());
