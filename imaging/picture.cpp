@@ -3,7 +3,9 @@
 #include "files.h"
 #include "picturedecoder.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImageReader>
 
 Picture::Picture(QImage image)
     : m_image(std::move(image))
@@ -84,6 +86,14 @@ PictureFile readPictureFile(const QString &path, QSize drawnSize)
     const Picture picture(decodePicture(result.bytes, drawnSize, {}, &problem));
     result.picture = drawnSize.isValid() ? picture.stretched(drawnSize) : picture;
     result.problem = result.picture.isNull() ? problemOf(problem) : PictureProblem::None;
+    if (result.problem == PictureProblem::NotAPicture) {
+        // Told apart from text or anything else by what Qt's readers recognise; only a header
+        // is looked at.
+        QBuffer buffer(&result.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        if (!QImageReader::imageFormat(&buffer).isEmpty())
+            result.problem = PictureProblem::UnsupportedFormat;
+    }
     if (result.picture.isNull() && result.problem == PictureProblem::None)
         result.problem = PictureProblem::Damaged;
     return result;

@@ -52,6 +52,8 @@ enum class PictureProblem {
     // Larger than PictureFileLimit.
     FileTooLarge,
     NotAPicture,
+    // A picture in a format that is not drawn (Netpbm, XPM, TGA ...).
+    UnsupportedFormat,
     // The picture declares more than may be decoded.
     TooLarge,
     Damaged,

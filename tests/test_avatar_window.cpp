@@ -103,6 +103,7 @@ TEST_F(AvatarWindow, APathThatDrawsNoPictureIsToldWhyWithoutColour)
         {dir.filePath("gone.png"), "头像文件不存在"},
         {dir.path(), "这是文件夹，不是图片文件"},
         {write("words.png", "just words"), "这不是图片文件"},
+        {write("picture.png", "P3\n2 1\n255\n255 0 0 0 0 255\n"), "不支持这种图片格式"},
         {write("cut.png", picturefiles::png({400, 300}).left(200)), "图片已损坏或格式无法读取"},
         {write("huge.png", hugeDeclared), "图片太大，无法显示"},
     };

@@ -20,6 +20,8 @@ QString avatarProblemText(imaging::PictureProblem problem)
     case PictureProblem::NotAFile:
     case PictureProblem::NotAPicture:
         return QStringLiteral("这不是图片文件");
+    case PictureProblem::UnsupportedFormat:
+        return QStringLiteral("不支持这种图片格式");
     case PictureProblem::Unreadable:
         return QStringLiteral("无法读取这个文件");
     case PictureProblem::FileTooLarge:
