@@ -8,6 +8,7 @@
 #include "cardfixture.h"
 #include "composition.h"
 #include "defaultfont.h"
+#include "picturecache.h"
 #include "picturefiles.h"
 #include "templates.h"
 
@@ -43,6 +44,9 @@ int measure(const QString &path)
     reset.close();
     const qint64 before = statusKb("VmRSS:");
     fixture.units.编辑框5->setText(path);
+    画名片(fixture.units);
+    // Decoded off the window's thread; the peak counts the whole process.
+    avatarPictures().waitUntilSettled();
     画名片(fixture.units);
     std::printf("%.1f\n", double(statusKb("VmHWM:") - before) / 1024.0);
     return 0;

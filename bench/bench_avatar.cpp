@@ -1,9 +1,11 @@
 // What a new avatar file costs the window's thread: the first composition with a phone photo,
-// with the hostile files that used to hold the window, and a composition once it is cached.
-// Each first composition uses a fresh file, so the picture cache cannot answer it.
+// with the hostile files that used to hold the window (the decode itself runs elsewhere), the
+// time until the picture is on the card, and a composition once it is cached. Each first
+// composition uses a fresh file, so the picture cache cannot answer it.
 
 #include "cardfixture.h"
 #include "composition.h"
+#include "picturecache.h"
 #include "picturefiles.h"
 #include "templates.h"
 
@@ -40,12 +42,53 @@ void BM_FirstCompositionWithNewAvatar(benchmark::State &state)
         state.ResumeTiming();
         card.units.编辑框5->setText(path);
         画名片(card.units);
+        state.PauseTiming();
+        // The decode started runs off this thread; it ends before the next file is chosen.
+        avatarPictures().waitUntilSettled();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_FirstCompositionWithNewAvatar)
     ->DenseRange(0, int(picturefiles::demandingAvatarFiles().size()) - 1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// From choosing the file until its picture is on the card: the decode off the window's thread
+// and the composition that shows it.
+void BM_TimeUntilOnTheCard(benchmark::State &state)
+{
+    const picturefiles::DemandingFile &file
+        = picturefiles::demandingAvatarFiles().at(std::size_t(state.range(0)));
+    const QByteArray bytes = file.make();
+    state.SetLabel(file.name);
+    QTemporaryDir dir;
+    Card card;
+    int counter = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = dir.filePath(QString("avatar%1").arg(counter++));
+        picturefiles::writeFile(path, bytes);
+        QFile::remove(dir.filePath(QString("avatar%1").arg(counter - 2)));
+        state.ResumeTiming();
+        card.units.编辑框5->setText(path);
+        画名片(card.units);
+        avatarPictures().waitUntilSettled();
+        画名片(card.units);
+        if (avatarFilePath(card.units) != path)
+            state.SkipWithError("the picture did not reach the card");
+    }
+}
+// The 24-MP baseline and progressive JPEGs, the 20-MP PNG, the 12- and 50-MP baseline JPEGs.
+BENCHMARK(BM_TimeUntilOnTheCard)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(0)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
@@ -56,6 +99,8 @@ void BM_CompositionWithCachedAvatar(benchmark::State &state)
     const QString path = dir.filePath("photo.jpg");
     picturefiles::writeFile(path, picturefiles::demandingAvatarFile("12-MP JPEG"));
     card.units.编辑框5->setText(path);
+    画名片(card.units);
+    avatarPictures().waitUntilSettled();
     画名片(card.units);
     for (auto _ : state)
         画名片(card.units);

@@ -17,12 +17,11 @@ AvatarFrames avatarFrames(const QString &path, QSize box, const FrameBudget &bud
     if (path.isEmpty()) {
         bytes.setData(builtinAvatarBytes());
     } else {
-        // Opened as the preview opens it: a FIFO or device at the path never blocks.
-        const std::optional<sys::FileContents> file
-            = sys::readRegularFile(path, imaging::PictureFileLimit);
-        if (!file)
+        // Read as the preview reads it: a FIFO or device at the path never holds the window.
+        const imaging::PictureFile file = imaging::readPictureFile(path, box);
+        if (file.picture.isNull())
             return {};
-        bytes.setData(file->bytes);
+        bytes.setData(file.bytes);
     }
     bytes.open(QIODevice::ReadOnly);
     return readAvatarFrames(&bytes, box, budget);

@@ -1,6 +1,7 @@
 #include "avatarframes.h"
 
 #include "picture.h"
+#include "webpdecoder.h"
 
 #include <QDeadlineTimer>
 #include <QIODevice>
@@ -37,6 +38,15 @@ AvatarFrames readAvatarFrames(QIODevice *device, QSize box, const FrameBudget &b
     AvatarFrames result;
     if (box.isEmpty())
         return result;
+    // An animated WebP comes from libwebp, which draws each frame onto the whole canvas.
+    if (imaging::isWebp(device->peek(12))) {
+        imaging::WebpFrames webp = imaging::readWebpFrames(
+            device->readAll(), box, budget.maxFrames, budget.maxSide, budget.maxTotalPixels);
+        result.frames = std::move(webp.frames);
+        for (const int delayMs : webp.delaysMs)
+            result.delaysCentiseconds.push_back(std::clamp((delayMs + 5) / 10, 0, 0xffff));
+        return result;
+    }
     const QDeadlineTimer deadline(budget.maxMilliseconds);
     const QSize screen = gifScreen(device);
     QImageReader reader(device);

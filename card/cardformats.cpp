@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QStringList>
 #include <array>
@@ -48,18 +47,13 @@ QString saveFilter()
 
 QString avatarFilter()
 {
-    // Every format the installed image plugins read, the common ones first; a plugin may name
-    // one format twice (jpg and jpeg), so they are deduplicated in order.
+    // What the avatar decoder draws, by the names such files usually have; the decoder itself
+    // goes by the bytes, so this only helps the user find the files.
+    static const char *const Drawn[] = {"bmp", "dib", "jpg", "jpeg", "jpe", "jfif", "gif", "png",
+        "webp", "avif", "heic", "heif", "tif", "tiff", "svg", "svgz", "ico", "cur"};
     QStringList patterns;
-    for (const char *common : {"bmp", "jpg", "jpeg", "gif", "png", "webp"}) {
-        if (QImageReader::supportedImageFormats().contains(common))
-            patterns << QStringLiteral("*.") + QLatin1String(common);
-    }
-    for (const QByteArray &format : QImageReader::supportedImageFormats()) {
-        const QString pattern = QStringLiteral("*.") + QString::fromLatin1(format).toLower();
-        if (!patterns.contains(pattern))
-            patterns << pattern;
-    }
+    for (const char *extension : Drawn)
+        patterns << QStringLiteral("*.") + QLatin1String(extension);
     // The dialog matches names case by case here, and cameras name their files IMG_0001.JPG.
     const qsizetype lowerCase = patterns.size();
     for (qsizetype i = 0; i < lowerCase; ++i)

@@ -12,8 +12,8 @@ namespace cardformats {
 
 // The save dialog's entries; BMP comes first and is the default.
 QString saveFilter();
-// The avatar dialog's entries: BMP, JPEG and GIF first, then every picture the program reads,
-// then every file.
+// The avatar dialog's entries: BMP, JPEG and GIF first, then every format the avatar is drawn
+// from, in lower and upper case, then every file.
 QString avatarFilter();
 
 // The format a card saved at path is written in: a known extension typed by the user wins,

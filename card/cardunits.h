@@ -1,5 +1,8 @@
 #pragma once
 
+#include "picture.h"
+
+#include <QString>
 #include <array>
 
 class CommonDialog;
@@ -26,6 +29,12 @@ struct CardUnits
     // The hidden board on which each card is composed before it is shown in one copy.
     DrawingBoard *合成画板 = nullptr;
     CommonDialog *通用对话框1 = nullptr;
+
+    // The avatar on the card last shown, and the file it came from (empty for the built-in
+    // avatar): it stays on the card while a newly named picture is being decoded, and a saved
+    // animation takes its frames from that file.
+    Picture shownAvatar;
+    QString shownAvatarPath;
 
     // The five text lines in the order the card writes them.
     std::array<EditBox *, 5> textLineBoxes() const

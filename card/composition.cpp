@@ -15,8 +15,7 @@ namespace {
 
 PictureCache &pictureCache()
 {
-    static PictureCache cache;
-    return cache;
+    return avatarPictures();
 }
 
 // Each text line's caption on the card, in the order of CardUnits::textLineBoxes(); the lines
@@ -59,14 +58,24 @@ QRect avatarBox(const CardUnits &units)
     return QRect(模版->头像左边, 模版->头像顶边, 模版->头像宽度, 模版->头像高度);
 }
 
+PictureCache &avatarPictures()
+{
+    static PictureCache cache;
+    return cache;
+}
+
 QString avatarFilePath(CardUnits &units)
+{
+    return units.shownAvatarPath;
+}
+
+imaging::PictureProblem avatarProblem(CardUnits &units)
 {
     const QRect box = avatarBox(units);
     const QString avatarPath = units.编辑框5->text();
-    if (box.isEmpty() || !sys::fileExists(avatarPath)
-        || pictureCache().fromFile(avatarPath, box.size()).isNull())
-        return {};
-    return avatarPath;
+    if (avatarPath.isEmpty() || box.isEmpty())
+        return imaging::PictureProblem::None;
+    return pictureCache().fromFile(avatarPath, box.size()).problem;
 }
 
 QList<EditBox *> linesPastCard(const CardUnits &units)
@@ -84,7 +93,32 @@ QList<EditBox *> linesPastCard(const CardUnits &units)
     return cut;
 }
 
-bool composeCard(CardUnits &units, const QImage *avatarFrame)
+namespace {
+
+struct DrawnAvatar
+{
+    Picture picture;
+    // Empty for the built-in avatar.
+    QString path;
+};
+
+// The avatar for a card with this box: the picture the path names once it is decoded; while it
+// is being decoded, the avatar on the card before; the built-in avatar for a path that names
+// no picture.
+DrawnAvatar avatarFor(CardUnits &units, QSize box)
+{
+    const QString avatarPath = units.编辑框5->text();
+    if (!avatarPath.isEmpty()) {
+        const PictureCache::Lookup lookup = pictureCache().fromFile(avatarPath, box);
+        if (!lookup.picture.isNull())
+            return {lookup.picture, avatarPath};
+        if (lookup.pending && !units.shownAvatar.isNull())
+            return {units.shownAvatar.stretched(box), units.shownAvatarPath};
+    }
+    return {pictureCache().fromBytes(builtinAvatarBytes(), box), {}};
+}
+
+bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
 {
     const std::optional<模版信息> 模版 = currentTemplate(units);
     if (!模版)
@@ -98,15 +132,14 @@ bool composeCard(CardUnits &units, const QImage *avatarFrame)
     // The avatar is stretched into its box whatever its own shape; a path that names no
     // readable picture shows the built-in avatar.
     const QSize box(模版->头像宽度, 模版->头像高度);
-    const QString avatarPath = units.编辑框5->text();
-    Picture avatar;
+    DrawnAvatar avatar;
     if (avatarFrame)
-        avatar = Picture(*avatarFrame).stretched(box);
-    else if (sys::fileExists(avatarPath))
-        avatar = pictureCache().fromFile(avatarPath, box);
-    if (avatar.isNull())
-        avatar = pictureCache().fromBytes(builtinAvatarBytes(), box);
-    合成画板.drawPicture(avatar, 模版->头像左边, 模版->头像顶边);
+        avatar.picture = Picture(*avatarFrame).stretched(box);
+    if (avatar.picture.isNull())
+        avatar = avatarFor(units, box);
+    合成画板.drawPicture(avatar.picture, 模版->头像左边, 模版->头像顶边);
+    if (drawn)
+        *drawn = std::move(avatar);
 
     合成画板.setTextColor(quint32(模版->文字颜色));
     int offset = 0;
@@ -117,10 +150,20 @@ bool composeCard(CardUnits &units, const QImage *avatarFrame)
     return true;
 }
 
+} // namespace
+
+bool composeCard(CardUnits &units, const QImage *avatarFrame)
+{
+    return compose(units, avatarFrame, nullptr);
+}
+
 void 画名片(CardUnits &units)
 {
-    if (!composeCard(units))
+    DrawnAvatar avatar;
+    if (!compose(units, nullptr, &avatar))
         return;
+    units.shownAvatar = std::move(avatar.picture);
+    units.shownAvatarPath = std::move(avatar.path);
     DrawingBoard &合成画板 = *units.合成画板;
     DrawingBoard &显示画板 = *units.显示画板;
 

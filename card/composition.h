@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cardunits.h"
+#include "picture.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QString>
 
 class EditBox;
+class PictureCache;
 class QImage;
 
 // Composes the card from the chosen template, the avatar path and the five text lines on the
@@ -22,8 +24,16 @@ bool composeCard(CardUnits &units, const QImage *avatarFrame = nullptr);
 
 // The avatar box of the chosen template on the card; empty when the chooser names none.
 QRect avatarBox(const CardUnits &units);
-// The file whose picture the card shows as its avatar, or empty for the built-in avatar.
+// The file whose picture the card on screen shows as its avatar, or empty for the built-in
+// avatar.
 QString avatarFilePath(CardUnits &units);
+// The avatar pictures the card draws; its pictureReady tells when a file named in the avatar
+// box has been decoded, and the card should be composed again.
+PictureCache &avatarPictures();
+
+// Why the avatar box's path gives no picture; None for an empty box, a picture, or while the
+// picture is being decoded.
+imaging::PictureProblem avatarProblem(CardUnits &units);
 // The built-in avatar's bytes (an animated GIF).
 const QByteArray &builtinAvatarBytes();
 

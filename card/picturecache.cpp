@@ -1,6 +1,21 @@
 #include "picturecache.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <algorithm>
+
+PictureCache::PictureCache()
+{
+    m_pool.setMaxThreadCount(1);
+    m_pool.setObjectName(QStringLiteral("avatar decoder"));
+}
+
+PictureCache::~PictureCache()
+{
+    // A decode under way still holds this cache's address in its reply.
+    m_pool.clear();
+    m_pool.waitForDone();
+}
 
 Picture PictureCache::fromBytes(const QByteArray &bytes, QSize size)
 {
@@ -14,31 +29,67 @@ Picture PictureCache::fromBytes(const QByteArray &bytes, QSize size)
     return remember({bytes, {}, {}, size, picture});
 }
 
-Picture PictureCache::fromFile(const QString &path, QSize size)
+PictureCache::Lookup PictureCache::fromFile(const QString &path, QSize size)
 {
-    // A stat by name never blocks; the file itself is opened only on a miss.
+    // A stat by name never blocks; the file itself is opened only on a miss, off this thread.
     const std::optional<sys::FileStamp> stamp = sys::stampOf(path);
     if (!stamp)
-        return {};
+        return {{},
+            path.isEmpty() ? imaging::PictureProblem::None : imaging::PictureProblem::NoFile,
+            false};
     const auto hit = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &entry) {
         return entry.stamp == *stamp && entry.size == size && entry.path == path;
     });
     if (hit != m_entries.end())
-        return hit->picture;
+        return {hit->picture, hit->problem, false};
+    const auto same = [&](const Pending &pending) {
+        return pending.path == path && pending.size == size;
+    };
+    if (std::any_of(m_pending.begin(), m_pending.end(), same))
+        return {{}, {}, true};
 
-    const std::optional<sys::FileContents> file
-        = sys::readRegularFile(path, imaging::PictureFileLimit);
-    if (!file) {
-        // Too large, or no regular file: refused until it changes. A file that changed while it
-        // was read may be whole next time, so that is not remembered.
-        if (sys::stampOf(path) == stamp)
-            return remember({{}, path, *stamp, size, {}});
-        return {};
+    // Decodes asked for earlier that have not begun are for cards no longer wanted.
+    m_pool.clear();
+    std::erase_if(m_pending, [](const Pending &pending) { return !pending.started->load(); });
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    m_pending.push_back({path, size, started});
+    m_pool.start([this, path, size, stamp, started] {
+        started->store(true);
+        imaging::PictureFile file = imaging::readPictureFile(path, size);
+        // Only the picture goes back; the file's bytes are let go here.
+        file.bytes = QByteArray();
+        // Known by the stamp of what was opened and read, which is what a later stat will see.
+        // A file refused unread (too large, no regular file) is refused until it changes; a
+        // file that changed while it was read may be whole next time: not remembered.
+        std::optional<sys::FileStamp> known = file.stamp;
+        if (!known && file.problem != imaging::PictureProblem::Changing
+            && sys::stampOf(path) == stamp)
+            known = stamp;
+        QMetaObject::invokeMethod(
+            this, [this, path, size, known, file] { finish(path, size, known, file); },
+            Qt::QueuedConnection);
+    });
+    return {{}, {}, true};
+}
+
+void PictureCache::finish(const QString &path, QSize size, std::optional<sys::FileStamp> stamp,
+    const imaging::PictureFile &file)
+{
+    std::erase_if(m_pending,
+        [&](const Pending &pending) { return pending.path == path && pending.size == size; });
+    if (stamp)
+        remember({{}, path, *stamp, size, file.picture, file.problem});
+    emit pictureReady(path);
+}
+
+void PictureCache::waitUntilSettled()
+{
+    while (!m_pending.empty()) {
+        m_pool.waitForDone();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        // A decode dropped before it began leaves nothing to wait for.
+        std::erase_if(m_pending, [](const Pending &pending) { return !pending.started->load(); });
     }
-    const Picture picture = size.isValid() ? imaging::loadPicture(file->bytes, size)
-                                           : imaging::loadPicture(file->bytes);
-    // Known by the stamp of what was opened and read, which is what a later stat will see.
-    return remember({{}, path, file->stamp, size, picture});
 }
 
 Picture PictureCache::remember(Entry entry)

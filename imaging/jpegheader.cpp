@@ -1,15 +1,12 @@
 #include "jpegheader.h"
 
+#include "bytereader.h"
+
 #include <algorithm>
 
 namespace imaging {
 
 namespace {
-
-int be16(const QByteArray &bytes, qsizetype at)
-{
-    return (quint8(bytes[at]) << 8) | quint8(bytes[at + 1]);
-}
 
 bool isStartOfFrame(int marker)
 {
@@ -17,13 +14,13 @@ bool isStartOfFrame(int marker)
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-bool readFrame(const QByteArray &bytes, qsizetype at, int length, int marker, JpegHeader &header)
+bool readFrame(const ByteReader &bytes, qsizetype at, int length, int marker, JpegHeader &header)
 {
     if (length < 8)
         return false;
-    header.height = be16(bytes, at + 3);
-    header.width = be16(bytes, at + 5);
-    header.components = quint8(bytes[at + 7]);
+    header.height = int(bytes.be16(at + 3));
+    header.width = int(bytes.be16(at + 5));
+    header.components = int(bytes.u8(at + 7));
     // 0xC2, 0xC6, 0xCA, 0xCE are the progressive frames.
     header.progressive = (marker & 0x3) == 2;
     if (header.width <= 0 || header.height <= 0 || header.components <= 0
@@ -31,13 +28,13 @@ bool readFrame(const QByteArray &bytes, qsizetype at, int length, int marker, Jp
         return false;
     int maxH = 1, maxV = 1;
     for (int c = 0; c < header.components; ++c) {
-        const int sampling = quint8(bytes[at + 9 + 3 * c]);
+        const int sampling = int(bytes.u8(at + 9 + 3 * c));
         maxH = std::max(maxH, sampling >> 4);
         maxV = std::max(maxV, sampling & 0xF);
     }
     header.coefficientBlocks = 0;
     for (int c = 0; c < header.components; ++c) {
-        const int sampling = quint8(bytes[at + 9 + 3 * c]);
+        const int sampling = int(bytes.u8(at + 9 + 3 * c));
         const int h = std::max(1, sampling >> 4), v = std::max(1, sampling & 0xF);
         // Rounded up to whole MCUs, as the decoder allocates them.
         const qint64 mcusAcross = (header.width + 8 * maxH - 1) / (8 * maxH);
@@ -49,20 +46,21 @@ bool readFrame(const QByteArray &bytes, qsizetype at, int length, int marker, Jp
 
 } // namespace
 
-std::optional<JpegHeader> readJpegHeader(const QByteArray &bytes)
+std::optional<JpegHeader> readJpegHeader(const QByteArray &file)
 {
-    if (bytes.size() < 4 || quint8(bytes[0]) != 0xFF || quint8(bytes[1]) != 0xD8)
+    const ByteReader bytes(file);
+    if (bytes.size() < 4 || bytes.u8(0) != 0xFF || bytes.u8(1) != 0xD8)
         return std::nullopt;
     JpegHeader header;
     bool haveFrame = false;
     qsizetype at = 2;
     const qsizetype end = bytes.size();
     while (at + 1 < end) {
-        if (quint8(bytes[at]) != 0xFF) {
+        if (bytes.u8(at) != 0xFF) {
             ++at; // Entropy-coded data or padding: look for the next marker.
             continue;
         }
-        const int marker = quint8(bytes[at + 1]);
+        const int marker = int(bytes.u8(at + 1));
         if (marker == 0xFF) {
             ++at;
             continue;
@@ -75,7 +73,7 @@ std::optional<JpegHeader> readJpegHeader(const QByteArray &bytes)
             break;
         if (at + 2 > end)
             break;
-        const int length = be16(bytes, at);
+        const int length = int(bytes.be16(at));
         if (length < 2 || at + length > end)
             break;
         if (isStartOfFrame(marker) && !haveFrame) {

@@ -1,7 +1,12 @@
 #include "picturedecoder.h"
 
-#include "jpegheader.h"
+#include "bmpreader.h"
+#include "heifdecoder.h"
+#include "pictureplan.h"
 #include "pngreader.h"
+#include "svgdecoder.h"
+#include "tiffdecoder.h"
+#include "webpdecoder.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -17,32 +22,24 @@ namespace imaging {
 
 namespace {
 
-enum class Kind { Gif, Jpeg, Png, Bmp };
-
-std::optional<Kind> kindOf(const QByteArray &bytes)
-{
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
-        return Kind::Gif;
-    if (bytes.startsWith("\xFF\xD8\xFF"))
-        return Kind::Jpeg;
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
-        return Kind::Png;
-    if (bytes.startsWith("BM"))
-        return Kind::Bmp;
-    return std::nullopt;
-}
-
-const char *qtFormat(Kind kind)
+const char *qtFormat(PictureKind kind)
 {
     switch (kind) {
-    case Kind::Gif:
+    case PictureKind::Gif:
         return "gif";
-    case Kind::Jpeg:
+    case PictureKind::Jpeg:
         return "jpeg";
-    case Kind::Png:
+    case PictureKind::Png:
         return "png";
-    case Kind::Bmp:
+    case PictureKind::Bmp:
         return "bmp";
+    case PictureKind::Ico:
+        return "ico";
+    case PictureKind::Webp:
+    case PictureKind::Heif:
+    case PictureKind::Tiff:
+    case PictureKind::Svg:
+        break;
     }
     return "";
 }
@@ -91,121 +88,19 @@ private:
     bool m_expired = false;
 };
 
-QSize gifScreenSize(const QByteArray &bytes)
-{
-    if (bytes.size() < 10)
-        return {};
-    return QSize(
-        quint8(bytes[6]) | (quint8(bytes[7]) << 8), quint8(bytes[8]) | (quint8(bytes[9]) << 8));
-}
-
-struct Plan
-{
-    QSize declared;
-    QSize scaledTo; // JPEG only: decoded at this size.
-};
-
-// Decides from the header alone whether the picture can be decoded within the budget.
-std::optional<Plan> plan(
-    Kind kind, const QByteArray &bytes, QSize drawnSize, const DecodeBudget &budget)
-{
-    Plan result;
-    qint64 memory = bytes.size();
-    const auto pixelsOf = [](QSize size) {
-        return qint64(size.width()) * size.height();
-    };
-
-    switch (kind) {
-    case Kind::Jpeg: {
-        const std::optional<JpegHeader> header = readJpegHeader(bytes);
-        if (!header || header->scans > budget.jpegScans)
-            return std::nullopt;
-        result.declared = QSize(header->width, header->height);
-        // A progressive file, or one whose components come in scans of their own, is decoded
-        // from coefficients kept for the whole image.
-        if (header->progressive || header->scans > 1)
-            memory += header->coefficientBlocks * 64 * qint64(sizeof(short));
-        // libjpeg scales by n/8 while decoding; what it gives is then scaled to the drawn size.
-        const double factor = drawnSize.isEmpty()
-            ? 1.0
-            : std::max(1.0,
-                std::min(double(header->width) / std::max(drawnSize.width(), drawnSize.height()),
-                    double(header->height) / std::max(drawnSize.width(), drawnSize.height())));
-        const int eighths = std::clamp(int(std::ceil(8.0 / factor)), 1, 8);
-        const qint64 decodedPixels = qint64(std::ceil(header->width * eighths / 8.0))
-            * qint64(std::ceil(header->height * eighths / 8.0));
-        // The decoded image, the copy the reader scales or turns it into, and a row buffer.
-        memory += decodedPixels * 4 * 2 + qint64(header->width) * header->components * 16;
-        if (!drawnSize.isEmpty() && factor > 1.0)
-            result.scaledTo = drawnSize;
-        break;
-    }
-    case Kind::Png: {
-        const std::optional<PngHeader> header = readPngHeader(bytes);
-        if (!header)
-            return std::nullopt;
-        result.declared = QSize(header->width, header->height);
-        // Before any arithmetic on it: a PNG may declare 2^31 × 2^31 pixels.
-        if (pixelsOf(result.declared) > budget.pixels)
-            return std::nullopt;
-        // libpng decodes straight into the image, 4 bytes a pixel.
-        memory += pixelsOf(result.declared) * 4;
-        break;
-    }
-    case Kind::Gif: {
-        // Qt's GIF reader draws every frame onto an image of the whole logical screen and keeps a
-        // second one to restore from: a tiny file can declare a huge screen.
-        QSize screen = gifScreenSize(bytes);
-        if (screen.isEmpty()) {
-            // No screen size: the reader takes the first frame's.
-            QBuffer buffer;
-            buffer.setData(bytes);
-            buffer.open(QIODevice::ReadOnly);
-            screen = QImageReader(&buffer, "gif").size();
-        }
-        result.declared = screen;
-        if (pixelsOf(screen) > budget.pixels)
-            return std::nullopt;
-        memory += pixelsOf(screen) * 8;
-        break;
-    }
-    case Kind::Bmp: {
-        if (bytes.size() < 26)
-            return std::nullopt;
-        const auto le32 = [&](int at) {
-            return qint32(quint32(quint8(bytes[at])) | (quint32(quint8(bytes[at + 1])) << 8)
-                | (quint32(quint8(bytes[at + 2])) << 16) | (quint32(quint8(bytes[at + 3])) << 24));
-        };
-        const qint64 headerSize = le32(14);
-        // The old OS/2 header has 16-bit sizes.
-        const qint64 width
-            = headerSize == 12 ? (quint8(bytes[18]) | (quint8(bytes[19]) << 8)) : le32(18);
-        qint64 height
-            = headerSize == 12 ? (quint8(bytes[20]) | (quint8(bytes[21]) << 8)) : le32(22);
-        height = height == std::numeric_limits<qint32>::min() ? 0 : std::abs(height);
-        if (width <= 0 || height <= 0 || width > 0xFFFFFF || height > 0xFFFFFF)
-            return std::nullopt;
-        result.declared = QSize(int(width), int(height));
-        memory += pixelsOf(result.declared) * 5;
-        break;
-    }
-    }
-    if (result.declared.isEmpty() || pixelsOf(result.declared) > budget.pixels
-        || memory > budget.memoryBytes)
-        return std::nullopt;
-    return result;
-}
-
-QImage readWithQt(Kind kind, const QByteArray &bytes, const Plan &plan, const DecodeBudget &budget)
+QImage readWithQt(const QByteArray &bytes, const DecodePlan &plan, const DecodeBudget &budget,
+    DecodeProblem &problem)
 {
     DeadlineDevice device(bytes, budget.time);
-    QImageReader reader(&device, qtFormat(kind));
+    QImageReader reader(&device, qtFormat(plan.kind));
     reader.setDecideFormatFromContent(false);
     // Only the reader of that format: else Qt loads every image plugin there is until one takes it.
     reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(int(std::max<qint64>(1, budget.memoryBytes >> 20)));
     // Phone photos store their orientation apart from the pixels; show them upright.
     reader.setAutoTransform(true);
+    if (plan.kind == PictureKind::Ico && !reader.jumpToImage(plan.entry))
+        return {};
     if (plan.scaledTo.isValid()) {
         QSize size = plan.scaledTo;
         if (reader.transformation() & QImageIOHandler::TransformationRotate90)
@@ -213,28 +108,62 @@ QImage readWithQt(Kind kind, const QByteArray &bytes, const Plan &plan, const De
         reader.setScaledSize(size);
     }
     QImage image = reader.read();
-    if (device.expired())
+    if (device.expired()) {
+        problem = DecodeProblem::TooSlow;
         return {};
+    }
     return image;
 }
 
 } // namespace
 
-QImage decodePicture(const QByteArray &bytes, QSize drawnSize, const DecodeBudget &budget)
+QImage decodePicture(
+    const QByteArray &bytes, QSize drawnSize, const DecodeBudget &budget, DecodeProblem *problem)
 {
-    const std::optional<Kind> kind = kindOf(bytes);
-    if (!kind)
-        return {};
-    const std::optional<Plan> decodePlan = plan(*kind, bytes, drawnSize, budget);
-    if (!decodePlan)
-        return {};
-    QImage image = *kind == Kind::Png ? decodePng(bytes, budget.time)
-                                      : readWithQt(*kind, bytes, *decodePlan, budget);
-    if (image.isNull())
-        return {};
-    // In place for the usual 32-bit formats: no second full-size copy.
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+    DecodeProblem why = DecodeProblem::None;
+    QImage image = [&]() -> QImage {
+        const std::optional<PictureKind> kind = kindOf(bytes);
+        if (!kind) {
+            why = DecodeProblem::NotAPicture;
+            return {};
+        }
+        const std::optional<DecodePlan> plan = planDecode(*kind, bytes, drawnSize, budget, &why);
+        if (!plan)
+            return {};
+        switch (*kind) {
+        case PictureKind::Png:
+            return decodePng(bytes, budget.time, &why, drawnSize);
+        case PictureKind::Webp:
+            return decodeWebp(bytes, plan->scaledTo, budget.time, why);
+        case PictureKind::Heif:
+            return decodeHeif(bytes, drawnSize, why);
+        case PictureKind::Tiff:
+            return decodeTiff(bytes, drawnSize, budget.time, why);
+        case PictureKind::Svg: {
+            const std::optional<QByteArray> text = svgText(bytes, SvgTextLimit);
+            return text ? renderSvg(*text, drawnSize, why) : QImage();
+        }
+        case PictureKind::Bmp:
+            if (const std::optional<PlainBmp> plain = readPlainBmp(bytes);
+                plain && !drawnSize.isEmpty())
+                return decodePlainBmp(bytes, *plain, drawnSize);
+            break;
+        case PictureKind::Gif:
+        case PictureKind::Jpeg:
+        case PictureKind::Ico:
+            break;
+        }
+        return readWithQt(bytes, *plan, budget, why);
+    }();
+    if (image.isNull()) {
+        if (why == DecodeProblem::None)
+            why = DecodeProblem::Damaged;
+    } else if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+        // In place for the usual 32-bit formats: no second full-size copy.
         image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    }
+    if (problem)
+        *problem = image.isNull() ? why : DecodeProblem::None;
     return image;
 }
 

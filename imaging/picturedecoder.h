@@ -7,26 +7,43 @@
 
 namespace imaging {
 
-// What one decode may cost. The avatar is decoded on the window's thread on every new file, so
-// a decode that would pass these is refused (from the header, before any pixel is decoded) or
-// abandoned, and the caller shows its fallback.
+// What one decode may cost. Any file the user names is decoded, so a decode that would pass
+// these is refused (from the header, before any pixel is decoded) or abandoned, and the caller
+// shows its fallback. Memory follows the drawn size where the format allows reading in rows or
+// scaled, so every picture up to 50 megapixels fits.
 struct DecodeBudget
 {
     // Memory that decoding may take, the file's own bytes included.
-    qint64 memoryBytes = qint64(64) << 20;
+    qint64 memoryBytes = qint64(96) << 20;
     // The largest picture, in pixels, that is decoded at all (JPEGs decode scaled down).
-    qint64 pixels = 120'000'000;
+    // Cameras' 50-megapixel photos come a little over 50 million pixels.
+    qint64 pixels = 52'000'000;
     // A generous backstop: cheap header checks refuse the known expensive files long before.
     std::chrono::milliseconds time {1500};
     // Scans of a progressive JPEG; ordinary encoders write about ten.
     int jpegScans = 100;
 };
 
-// The first frame of a GIF, JPEG, BMP or PNG picture, in ARGB32 premultiplied; a null image
-// when the bytes are no such picture or the decode would pass the budget. With a drawn size, a
-// JPEG is decoded at that size straight away (other formats come at their own size and the
-// caller scales them).
-QImage decodePicture(
-    const QByteArray &bytes, QSize drawnSize = {}, const DecodeBudget &budget = {});
+// Why bytes gave no picture.
+enum class DecodeProblem {
+    None,
+    // No picture format the decoder knows starts so.
+    NotAPicture,
+    // The header declares more than the budget allows.
+    TooLarge,
+    // The header or the pixels are broken.
+    Damaged,
+    // The decode ran past the budget's time.
+    TooSlow,
+};
+
+// The first frame of a PNG, JPEG, GIF, BMP, WebP, AVIF, HEIC, TIFF (first page), SVG or SVGZ
+// picture or ICO/CUR icon (its best entry), known from the bytes, in ARGB32 premultiplied; a
+// null image when the bytes are no such picture or the decode would pass the budget, and then
+// the reason in problem. With a drawn size, the picture comes at about that size (JPEG, WebP:
+// scaled while decoding; PNG, BMP, TIFF, HEIF: reduced row by row; SVG: drawn at it) and the
+// caller stretches it the rest of the way; without one, at its own size.
+QImage decodePicture(const QByteArray &bytes, QSize drawnSize = {}, const DecodeBudget &budget = {},
+    DecodeProblem *problem = nullptr);
 
 } // namespace imaging

@@ -1,5 +1,8 @@
 #include "pngreader.h"
 
+#include "boxreducer.h"
+#include "bytereader.h"
+
 #include <QDeadlineTimer>
 #include <cstring>
 #include <png.h>
@@ -7,23 +10,17 @@
 
 namespace imaging {
 
-namespace {
-quint32 be32(const QByteArray &bytes, qsizetype at)
-{
-    return (quint32(quint8(bytes[at])) << 24) | (quint32(quint8(bytes[at + 1])) << 16)
-        | (quint32(quint8(bytes[at + 2])) << 8) | quint32(quint8(bytes[at + 3]));
-}
-} // namespace
-
 std::optional<PngHeader> readPngHeader(const QByteArray &bytes)
 {
     // Signature, then the IHDR chunk: length, "IHDR", width, height, depth, colour type.
     if (bytes.size() < 33 || !bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.mid(12, 4) != "IHDR")
         return std::nullopt;
-    const quint32 width = be32(bytes, 16), height = be32(bytes, 20);
+    const ByteReader header(bytes);
+    const quint32 width = header.be32(16), height = header.be32(20);
     if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
         return std::nullopt;
-    return PngHeader {int(width), int(height), quint8(bytes[24]), quint8(bytes[25])};
+    return PngHeader {
+        int(width), int(height), int(header.u8(24)), int(header.u8(25)), header.u8(28) != 0};
 }
 
 namespace {
@@ -33,6 +30,7 @@ struct MemoryInput
     const QByteArray &bytes;
     const QDeadlineTimer deadline;
     qsizetype at = 0;
+    bool expired = false;
 };
 
 // libpng reads chunk by chunk as it decodes, so checking the time here stops a slow decode soon.
@@ -41,8 +39,10 @@ void readFromMemory(png_structp png, png_bytep data, size_t length)
     auto *input = static_cast<MemoryInput *>(png_get_io_ptr(png));
     if (length > size_t(input->bytes.size() - input->at))
         png_error(png, "truncated");
-    if (input->deadline.hasExpired())
+    if (input->deadline.hasExpired()) {
+        input->expired = true;
         png_error(png, "out of time");
+    }
     std::memcpy(data, input->bytes.constData() + input->at, length);
     input->at += qsizetype(length);
 }
@@ -56,7 +56,8 @@ void quietWarning(png_structp, png_const_charp) { }
 
 } // namespace
 
-QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time)
+QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time, DecodeProblem *problem,
+    QSize drawnSize)
 {
     MemoryInput input {bytes, QDeadlineTimer(time)};
     png_structp png
@@ -64,10 +65,16 @@ QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time)
     if (!png)
         return {};
     png_infop info = png_create_info_struct(png);
+    // Everything that owns memory is made before the jump point: png_error jumps back over
+    // whatever is made after it without destroying it.
     QImage image;
     std::vector<png_bytep> rows;
+    std::optional<BoxReducer> reducer;
+    QImage row;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
+        if (problem)
+            *problem = input.expired ? DecodeProblem::TooSlow : DecodeProblem::Damaged;
         return {};
     }
     png_set_read_fn(png, &input, readFromMemory);
@@ -83,12 +90,28 @@ QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time)
         png_set_bgr(png);
     else
         png_set_swap_alpha(png);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const int width = int(png_get_image_width(png, info));
     const int height = int(png_get_image_height(png, info));
     if (png_get_rowbytes(png, info) != size_t(width) * 4)
         png_error(png, "unexpected row size");
+    if (passes == 1 && !drawnSize.isEmpty()) {
+        // Row by row into the reducer: one row of the picture in memory, not all of them.
+        reducer.emplace(QSize(width, height), drawnSize);
+        row = QImage(width, 1, QImage::Format_ARGB32);
+        if (reducer->isNull() || row.isNull())
+            png_error(png, "out of memory");
+        for (int y = 0; y < height; ++y) {
+            png_read_row(png, row.bits(), nullptr);
+            // In place: the reducer averages premultiplied pixels.
+            row.convertTo(QImage::Format_ARGB32_Premultiplied);
+            reducer->addRow(reinterpret_cast<const QRgb *>(row.constBits()));
+            row.reinterpretAsFormat(QImage::Format_ARGB32);
+        }
+        png_destroy_read_struct(&png, &info, nullptr);
+        return reducer->result();
+    }
     image = QImage(width, height, QImage::Format_ARGB32);
     if (image.isNull())
         png_error(png, "out of memory");

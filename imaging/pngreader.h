@@ -1,5 +1,7 @@
 #pragma once
 
+#include "picturedecoder.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <chrono>
@@ -14,6 +16,7 @@ struct PngHeader
     int height = 0;
     int bitDepth = 0;
     int colourType = 0;
+    bool interlaced = false;
 };
 std::optional<PngHeader> readPngHeader(const QByteArray &bytes);
 
@@ -22,6 +25,10 @@ std::optional<PngHeader> readPngHeader(const QByteArray &bytes);
 // transparent colour), loses data when its device gives short reads, and prints libpng's
 // complaints about a broken file on the terminal. (libpng's simplified reader would be shorter,
 // but it garbles 16-bit interlaced files.)
-QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time);
+// A decode that ran out of time says so in problem. With a drawn size, a picture that is not
+// interlaced is read row by row and reduced towards that size as it comes (premultiplied
+// then), so memory follows the drawn size rather than the picture's.
+QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time,
+    DecodeProblem *problem = nullptr, QSize drawnSize = {});
 
 } // namespace imaging

@@ -2,6 +2,7 @@
 #include "cardfixture.h"
 #include "composition.h"
 #include "defaultfont.h"
+#include "picturecache.h"
 #include "templates.h"
 
 #include <QBuffer>
@@ -10,6 +11,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+// The avatar is decoded off the window's thread: the card is composed, the decode waited for,
+// and the card composed again with the picture.
+void composeWithAvatar(CardUnits &units)
+{
+    画名片(units);
+    avatarPictures().waitUntilSettled();
+    画名片(units);
+}
+} // namespace
 
 namespace {
 
@@ -165,7 +177,7 @@ TEST_F(CardComposition, AvatarFromAFileIsStretchedIntoTheBox)
 
     初始化模版(units);
     units.编辑框5->setText(path);
-    画名片(units);
+    composeWithAvatar(units);
     const QImage card = fixture.shown();
     // Left half red, right half blue: the whole 400 × 200 picture squeezed into 90 × 90.
     EXPECT_GT(qRed(card.pixel(20, 76)), 200);
@@ -190,7 +202,7 @@ TEST_F(CardComposition, AChangedAvatarFileIsReadAgain)
         picture.fill(colour);
         ASSERT_TRUE(picture.save(path, "BMP"));
         units.编辑框5->setText(path);
-        画名片(units);
+        composeWithAvatar(units);
         EXPECT_EQ(fixture.shown().pixel(50, 70), colour | 0xFF000000);
     }
 }
@@ -262,7 +274,7 @@ TEST_F(CardComposition, BadAvatarPathsDrawTheBuiltinAvatar)
     fixture.setTexts({});
     for (const QString &path : paths) {
         units.编辑框5->setText(path);
-        画名片(units);
+        composeWithAvatar(units);
         const QImage card = fixture.shown();
         const QRect box(12, 32, 90, 90);
         // A truncated picture may still decode its first rows; what matters is that the card

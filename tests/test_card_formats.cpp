@@ -9,6 +9,7 @@
 #include "fakedialoghost.h"
 #include "gifwriter.h"
 #include "imageframes.h"
+#include "picturecache.h"
 #include "picturefiles.h"
 #include "quantizer.h"
 #include "templates.h"
@@ -24,6 +25,17 @@
 #include <QTemporaryDir>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+
+namespace {
+// The avatar is decoded off the window's thread: the card is composed, the decode waited for,
+// and the card composed again with the picture.
+void composeWithAvatar(CardUnits &units)
+{
+    画名片(units);
+    avatarPictures().waitUntilSettled();
+    画名片(units);
+}
+} // namespace
 
 namespace {
 
@@ -303,6 +315,7 @@ TEST_F(CardFormats, AnAvatarsOwnDelaysAndFramesCarryOver)
 {
     const QList<QRgb> colours {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
     units.编辑框5->setText(writeFile("moving.gif", solidAnimation(colours, {10, 25, 40})));
+    composeWithAvatar(units);
     save("moving-card.gif", 3);
     const Decoded gif = decodeAll(dir.filePath("moving-card.gif"));
     ASSERT_EQ(gif.frames.size(), 3u);
@@ -318,7 +331,7 @@ TEST_F(CardFormats, AStillAvatarGivesOneFrameOfTheCard)
     const QString path = dir.filePath("still.png");
     ASSERT_TRUE(red.save(path));
     units.编辑框5->setText(path);
-    画名片(units);
+    composeWithAvatar(units);
     const QImage card = fixture.shown().convertToFormat(QImage::Format_RGB32);
     save("still-card.gif", 3);
     const Decoded gif = decodeAll(dir.filePath("still-card.gif"));
@@ -335,7 +348,7 @@ TEST_F(CardFormats, AnAvatarThatCannotBeReadAnimatedStillSavesTheCard)
     const QString cases[] = {writeFile("huge.gif", huge), writeFile("text.gif", "not a picture")};
     for (const QString &avatar : cases) {
         units.编辑框5->setText(avatar);
-        画名片(units);
+        composeWithAvatar(units);
         const QImage card = fixture.shown().convertToFormat(QImage::Format_RGB32);
         EXPECT_FALSE(save("fallback.gif", 3).isEmpty()) << qPrintable(avatar);
         const Decoded gif = decodeAll(dir.filePath("fallback.gif"));
@@ -375,16 +388,18 @@ TEST(AvatarFrames, ReadingStaysWithinItsBudget)
     }
 }
 
-TEST(CardFormatsTable, AvatarFilterKeepsItsFirstEntryAndListsWhatQtReads)
+TEST(CardFormatsTable, AvatarFilterKeepsItsFirstEntryAndListsWhatIsDrawn)
 {
     const QString filter = cardformats::avatarFilter();
     EXPECT_TRUE(filter.startsWith("图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif|所有图片|"));
     EXPECT_TRUE(filter.endsWith("|所有文件(*)|*"));
     const QStringList allPictures = filter.split('|').at(3).split(';');
-    for (const QByteArray &format : QImageReader::supportedImageFormats())
-        EXPECT_TRUE(allPictures.contains("*." + QString::fromLatin1(format))) << format.data();
-    for (const char *common : {"*.png", "*.jpeg", "*.bmp", "*.gif", "*.JPG", "*.PNG"})
-        EXPECT_TRUE(allPictures.contains(common)) << common;
+    for (const char *drawn : {"*.png", "*.jpeg", "*.bmp", "*.gif", "*.JPG", "*.PNG", "*.JPEG",
+             "*.webp", "*.avif", "*.heic", "*.tiff", "*.svg", "*.svgz", "*.ico", "*.cur", "*.WEBP"})
+        EXPECT_TRUE(allPictures.contains(drawn)) << drawn;
+    // Offered only when drawn: formats Qt may read through a plugin but the avatar never shows.
+    for (const char *notDrawn : {"*.tga", "*.wbmp", "*.icns", "*.jp2", "*.pdf"})
+        EXPECT_FALSE(allPictures.contains(notDrawn)) << notDrawn;
 }
 
 TEST_F(CardFormats, EveryFrameOfTheAnimatedCardIsTheCardComposedForIt)

@@ -82,6 +82,47 @@ QByteArray smallBmp()
     return bytes;
 }
 
+// An uncompressed 24-bit BMP, bottom-up, striped so that it is no single colour.
+QByteArray plainBmp(int width, int height)
+{
+    const qsizetype stride = (qsizetype(width) * 3 + 3) / 4 * 4;
+    QByteArray bytes(54 + stride * height, '\0');
+    const auto le32 = [&](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    le32(2, quint32(bytes.size()));
+    le32(10, 54);
+    le32(14, 40);
+    le32(18, quint32(width));
+    le32(22, quint32(height));
+    bytes[26] = 1;
+    bytes[28] = 24;
+    le32(34, quint32(stride * height));
+    for (int y = 0; y < height; ++y) {
+        char *row = bytes.data() + 54 + y * stride;
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = char(x * 255 / width);
+            row[3 * x + 1] = char(y * 255 / height);
+            row[3 * x + 2] = char(200);
+        }
+    }
+    return bytes;
+}
+
+// A gzip member around the deflate data that qCompress makes, its check left wrong: the
+// decoder must stop at its limit long before it would reach the end.
+QByteArray svgzBomb()
+{
+    const QByteArray svg = QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\">")
+        + QByteArray(64 << 20, ' ') + "</svg>";
+    const QByteArray zlib = qCompress(svg, 9).mid(4);
+    return QByteArray("\x1F\x8B\x08\0\0\0\0\0\0\x03", 10) + zlib.mid(2, zlib.size() - 6)
+        + QByteArray(8, '\0');
+}
+
 const std::vector<HostileCase> &hostileCases()
 {
     using picturefiles::jpeg;
@@ -125,6 +166,19 @@ const std::vector<HostileCase> &hostileCases()
         {"truncated GIF", [] { return cut(picturefiles::gifWithScreen(64, 64)); },
             Shows::BuiltinAvatar},
         {"truncated BMP", [] { return cut(smallBmp()); }, Shows::Either},
+        // Ordinary photos, drawn with memory that follows the avatar rather than the picture.
+        {"24-MP progressive JPEG",
+            [] {
+                return jpeg({6000, 4000, 3, true});
+            },
+            Shows::ThePicture},
+        {"20-MP PNG",
+            [] {
+                return picturefiles::png({5472, 3648});
+            },
+            Shows::ThePicture},
+        {"16-MP BMP", [] { return plainBmp(4000, 4000); }, Shows::ThePicture},
+        {"SVGZ that inflates to 64 MB", svgzBomb, Shows::BuiltinAvatar},
     };
     return cases;
 }
@@ -162,6 +216,10 @@ TEST_P(HostilePictures, ShowWhatTheyShouldWithinBoundedTimeAndMemory)
     QElapsedTimer clock;
     clock.start();
     units.编辑框5->setText(path);
+    画名片(units);
+    // The window's card is composed at once, with what is at hand: nothing is decoded here.
+    EXPECT_EQ(fixture.shown().copy(box), builtin) << hostile.name;
+    avatarPictures().waitUntilSettled();
     画名片(units);
     const qint64 elapsed = clock.elapsed();
     const qint64 grown = memory.growth();
@@ -204,8 +262,15 @@ TEST(HostilePaths, WhatIsOpenedIsCheckedBeforeItIsRead)
         QElapsedTimer clock;
         clock.start();
         // The cache is asked directly, as if the path had been a file when the card checked it.
-        EXPECT_TRUE(cache.fromFile(path, QSize(90, 90)).isNull()) << qPrintable(path);
-        EXPECT_TRUE(imaging::loadPictureFile(path).isNull()) << qPrintable(path);
+        EXPECT_TRUE(cache.fromFile(path, QSize(90, 90)).pending) << qPrintable(path);
+        cache.waitUntilSettled();
+        const PictureCache::Lookup known = cache.fromFile(path, QSize(90, 90));
+        EXPECT_TRUE(known.picture.isNull()) << qPrintable(path);
+        EXPECT_EQ(known.problem,
+            path == dir.path() ? imaging::PictureProblem::Folder
+                               : imaging::PictureProblem::NotAFile)
+            << qPrintable(path);
+        EXPECT_TRUE(imaging::readPictureFile(path).picture.isNull()) << qPrintable(path);
         EXPECT_FALSE(sys::readRegularFile(path, 1 << 20)) << qPrintable(path);
         EXPECT_LT(clock.elapsed(), GenerousTimeMs) << qPrintable(path);
     }

@@ -245,7 +245,9 @@ TEST_F(MainWindowTest, AChosenAvatarGoesIntoTheAvatarBoxAndShowsAtOnce)
         "图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif|"));
     EXPECT_EQ(host.fileRequests.back().filterIndex, 0);
     EXPECT_EQ(card().编辑框5->text(), path);
-    EXPECT_EQ(card().显示画板->image().pixel(56, 76), qRgb(255, 0, 0));
+    // Decoded off the window's thread, the picture replaces the built-in avatar when ready.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return card().显示画板->image().pixel(56, 76) == qRgb(255, 0, 0); }, 5000));
 
     // Cancelling changes nothing.
     const QImage before = card().显示画板->image();
@@ -264,7 +266,8 @@ TEST_F(MainWindowTest, ATypedAvatarPathWorksOnceItNamesAFile)
     QTest::keyClicks(box, path.left(path.size() - 1));
     EXPECT_EQ(card().显示画板->image().copy(12, 32, 90, 90), builtin.copy(12, 32, 90, 90));
     QTest::keyClicks(box, path.right(1));
-    EXPECT_GT(qBlue(card().显示画板->image().pixel(56, 76)), 200);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return qBlue(card().显示画板->image().pixel(56, 76)) > 200; }, 5000));
 }
 
 TEST_F(MainWindowTest, SaveThenChooseKeepsTheDefaultExtension)

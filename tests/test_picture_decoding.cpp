@@ -1,17 +1,26 @@
 // Pictures decode right and within their budgets: PNGs of every kind against an independent
-// decoder, JPEGs decoded at the drawn size, and the header checks that refuse a decode before it
-// starts.
+// decoder, JPEGs decoded at the drawn size, every other format against the pixels it was made
+// from, and the header checks that refuse a decode before it starts.
 
+#include "avatarframes.h"
 #include "jpegheader.h"
 #include "picture.h"
 #include "picturedecoder.h"
 #include "picturefiles.h"
+#include "webpdecoder.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <libheif/heif.h>
 #include <png.h>
 #include <stb/stb_image.h>
+#include <tiffio.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+#include <zlib.h>
 
 namespace {
 
@@ -137,6 +146,31 @@ TEST(PngDecoding, EveryKindMatchesAnIndependentDecoder)
     }
 }
 
+TEST(RowDecoding, AtTheDrawnSizeLooksLikeTheWholePictureStretched)
+{
+    // PNG rows and uncompressed BMP rows are reduced as they come; an interlaced PNG and a
+    // compressed BMP are decoded whole.
+    QImage source(1200, 900, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, qRgb(x * 255 / 1200, y * 255 / 900, 160));
+    const auto encoded = [&](const char *format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        source.save(&buffer, format);
+        return bytes;
+    };
+    for (const char *format : {"PNG", "BMP"}) {
+        const QByteArray bytes = encoded(format);
+        const QImage reference = imaging::decodePicture(bytes).scaled(
+            90, 90, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const Picture drawn = imaging::loadPicture(bytes, QSize(90, 90));
+        ASSERT_EQ(drawn.image().size(), QSize(90, 90)) << format;
+        EXPECT_LE(largestDifference(drawn.image(), reference), 8) << format;
+    }
+}
+
 TEST(JpegDecoding, AtTheDrawnSizeLooksLikeTheWholePictureStretched)
 {
     for (int components : {1, 3, 4})
@@ -222,13 +256,446 @@ TEST(DecodeBudget, APictureThatWouldPassItIsRefused)
     QByteArray gif = picturefiles::gifWithScreen(65535, 65535);
     EXPECT_TRUE(imaging::decodePicture(gif).isNull());
 
-    // Only the formats that are bounded are decoded at all.
+    // Only the formats that are bounded are decoded at all, whatever Qt could read.
     QImage small(8, 8, QImage::Format_RGB32);
     small.fill(Qt::red);
-    QByteArray tiff;
-    QBuffer buffer(&tiff);
+    QByteArray ppm;
+    QBuffer buffer(&ppm);
     buffer.open(QIODevice::WriteOnly);
-    if (small.save(&buffer, "TIFF")) {
-        EXPECT_TRUE(imaging::decodePicture(tiff).isNull());
+    ASSERT_TRUE(small.save(&buffer, "PPM"));
+    EXPECT_TRUE(imaging::decodePicture(ppm).isNull());
+}
+
+// Every other format the avatar is drawn from: each file is made with the format's own encoder
+// from known pixels, which are the independent reference the decode is held against.
+namespace {
+
+// A picture with colour across, down, and a transparent corner where alpha is kept.
+QImage sourcePicture(QSize size, bool alpha)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y,
+                qRgba(x * 255 / size.width(), y * 255 / size.height(), 160,
+                    alpha && x < size.width() / 4 && y < size.height() / 4 ? 0 : 255));
+    return image;
+}
+
+QByteArray webpFile(const QImage &source, bool lossless)
+{
+    const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
+    uint8_t *out = nullptr;
+    const size_t size = lossless ? WebPEncodeLosslessBGRA(argb.constBits(), argb.width(),
+                            argb.height(), int(argb.bytesPerLine()), &out)
+                                 : WebPEncodeBGRA(argb.constBits(), argb.width(), argb.height(),
+                                     int(argb.bytesPerLine()), 95, &out);
+    const QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(size));
+    WebPFree(out);
+    return bytes;
+}
+
+// Frames of one colour each, shown for delaysMs.
+QByteArray animatedWebpFile(QSize size, const std::vector<QRgb> &colours, int delayMs)
+{
+    WebPAnimEncoderOptions options;
+    WebPAnimEncoderOptionsInit(&options);
+    WebPAnimEncoder *encoder = WebPAnimEncoderNew(size.width(), size.height(), &options);
+    WebPConfig config;
+    WebPConfigInit(&config);
+    config.lossless = 1;
+    int timestamp = 0;
+    for (const QRgb colour : colours) {
+        QImage frame(size, QImage::Format_ARGB32);
+        frame.fill(colour);
+        WebPPicture picture;
+        WebPPictureInit(&picture);
+        picture.use_argb = 1;
+        picture.width = size.width();
+        picture.height = size.height();
+        WebPPictureImportBGRA(&picture, frame.constBits(), int(frame.bytesPerLine()));
+        WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
+        WebPPictureFree(&picture);
+        timestamp += delayMs;
+    }
+    WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
+    WebPData data;
+    WebPDataInit(&data);
+    WebPAnimEncoderAssemble(encoder, &data);
+    const QByteArray bytes(reinterpret_cast<const char *>(data.bytes), qsizetype(data.size));
+    WebPDataClear(&data);
+    WebPAnimEncoderDelete(encoder);
+    return bytes;
+}
+
+heif_error writeToArray(heif_context *, const void *data, size_t size, void *array)
+{
+    static_cast<QByteArray *>(array)->append(static_cast<const char *>(data), qsizetype(size));
+    return {heif_error_Ok, heif_suberror_Unspecified, ""};
+}
+
+// Empty when this machine's libheif has no encoder for the format.
+QByteArray heifFile(const QImage &source, heif_compression_format format)
+{
+    if (!heif_have_encoder_for_format(format))
+        return {};
+    heif_context *context = heif_context_alloc();
+    heif_encoder *encoder = nullptr;
+    QByteArray bytes;
+    heif_image *image = nullptr;
+    if (heif_context_get_encoder_for_format(context, format, &encoder).code == heif_error_Ok
+        && heif_image_create(source.width(), source.height(), heif_colorspace_RGB,
+               heif_chroma_interleaved_RGB, &image)
+                .code
+            == heif_error_Ok) {
+        heif_image_add_plane(image, heif_channel_interleaved, source.width(), source.height(), 8);
+        int stride = 0;
+        uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const QRgb pixel = source.pixel(x, y);
+                uint8_t *out = plane + y * stride + x * 3;
+                out[0] = uint8_t(qRed(pixel));
+                out[1] = uint8_t(qGreen(pixel));
+                out[2] = uint8_t(qBlue(pixel));
+            }
+        heif_encoder_set_lossy_quality(encoder, 95);
+        if (heif_context_encode_image(context, image, encoder, nullptr, nullptr).code
+            == heif_error_Ok) {
+            heif_writer writer {1, writeToArray};
+            heif_context_write(context, &writer, &bytes);
+        }
+        heif_image_release(image);
+    }
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(context);
+    return bytes;
+}
+
+tmsize_t tiffRead(thandle_t handle, void *data, tmsize_t size)
+{
+    return tmsize_t(static_cast<QBuffer *>(handle)->read(static_cast<char *>(data), qint64(size)));
+}
+tmsize_t tiffWrite(thandle_t handle, void *data, tmsize_t size)
+{
+    auto *buffer = static_cast<QBuffer *>(handle);
+    return tmsize_t(buffer->write(static_cast<const char *>(data), qint64(size)));
+}
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto *buffer = static_cast<QBuffer *>(handle);
+    const qint64 base = whence == SEEK_CUR ? buffer->pos()
+        : whence == SEEK_END               ? buffer->size()
+                                           : 0;
+    const qint64 to = base + qint64(offset);
+    if (to > buffer->size()) {
+        const qint64 at = buffer->size();
+        buffer->seek(at);
+        buffer->write(QByteArray(to - at, '\0'));
+    }
+    buffer->seek(to);
+    return toff_t(to);
+}
+int tiffClose(thandle_t)
+{
+    return 0;
+}
+toff_t tiffSize(thandle_t handle)
+{
+    return toff_t(static_cast<QBuffer *>(handle)->size());
+}
+
+struct TiffLayout
+{
+    QSize size;
+    int samples = 3; // 1 grey, 3 RGB, 4 RGBA
+    int compression = COMPRESSION_NONE;
+    int rowsPerStrip = 16;
+    bool tiled = false;
+    int pages = 1;
+};
+
+QByteArray tiffFile(const QImage &source, const TiffLayout &layout)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    TIFF *tiff = TIFFClientOpen(
+        "test", "w", &buffer, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, nullptr, nullptr);
+    const int width = layout.size.width(), height = layout.size.height();
+    for (int page = 0; page < layout.pages; ++page) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+            layout.samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
+        if (layout.samples == 4) {
+            const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+            TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+        }
+        // Later pages are another picture: all black.
+        const auto sampleAt = [&](int x, int y, int s) -> uint8_t {
+            if (page > 0)
+                return s == 3 ? 255 : 0;
+            const QRgb pixel = source.pixel(x, y);
+            const int values[] = {qRed(pixel), qGreen(pixel), qBlue(pixel), qAlpha(pixel)};
+            return uint8_t(layout.samples == 1 ? qGray(pixel) : values[s]);
+        };
+        if (layout.tiled) {
+            const int tile = 16;
+            TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tile);
+            TIFFSetField(tiff, TIFFTAG_TILELENGTH, tile);
+            std::vector<uint8_t> data(size_t(tile * tile * layout.samples));
+            for (int ty = 0; ty < height; ty += tile)
+                for (int tx = 0; tx < width; tx += tile) {
+                    std::fill(data.begin(), data.end(), 0);
+                    for (int y = ty; y < std::min(height, ty + tile); ++y)
+                        for (int x = tx; x < std::min(width, tx + tile); ++x)
+                            for (int s = 0; s < layout.samples; ++s)
+                                data[size_t(((y - ty) * tile + (x - tx)) * layout.samples + s)]
+                                    = sampleAt(x, y, s);
+                    TIFFWriteTile(tiff, data.data(), uint32_t(tx), uint32_t(ty), 0, 0);
+                }
+        } else {
+            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
+            std::vector<uint8_t> row(size_t(width * layout.samples));
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x)
+                    for (int s = 0; s < layout.samples; ++s)
+                        row[size_t(x * layout.samples + s)] = sampleAt(x, y, s);
+                TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0);
+            }
+        }
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+    return bytes;
+}
+
+QByteArray gzipped(const QByteArray &text)
+{
+    z_stream stream {};
+    deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(text.size())) + 32), '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.constData()));
+    stream.avail_in = uInt(text.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+// An icon of the given entries: each a PNG, or a 32-bit DIB when small.
+QByteArray icoFile(const std::vector<QImage> &entries, bool cursor = false)
+{
+    std::vector<QByteArray> data;
+    for (const QImage &entry : entries) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        entry.save(&buffer, "PNG");
+        data.push_back(bytes);
+    }
+    QByteArray file;
+    const auto le16 = [&](int v) {
+        file.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+    };
+    const auto le32 = [&](quint32 v) {
+        le16(int(v & 0xFFFF));
+        le16(int(v >> 16));
+    };
+    le16(0);
+    le16(cursor ? 2 : 1);
+    le16(int(entries.size()));
+    quint32 offset = 6 + 16 * quint32(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        file.append(char(entries[i].width() >= 256 ? 0 : entries[i].width()));
+        file.append(char(entries[i].height() >= 256 ? 0 : entries[i].height()));
+        file.append('\0').append('\0');
+        le16(1);
+        le16(32);
+        le32(quint32(data[i].size()));
+        le32(offset);
+        offset += quint32(data[i].size());
+    }
+    for (const QByteArray &bytes : data)
+        file.append(bytes);
+    return file;
+}
+
+// The largest difference in any channel, over opaque pixels and the alpha of all.
+int largestDifferenceOpaque(const QImage &ours, const QImage &expected)
+{
+    int largest = 0;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x) {
+            const QRgb p = ours.pixel(x, y), q = expected.pixel(x, y);
+            largest = std::max(largest, std::abs(qAlpha(p) - qAlpha(q)));
+            if (qAlpha(q) == 255)
+                largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                    std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+struct FormatCase
+{
+    const char *name;
+    std::function<QByteArray(const QImage &)> make;
+    bool alpha;
+    // Lossy formats round; lossless ones must match.
+    int tolerance;
+    // Made from the grey of the picture.
+    bool grey = false;
+};
+
+std::vector<FormatCase> formatCases()
+{
+    using namespace std::placeholders;
+    return {
+        {"WebP lossless", [](const QImage &s) { return webpFile(s, true); }, true, 1},
+        {"WebP lossy", [](const QImage &s) { return webpFile(s, false); }, false, 24},
+        {"AVIF", [](const QImage &s) { return heifFile(s, heif_compression_AV1); }, false, 24},
+        {"HEIC", [](const QImage &s) { return heifFile(s, heif_compression_HEVC); }, false, 24},
+        {"TIFF RGB", [](const QImage &s) { return tiffFile(s, {s.size()}); }, false, 0},
+        {"TIFF RGBA LZW",
+            [](const QImage &s) {
+                return tiffFile(s, {s.size(), 4, COMPRESSION_LZW});
+            },
+            true, 1},
+        {"TIFF grey, one strip",
+            [](const QImage &s) {
+                return tiffFile(s, {s.size(), 1, COMPRESSION_NONE, s.height()});
+            },
+            false, 0, true},
+        {"TIFF tiled, two pages",
+            [](const QImage &s) {
+                return tiffFile(s, {s.size(), 3, COMPRESSION_ADOBE_DEFLATE, 0, true, 2});
+            },
+            false, 0},
+        {"ICO, the largest entry",
+            [](const QImage &s) {
+                return icoFile({s.scaled(16, 16), s, s.scaled(12, 12)});
+            },
+            true, 0},
+        {"CUR", [](const QImage &s) { return icoFile({s}, true); }, true, 0},
+    };
+}
+
+} // namespace
+
+TEST(OtherFormats, DecodeToTheirPixels)
+{
+    for (const QSize size : {QSize(96, 72), QSize(37, 23)})
+        for (const FormatCase &c : formatCases()) {
+            QImage source = sourcePicture(size, c.alpha);
+            if (c.grey) {
+                for (int y = 0; y < size.height(); ++y)
+                    for (int x = 0; x < size.width(); ++x) {
+                        const int grey = qGray(source.pixel(x, y));
+                        source.setPixel(x, y, qRgb(grey, grey, grey));
+                    }
+            }
+            const QByteArray bytes = c.make(source);
+            if (bytes.isEmpty()) {
+                // libheif may be built without an encoder; the decoder is tested where one is.
+                std::cout << "no encoder here for " << c.name << "\n";
+                continue;
+            }
+            imaging::DecodeProblem problem = imaging::DecodeProblem::Damaged;
+            const QImage ours = imaging::decodePicture(bytes, {}, {}, &problem);
+            ASSERT_EQ(ours.size(), size) << c.name;
+            EXPECT_EQ(problem, imaging::DecodeProblem::None) << c.name;
+            const QImage expected = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            EXPECT_LE(largestDifferenceOpaque(ours, expected), c.tolerance)
+                << c.name << " " << size.width();
+            // At the drawn size, the picture stretched, as the whole picture stretched looks.
+            const QImage drawn = imaging::loadPicture(bytes, QSize(30, 20)).image();
+            ASSERT_EQ(drawn.size(), QSize(30, 20)) << c.name;
+            const QImage reference
+                = expected.scaled(30, 20, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            EXPECT_LE(largestDifferenceOpaque(drawn, reference), c.tolerance + 40) << c.name;
+        }
+}
+
+TEST(OtherFormats, AnimatedWebpGivesItsFirstFrameAndEveryFrameForTheCard)
+{
+    const QByteArray bytes
+        = animatedWebpFile(QSize(40, 30), {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}, 120);
+    const QImage first = imaging::decodePicture(bytes);
+    ASSERT_EQ(first.size(), QSize(40, 30));
+    EXPECT_EQ(first.pixel(20, 15), qRgb(255, 0, 0));
+    const imaging::WebpFrames frames
+        = imaging::readWebpFrames(bytes, QSize(9, 9), 100, 4096, 1 << 20);
+    ASSERT_EQ(frames.frames.size(), 3u);
+    EXPECT_EQ(frames.frames[1].pixel(4, 4), qRgb(0, 255, 0));
+    EXPECT_EQ(frames.frames[2].pixel(4, 4), qRgb(0, 0, 255));
+    EXPECT_EQ(frames.delaysMs, (std::vector<int> {120, 120, 120}));
+    // The animated card takes them as it takes a GIF's, through the same frame budget.
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    const AvatarFrames card = readAvatarFrames(&device, QSize(9, 9));
+    ASSERT_EQ(card.frames.size(), 3u);
+    EXPECT_EQ(card.frames[2].pixel(4, 4), qRgb(0, 0, 255));
+    EXPECT_EQ(card.delaysCentiseconds, (std::vector<int> {12, 12, 12}));
+    // The frame budget stops the reading.
+    EXPECT_EQ(imaging::readWebpFrames(bytes, QSize(9, 9), 2, 4096, 1 << 20).frames.size(), 2u);
+    EXPECT_TRUE(imaging::readWebpFrames(bytes, QSize(9, 9), 100, 39, 1 << 20).frames.empty());
+}
+
+TEST(OtherFormats, SvgIsDrawnAtTheDrawnSizeWithNothingFromOutside)
+{
+    QTemporaryDir dir;
+    QImage outside(8, 8, QImage::Format_RGB32);
+    outside.fill(Qt::green);
+    const QString outsidePath = dir.filePath("outside.png");
+    ASSERT_TRUE(outside.save(outsidePath));
+    const QByteArray svg = QStringLiteral(
+        R"(<?xml version="1.0"?>
+<!-- a comment first -->
+<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"
+     width="20" height="10" viewBox="0 0 20 10">
+  <rect x="0" y="0" width="10" height="10" fill="#ff0000"/>
+  <rect x="10" y="0" width="10" height="10" fill="#0000ff"/>
+  <image x="0" y="0" width="20" height="10" xlink:href="file://%1"/>
+  <image x="0" y="0" width="20" height="10" href="%1"/>
+</svg>)")
+                               .arg(outsidePath)
+                               .toUtf8();
+    for (const QByteArray &bytes : {svg, gzipped(svg)}) {
+        const QImage drawn = imaging::decodePicture(bytes, QSize(90, 60));
+        ASSERT_EQ(drawn.size(), QSize(90, 60));
+        EXPECT_EQ(drawn.pixel(10, 30), qRgb(255, 0, 0));
+        EXPECT_EQ(drawn.pixel(80, 30), qRgb(0, 0, 255));
+        // At its own size when no size is asked for.
+        EXPECT_EQ(imaging::decodePicture(bytes).size(), QSize(20, 10));
+    }
+    // A compressed document that inflates past the limit is refused as too large.
+    imaging::DecodeProblem problem = imaging::DecodeProblem::None;
+    const QByteArray bomb = gzipped(
+        QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\">") + QByteArray(8 << 20, ' '));
+    EXPECT_TRUE(imaging::decodePicture(bomb, QSize(90, 90), {}, &problem).isNull());
+    EXPECT_EQ(problem, imaging::DecodeProblem::TooLarge);
+}
+
+TEST(OtherFormats, TheKindComesFromTheBytes)
+{
+    const QImage source = sourcePicture(QSize(20, 10), false);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.jpg");
+    ASSERT_TRUE(picturefiles::writeFile(path, webpFile(source, true)));
+    EXPECT_EQ(imaging::readPictureFile(path).picture.image().size(), QSize(20, 10));
+    for (const QByteArray &notPicture :
+        {QByteArray("hello"), QByteArray("RIFF\0\0\0\0WEBP", 12), QByteArray("<html></html>")}) {
+        imaging::DecodeProblem problem = imaging::DecodeProblem::None;
+        EXPECT_TRUE(imaging::decodePicture(notPicture, {}, {}, &problem).isNull());
+        EXPECT_NE(problem, imaging::DecodeProblem::None);
     }
 }

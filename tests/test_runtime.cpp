@@ -141,7 +141,7 @@ TEST(Pictures, LoadGifJpegAndBmpFromBytesAndFiles)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
-        EXPECT_EQ(imaging::loadPictureFile(path).width(), 7) << format;
+        EXPECT_EQ(imaging::readPictureFile(path).picture.width(), 7) << format;
     }
 }
 
@@ -149,7 +149,7 @@ TEST(Pictures, FailedLoadsGiveANullPictureThatDrawsNothing)
 {
     EXPECT_TRUE(imaging::loadPicture({}).isNull());
     EXPECT_TRUE(imaging::loadPicture("GIF89a garbage").isNull());
-    EXPECT_TRUE(imaging::loadPictureFile("/no/such/file.gif").isNull());
+    EXPECT_TRUE(imaging::readPictureFile("/no/such/file.gif").picture.isNull());
     DrawingBoard board;
     board.resize(10, 10);
     board.drawPicture(Picture(), 0, 0);

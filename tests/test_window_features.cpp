@@ -250,7 +250,8 @@ TEST_F(WindowFeatures, DroppingAFileAnywherePutsItIntoTheAvatarBox)
     dropOn(card().编辑框2, files);
     EXPECT_EQ(card().编辑框5->text(), first);
     EXPECT_EQ(card().编辑框2->text(), nickname);
-    EXPECT_GT(qBlue(card().显示画板->image().pixel(56, 76)), 200);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return qBlue(card().显示画板->image().pixel(56, 76)) > 200; }, 5000));
 
     auto *single = new QMimeData;
     single->setUrls({QUrl::fromLocalFile(second)});

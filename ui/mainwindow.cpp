@@ -3,6 +3,7 @@
 #include "afterfirstpaint.h"
 #include "assets.h"
 #include "avatardrop.h"
+#include "avatarproblem.h"
 #include "cardactions.h"
 #include "cardboards.h"
 #include "carddrag.h"
@@ -15,6 +16,7 @@
 #include "export.h"
 #include "files.h"
 #include "overflowhint.h"
+#include "picturecache.h"
 #include "previewaccess.h"
 #include "savednotice.h"
 #include "shapebox.h"
@@ -57,8 +59,22 @@ MainWindow::MainWindow(MainWindowOptions options)
     m_cardDrag = new CardDrag(m_card);
     m_previewAccess = new PreviewAccess(m_card);
     // Under the buttons, above the links.
+    m_avatarProblem = new AvatarProblem(外形框1, m_card);
+    m_avatarProblem->setGeometry(8, 233, 204, 18);
     m_savedNotice = new SavedNotice(外形框1);
     m_savedNotice->setGeometry(8, 233, 204, 38);
+    // The avatar is decoded off this thread; the card shows it once it is ready.
+    connect(&avatarPictures(), &PictureCache::pictureReady, this, &MainWindow::avatarDecoded,
+        Qt::QueuedConnection);
+}
+
+void MainWindow::avatarDecoded(const QString &path)
+{
+    // A picture for a path no longer in the box is only kept for later.
+    if (!m_activated || path != m_card.编辑框5->text())
+        return;
+    画名片(m_card);
+    markLinesPastCard();
 }
 
 MainWindow::~MainWindow() = default;
@@ -123,6 +139,7 @@ void MainWindow::markLinesPastCard()
 {
     m_overflowHint->update();
     m_previewAccess->cardComposed();
+    m_avatarProblem->update();
 }
 
 void MainWindow::选择头像()

@@ -9,6 +9,7 @@
 #include <memory>
 
 class AvatarDrop;
+class AvatarProblem;
 class CardActions;
 class CardDrag;
 class OverflowHint;
@@ -70,6 +71,7 @@ private:
     void 调整布局();
     void saveAndNotify();
     void markLinesPastCard();
+    void avatarDecoded(const QString &path);
 
     MainWindowOptions m_options;
     // The web view's start page, the "技术论坛" link's target and the farewell page.
@@ -92,6 +94,7 @@ private:
     CardDrag *m_cardDrag = nullptr;
     PreviewAccess *m_previewAccess = nullptr;
     SavedNotice *m_savedNotice = nullptr;
+    AvatarProblem *m_avatarProblem = nullptr;
     std::unique_ptr<OverflowHint> m_overflowHint;
     bool m_activated = false;
 };

@@ -243,6 +243,18 @@ const std::vector<DemandingFile> &demandingAvatarFiles()
             [] {
                 return jpeg({4000, 3000, 3, true});
             }},
+        {"24-MP JPEG",
+            [] {
+                return jpeg({6000, 4000, 3, false});
+            }},
+        {"24-MP progressive JPEG",
+            [] {
+                return jpeg({6000, 4000, 3, true});
+            }},
+        {"20-MP PNG",
+            [] {
+                return png({5472, 3648});
+            }},
         {"50-MP JPEG",
             [] {
                 return jpeg({8160, 6120, 3, false});

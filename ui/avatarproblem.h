@@ -1,0 +1,38 @@
+#pragma once
+
+#include "cardunits.h"
+#include "picture.h"
+
+#include <QLabel>
+#include <QString>
+
+class QAction;
+
+// The reason, in Chinese, that the avatar box's path draws no picture; empty when there is
+// none to tell.
+QString avatarProblemText(imaging::PictureProblem problem);
+
+// Tells why the avatar box's path draws the built-in avatar: a warning icon in the box (not
+// colour alone), a line under the buttons, and the box's tooltip and accessible description,
+// so that sighted, keyboard and screen-reader users all hear it. An empty box, a picture, or
+// one still being decoded tell nothing.
+class AvatarProblem : public QLabel
+{
+    Q_OBJECT
+
+public:
+    AvatarProblem(QWidget *parent, CardUnits &card);
+
+    // Shows what the box's path gives now.
+    void update();
+    QString reason() const { return m_reason; }
+
+private:
+    CardUnits &m_card;
+    QAction *m_mark;
+    QString m_reason;
+    // The text told now, empty while nothing is told.
+    QString m_shownOn;
+    QString m_plainToolTip;
+    QString m_plainDescription;
+};
