@@ -7,6 +7,14 @@
 
 namespace imaging {
 
+// Under AddressSanitizer the program's own decoding code runs several times slower; its time
+// budgets grow alike, so that whether a picture is drawn does not hang on the instrumentation.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int SanitizerSlowdown = 4;
+#else
+inline constexpr int SanitizerSlowdown = 1;
+#endif
+
 // What one decode may cost. Any file the user names is decoded, so a decode that would pass
 // these is refused (from the header, before any pixel is decoded) or abandoned, and the caller
 // shows its fallback. Memory follows the drawn size where the format allows reading in rows or
@@ -19,7 +27,7 @@ struct DecodeBudget
     // Cameras' 50-megapixel photos come a little over 50 million pixels.
     qint64 pixels = 52'000'000;
     // A generous backstop: cheap header checks refuse the known expensive files long before.
-    std::chrono::milliseconds time {1500};
+    std::chrono::milliseconds time {1500 * SanitizerSlowdown};
     // Scans of a progressive JPEG; ordinary encoders write about ten.
     int jpegScans = 100;
 };

@@ -32,12 +32,6 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNAMECARD_SANITIZE=O
 cmake --build build-asan -j "$jobs"
 phase_done "sanitizer build"
 
-# The avatar decoding path under libFuzzer for a minute, beside the suites (they mostly wait on
-# pages); any finding fails the run.
-mkdir -p build-fuzz
-scripts/fuzz.sh 60 >build-fuzz/run.log 2>&1 &
-fuzzing=$!
-
 disable_sandbox_as_root
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking"
 # intercept_tls_get_addr=0: the leak check at exit sometimes found a nonsense thread-local block
@@ -49,27 +43,33 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-run_suites() {
-  # -noreset: the server must not restart (and refuse connections) between two tests.
-  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
-    set -e
-    echo "== Tests (normal build)"
-    ctest --test-dir build --output-on-failure -j 3
-    echo "== Tests (sanitizer build)"
-    ctest --test-dir build-asan --output-on-failure -j 3
-  '
+# The avatar paths under libFuzzer for a minute, beside the normal build's suite (it mostly
+# waits on pages); any finding fails the run. The sanitizer build's suite, whose decodes are
+# slower, runs after it with both cores.
+mkdir -p build-fuzz
+scripts/fuzz.sh 60 >build-fuzz/run.log 2>&1 &
+fuzzing=$!
+
+# -noreset: the server must not restart (and refuse connections) between two tests.
+run_suite() {
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$1" --output-on-failure -j 3
 }
-export -f run_suites
-run_isolated bash -c run_suites
-phase_done "tests"
+export -f run_suite
+echo "== Tests (normal build)"
+run_isolated bash -c 'run_suite build'
+phase_done "tests (normal build)"
+
+echo "== Fuzzing the avatar paths (60 s, begun beside those tests)"
+wait "$fuzzing" || { cat build-fuzz/run.log; echo "Fuzzing failed"; exit 1; }
+tail -n 4 build-fuzz/run.log
+phase_done "fuzzing, after those tests"
+
+echo "== Tests (sanitizer build)"
+run_isolated bash -c 'run_suite build-asan'
+phase_done "tests (sanitizer build)"
 
 # The normal build installed as a user gets it, its menu entry, metadata and Debian package.
 echo "== Installed program and package"
 run_isolated scripts/check-install.sh build
 phase_done "install check"
-
-echo "== Fuzzing the avatar decoding (60 s, beside the tests)"
-wait "$fuzzing" || { cat build-fuzz/run.log; echo "Fuzzing failed"; exit 1; }
-tail -n 4 build-fuzz/run.log
-phase_done "fuzzing, after the tests"
 echo "== All passed in $SECONDS s"

@@ -8,6 +8,7 @@
 #include "composition.h"
 #include "picture.h"
 #include "picturecache.h"
+#include "picturedecoder.h"
 #include "picturefiles.h"
 #include "templates.h"
 
@@ -183,7 +184,7 @@ const std::vector<HostileCase> &hostileCases()
     return cases;
 }
 
-constexpr qint64 GenerousTimeMs = 3000;
+constexpr qint64 GenerousTimeMs = 3000 * imaging::SanitizerSlowdown;
 constexpr qint64 GenerousMemory = qint64(160) << 20;
 
 } // namespace

@@ -308,10 +308,6 @@ TEST_F(MainWindowTest, CtrlCInTheWebViewCopiesItsSelection)
 {
     auto *view = qobject_cast<QWebEngineView *>(window->webView());
     ASSERT_NE(view, nullptr);
-    window->activateWindow();
-    QApplication::setActiveWindow(window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    view->setFocus();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             view->triggerPageAction(QWebEnginePage::SelectAll);
@@ -319,13 +315,24 @@ TEST_F(MainWindowTest, CtrlCInTheWebViewCopiesItsSelection)
             return view->hasSelection();
         },
         20000));
-    QWidget *focus = QApplication::focusWidget();
-    ASSERT_TRUE(focus == view || view->isAncestorOf(focus));
 
+    // Other tests' windows on the same display may take the activation away; the key is tried
+    // again, with the window active and the view focused, until the copy lands.
     QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(clipboard->text(), "local page");
+    auto pressCtrlCInTheView = [&] {
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        view->setFocus();
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || !(focus == view || view->isAncestorOf(focus)))
+            return false;
+        clipboard->clear();
+        QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return pressCtrlCInTheView() && clipboard->text() == "local page"; }, 20000))
+        << clipboard->text().toStdString();
     EXPECT_FALSE(clipboard->mimeData()->hasImage());
 
     // The preview's own menu entry still means the card.
@@ -337,8 +344,8 @@ TEST_F(MainWindowTest, CtrlCInTheWebViewCopiesItsSelection)
     view->triggerPageAction(QWebEnginePage::Unselect);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->hasSelection(); }, 5000));
     clipboard->setText("before");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_TRUE(clipboard->mimeData()->hasImage());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return pressCtrlCInTheView() && clipboard->mimeData()->hasImage(); }, 20000));
 }
 
 namespace {
