@@ -25,6 +25,16 @@ struct Card : CardFixture
     }
 };
 
+// Writes the bytes as a new file each time, so that no cache knows it, and removes the one
+// before the last.
+QString newAvatarFile(const QTemporaryDir &dir, int &counter, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QString("avatar%1").arg(counter++));
+    picturefiles::writeFile(path, bytes);
+    QFile::remove(dir.filePath(QString("avatar%1").arg(counter - 2)));
+    return path;
+}
+
 void BM_FirstCompositionWithNewAvatar(benchmark::State &state)
 {
     const picturefiles::DemandingFile &file
@@ -36,9 +46,7 @@ void BM_FirstCompositionWithNewAvatar(benchmark::State &state)
     int counter = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString path = dir.filePath(QString("avatar%1").arg(counter++));
-        picturefiles::writeFile(path, bytes);
-        QFile::remove(dir.filePath(QString("avatar%1").arg(counter - 2)));
+        const QString path = newAvatarFile(dir, counter, bytes);
         state.ResumeTiming();
         card.units.编辑框5->setText(path);
         画名片(card.units);
@@ -68,9 +76,7 @@ void BM_TimeUntilOnTheCard(benchmark::State &state)
     int counter = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString path = dir.filePath(QString("avatar%1").arg(counter++));
-        picturefiles::writeFile(path, bytes);
-        QFile::remove(dir.filePath(QString("avatar%1").arg(counter - 2)));
+        const QString path = newAvatarFile(dir, counter, bytes);
         state.ResumeTiming();
         card.units.编辑框5->setText(path);
         画名片(card.units);

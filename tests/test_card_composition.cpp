@@ -13,17 +13,6 @@
 #include <unistd.h>
 
 namespace {
-// The avatar is decoded off the window's thread: the card is composed, the decode waited for,
-// and the card composed again with the picture.
-void composeWithAvatar(CardUnits &units)
-{
-    画名片(units);
-    avatarPictures().waitUntilSettled();
-    画名片(units);
-}
-} // namespace
-
-namespace {
 
 const QStringList layoutTexts = {"苇舟", "苇舟小筑", "博主", "123456789", "除了她 不会再爱！"};
 const QString labels[] = {"论坛昵称：", "论坛名称：", "论坛职位：", "联系ＱＱ：", "个性签名："};

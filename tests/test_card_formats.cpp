@@ -27,17 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-// The avatar is decoded off the window's thread: the card is composed, the decode waited for,
-// and the card composed again with the picture.
-void composeWithAvatar(CardUnits &units)
-{
-    画名片(units);
-    avatarPictures().waitUntilSettled();
-    画名片(units);
-}
-} // namespace
-
-namespace {
 
 const QRect FirstTemplateAvatarBox(12, 32, 90, 90);
 

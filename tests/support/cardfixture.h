@@ -3,8 +3,10 @@
 #include "cardboards.h"
 #include "cardunits.h"
 #include "commondialog.h"
+#include "composition.h"
 #include "drawingboard.h"
 #include "editbox.h"
+#include "picturecache.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -30,10 +32,9 @@ struct CardFixture
 
     void setTexts(const QStringList &texts)
     {
-        EditBox *boxes[]
-            = {units.编辑框1, units.编辑框2, units.编辑框3, units.编辑框4, units.编辑框6};
-        for (int i = 0; i < 5; ++i)
-            boxes[i]->setText(texts.value(i));
+        const auto boxes = units.textLineBoxes();
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            boxes[i]->setText(texts.value(int(i)));
     }
 
     QImage shown() const { return units.显示画板->image(); }
@@ -41,3 +42,12 @@ struct CardFixture
     std::unique_ptr<QWidget> window;
     CardUnits units;
 };
+
+// The avatar is decoded off the window's thread: the card is composed, the decode waited for,
+// and the card composed again with the picture.
+inline void composeWithAvatar(CardUnits &units)
+{
+    画名片(units);
+    avatarPictures().waitUntilSettled();
+    画名片(units);
+}
