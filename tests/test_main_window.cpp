@@ -308,26 +308,31 @@ TEST_F(MainWindowTest, CtrlCInTheWebViewCopiesItsSelection)
 {
     auto *view = qobject_cast<QWebEngineView *>(window->webView());
     ASSERT_NE(view, nullptr);
+    // Other tests' windows on the same display may take the activation away; every step below
+    // makes the window active and focuses the view again until it has its effect.
+    auto focusTheView = [&] {
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        view->setFocus();
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == view || view->isAncestorOf(focus));
+    };
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
+            if (!focusTheView())
+                return false;
             view->triggerPageAction(QWebEnginePage::SelectAll);
             QTest::qWait(50);
             return view->hasSelection();
         },
         20000));
 
-    // Other tests' windows on the same display may take the activation away; the key is tried
-    // again, with the window active and the view focused, until the copy lands.
     QClipboard *clipboard = QGuiApplication::clipboard();
     auto pressCtrlCInTheView = [&] {
-        window->activateWindow();
-        QApplication::setActiveWindow(window.get());
-        view->setFocus();
-        QWidget *focus = QApplication::focusWidget();
-        if (!focus || !(focus == view || view->isAncestorOf(focus)))
+        if (!focusTheView())
             return false;
         clipboard->clear();
-        QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
         return true;
     };
     ASSERT_TRUE(QTest::qWaitFor(
