@@ -39,7 +39,7 @@ Composed compose(CardFixture &card, const QString &avatar)
 {
     Composed result;
     card.units.编辑框5->setText(avatar);
-    画名片(card.units);
+    composeWithAvatar(card.units);
     result.box = avatarBox(card.units);
     QByteArray bytes = builtinAvatarBytes();
     if (!avatar.isEmpty()) {
