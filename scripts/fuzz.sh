@@ -9,7 +9,7 @@ source scripts/lib.sh
 seconds=${1:-60}
 
 cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_COMPILER=clang++-14 "${ccache_launcher[@]}" >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++-14 "${build_options[@]}" >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target fuzz_avatar
 
 # New inputs go to a corpus of this build's own; the committed seeds are only read.

@@ -24,13 +24,18 @@ run_isolated() {
   fi
 }
 
-# Every build goes through ccache where it is installed. Paths below the source root are hashed
-# relative to it, and the build folder is left out of the hash, so a clean clone in another
-# folder, or a second build folder, hits the cache that earlier builds filled.
-ccache_launcher=()
+# Every build the scripts make goes through ccache where it is installed. Paths below the source
+# root are hashed relative to it, and the build folder is left out of the hash, so a clean clone in
+# another folder, or a second build folder, hits the cache that earlier builds filled. Depend mode
+# takes the headers from the compiler's own dependency file: a miss, which is every file of a
+# first build, then costs no extra run of the preprocessor.
+# A unity build compiles each library's files together, which parses Qt's headers once a batch
+# instead of once a file: a third less work for a first build. A developer's own build folder
+# keeps file-by-file builds, where a change recompiles one file and not its batch.
+build_options=(-DCMAKE_UNITY_BUILD=ON)
 if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR="$namecard_root" CCACHE_NOHASHDIR=1
-  ccache_launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$namecard_root" CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
+  build_options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
 # lintian on a Debian package: errors fail, warnings and notes are shown (without the note that

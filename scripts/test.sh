@@ -22,13 +22,13 @@ phase_done "formatting"
 
 jobs=$(nproc)
 echo "== Normal build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${ccache_launcher[@]}" >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${build_options[@]}" >/dev/null
 cmake --build build -j "$jobs"
 phase_done "normal build"
 
 echo "== Sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNAMECARD_SANITIZE=ON \
-  -DNAMECARD_BUILD_BENCHMARKS=OFF "${ccache_launcher[@]}" >/dev/null
+  -DNAMECARD_BUILD_BENCHMARKS=OFF "${build_options[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
 phase_done "sanitizer build"
 
