@@ -9,7 +9,12 @@ namespace imaging {
 
 // Under AddressSanitizer the program's own decoding code runs several times slower; its time
 // budgets grow alike, so that whether a picture is drawn does not hang on the instrumentation.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NAMECARD_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(NAMECARD_ADDRESS_SANITIZER)
 inline constexpr int SanitizerSlowdown = 4;
 #else
 inline constexpr int SanitizerSlowdown = 1;

@@ -26,9 +26,11 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${build_options[@]}" >/
 cmake --build build -j "$jobs"
 phase_done "normal build"
 
+# The sanitizer build is made with clang: it compiles instrumented code in about half of GCC's
+# time, builds the fuzz target alongside, and a second compiler finds what the first lets pass.
 echo "== Sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNAMECARD_SANITIZE=ON \
-  -DNAMECARD_BUILD_BENCHMARKS=OFF "${build_options[@]}" >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++-14 -DNAMECARD_BUILD_BENCHMARKS=OFF "${build_options[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
 phase_done "sanitizer build"
 
@@ -39,7 +41,10 @@ export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking
 # reading it ("Tracer caught signal 11") after every test had passed. Without the interception
 # a thread-local block is reached only through the arrays that point at it: that could add a
 # report, never hide one, and the whole suite reports none.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
+# new_delete_type_mismatch=0: the web engine's own code frees some objects with the size of
+# another type (in WebContentsAdapter's destructor); the sized delete check cannot be limited
+# to a library.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0:new_delete_type_mismatch=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
@@ -47,7 +52,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # waits on pages); any finding fails the run. The sanitizer build's suite, whose decodes are
 # slower, runs after it with both cores.
 mkdir -p build-fuzz
-scripts/fuzz.sh 60 >build-fuzz/run.log 2>&1 &
+scripts/fuzz.sh 60 build-asan/tests/fuzz/fuzz_avatar >build-fuzz/run.log 2>&1 &
 fuzzing=$!
 
 # -noreset: the server must not restart (and refuse connections) between two tests.
