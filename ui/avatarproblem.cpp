@@ -48,7 +48,6 @@ AvatarProblem::AvatarProblem(QWidget *parent, CardUnits &card)
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("头像提示"));
     m_mark->setObjectName(QStringLiteral("avatarProblemMark"));
-    m_mark->setIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
     hide();
 }
 
@@ -76,6 +75,10 @@ void AvatarProblem::update()
     m_shownOn = told;
     m_mark->setToolTip(told);
     m_mark->setText(told);
+    // The icon is looked up in the desktop's icon theme, which takes a while: only once a
+    // problem shows, not on the way to the first card.
+    if (m_mark->icon().isNull())
+        m_mark->setIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
     if (!box->actions().contains(m_mark))
         box->addAction(m_mark, QLineEdit::TrailingPosition);
     box->setToolTip(told);
