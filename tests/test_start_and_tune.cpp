@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <set>
@@ -115,6 +116,13 @@ TEST_F(StartAndTuneTest, WebViewAndTuneComeOnlyAfterTheFirstCardIsOnScreen)
 {
     FirstPaintRecorder recorder;
     qApp->installEventFilter(&recorder);
+    // The web engine sets environment variables as it starts; the tune's thread, opening the
+    // sound device, reads them. It may do so only once the web view stands.
+    auto webViewBeforeSound = std::make_shared<std::atomic<int>>(-1);
+    options.tuneOutput = [open = options.tuneOutput, webViewBeforeSound, this] {
+        webViewBeforeSound->store(window && window->webView() ? 1 : 0);
+        return open();
+    };
     window = std::make_unique<MainWindow>(options);
     recorder.window = window.get();
     window->准备窗口();
@@ -126,6 +134,8 @@ TEST_F(StartAndTuneTest, WebViewAndTuneComeOnlyAfterTheFirstCardIsOnScreen)
     EXPECT_TRUE(recorder.cardLoaded);
     EXPECT_FALSE(recorder.webViewAtFirstPaint);
     EXPECT_FALSE(recorder.tuneAtFirstPaint);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return webViewBeforeSound->load() >= 0; }));
+    EXPECT_EQ(webViewBeforeSound->load(), 1);
 
     // Nothing the first card does not need: not the web view's module nor the web engine under
     // it, and of Qt's image plugins only the readers of the card's GIF backgrounds and the

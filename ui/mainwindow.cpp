@@ -115,10 +115,11 @@ void MainWindow::onFirstActivation()
 
 void MainWindow::afterFirstCardShown()
 {
-    // The tune renders on a thread of its own while the web engine starts here.
+    // The web engine first: starting, it sets environment variables, and the tune's thread
+    // reads them when it opens the sound device (a read beside a write can crash).
+    buildWebView();
     if (m_options.backgroundMusic)
         m_tuneSwitch->start(assets::bytes(QStringLiteral("背景曲")), m_options.tuneOutput);
-    buildWebView();
 }
 
 void MainWindow::saveAndNotify()
