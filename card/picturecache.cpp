@@ -100,3 +100,5 @@ Picture PictureCache::remember(Entry entry)
         m_entries.pop_back();
     return picture;
 }
+
+#include "moc_picturecache.cpp"

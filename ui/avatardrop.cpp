@@ -89,3 +89,5 @@ bool AvatarDrop::eventFilter(QObject *watched, QEvent *event)
         widgets::messageBox(m_window, QStringLiteral("这个文件不能用作头像：") + dropped.refusal);
     return true;
 }
+
+#include "moc_avatardrop.cpp"

@@ -87,3 +87,5 @@ void AvatarProblem::update()
     show();
     raise();
 }
+
+#include "moc_avatarproblem.cpp"

@@ -127,3 +127,5 @@ bool CardActions::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_cardactions.cpp"

@@ -99,3 +99,5 @@ void CardDrag::startDrag(std::unique_ptr<QMimeData> data)
     drag->setMimeData(data.release());
     drag->exec(Qt::CopyAction);
 }
+
+#include "moc_carddrag.cpp"

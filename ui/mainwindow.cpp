@@ -190,3 +190,5 @@ void MainWindow::closeEvent(QCloseEvent *event)
     致谢道别();
     event->accept();
 }
+
+#include "moc_mainwindow.cpp"

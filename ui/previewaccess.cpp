@@ -100,3 +100,5 @@ void PreviewAccess::openMenuAt(const QPoint &position)
     if (!menu->actions().isEmpty())
         menu->setActiveAction(menu->actions().constFirst());
 }
+
+#include "moc_previewaccess.cpp"

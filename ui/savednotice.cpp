@@ -70,3 +70,5 @@ void SavedNotice::showSaved(const QString &path)
     }
     m_hideTimer->start();
 }
+
+#include "moc_savednotice.cpp"

@@ -73,3 +73,5 @@ void TuneSwitch::showMenu(const QPoint &position)
     menu->addAction(m_action);
     menu->popup(m_menuHost->mapToGlobal(position));
 }
+
+#include "moc_tuneswitch.cpp"

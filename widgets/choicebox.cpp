@@ -7,3 +7,5 @@ ChoiceBox::ChoiceBox(QWidget *parent)
 {
     widgets::installAccessibleUnits();
 }
+
+#include "moc_choicebox.cpp"

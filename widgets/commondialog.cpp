@@ -29,3 +29,5 @@ bool CommonDialog::show()
     }
     return true;
 }
+
+#include "moc_commondialog.cpp"

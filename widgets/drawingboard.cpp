@@ -164,3 +164,5 @@ QImage &DrawingBoard::canvas()
     fitImage(m_image, clientSize());
     return m_image;
 }
+
+#include "moc_drawingboard.cpp"

@@ -23,3 +23,5 @@ void EditBox::contentChanged()
     if (m_eventTarget->m_handler)
         m_eventTarget->m_handler();
 }
+
+#include "moc_editbox.cpp"

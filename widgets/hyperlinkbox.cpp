@@ -84,3 +84,5 @@ void HyperlinkBox::leaveEvent(QEvent *)
     m_hovered = false;
     update();
 }
+
+#include "moc_hyperlinkbox.cpp"

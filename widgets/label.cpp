@@ -56,3 +56,5 @@ void Label::paintEvent(QPaintEvent *)
         top += m_linePitch;
     }
 }
+
+#include "moc_label.cpp"

@@ -19,3 +19,5 @@ void ShapeBox::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
+
+#include "moc_shapebox.cpp"
