@@ -10,7 +10,7 @@
 
 namespace imaging {
 
-// A picture reduced to a 256-entry palette, one index per pixel in row order.
+// A picture reduced to a palette of at most 256 entries, one index per pixel in row order.
 struct IndexedPicture
 {
     int width = 0;
@@ -21,11 +21,19 @@ struct IndexedPicture
 
 struct QuantizeOptions
 {
+    // Entries of the palette, at most 256.
+    int entries = 256;
     // Colours that must come out exactly: pixels of these colours keep them, and no other
     // pixel is mapped onto them. They sit right after the computed colours.
     QList<QRgb> exactColours;
     // Leaves the last palette entry to no pixel at all, so it can serve as the transparent one.
     bool keepLastEntryFree = false;
+    // Rounds of moving each computed colour to the mean of the colours mapped to it after the
+    // cut. Each round lowers the picture's error or leaves it; the cut alone puts a box's mean
+    // where the box's own colours are, not where the nearest-colour mapping sends them.
+    int refinementRounds = 0;
+    // Leaves the indices empty, for a caller that maps the pixels itself.
+    bool paletteOnly = false;
 };
 
 // Variance-splitting median cut, kept free of unstable sorts and hash orders so the same
