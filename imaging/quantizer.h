@@ -29,8 +29,9 @@ struct QuantizeOptions
     // Leaves the last palette entry to no pixel at all, so it can serve as the transparent one.
     bool keepLastEntryFree = false;
     // Rounds of moving each computed colour to the mean of the colours mapped to it after the
-    // cut. Each round lowers the picture's error or leaves it; the cut alone puts a box's mean
-    // where the box's own colours are, not where the nearest-colour mapping sends them.
+    // cut. The cut puts each colour at the mean of its box, but the mapping sends every colour
+    // to the nearest entry, across the boxes' walls; a round brings the entries to what is
+    // mapped to them, which lowers the picture's error (up to rounding to whole levels).
     int refinementRounds = 0;
     // Leaves the indices empty, for a caller that maps the pixels itself.
     bool paletteOnly = false;

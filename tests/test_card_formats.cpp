@@ -658,6 +658,39 @@ TEST(CardGif, LaterFramesBringColourTablesOfTheirOwn)
     DGifCloseFile(file, &error);
 }
 
+TEST(Quantizer, RefiningTheCutLowersTheError)
+{
+    // Squared error of the picture in its reduced colours.
+    auto errorOf = [](const QImage &picture, const imaging::IndexedPicture &reduced) {
+        double sum = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                const QRgb q
+                    = reduced.palette.at(reduced.indices[std::size_t(y * picture.width() + x)]);
+                for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                    sum += double(d) * d;
+            }
+        }
+        return sum;
+    };
+    for (const char *kind : {"smooth", "noisy"}) {
+        QImage picture(90, 90, QImage::Format_RGB32);
+        drawAvatar(picture, picture.rect(), kind, 0);
+        imaging::QuantizeOptions options;
+        options.entries = 64;
+        const double cut = errorOf(picture, imaging::quantize(picture, options));
+        options.refinementRounds = 2;
+        const imaging::IndexedPicture refined = imaging::quantize(picture, options);
+        EXPECT_EQ(refined.palette.size(), 64) << kind;
+        EXPECT_LT(errorOf(picture, refined), cut) << kind;
+        options.paletteOnly = true;
+        const imaging::IndexedPicture paletteOnly = imaging::quantize(picture, options);
+        EXPECT_EQ(paletteOnly.palette, refined.palette) << kind;
+        EXPECT_TRUE(paletteOnly.indices.empty()) << kind;
+    }
+}
+
 TEST(CardGif, AFramesIndicesMustFallWithinItsOwnTable)
 {
     imaging::GifPicture gif;
