@@ -29,10 +29,11 @@ struct IndexedCard
 };
 
 // Reduces the frames of one card, all of one size. The card's colours outside the avatar box
-// (background and text) are kept exact, the most used first; only the rarest are mapped to
-// their nearest kept colour, as far as the card around the avatar stays within a small error,
-// and the entries that frees go to the avatar. The avatar box is dithered with a fixed
-// threshold map. Empty when there are no frames or their sizes differ.
+// (background and text) are kept exact, but for those that a close colour can stand in for at
+// little cost (a step of a gradient, a rare shade of an edge) as far as the card around the
+// avatar stays within a small error; the entries that frees go to the avatar. The avatar box's
+// smooth areas are dithered with a fixed threshold map. Empty when there are no frames or
+// their sizes differ.
 IndexedCard reduceCard(const std::vector<QImage> &frames, QRect avatarBox);
 
 // The card as a GIF: the frames reduced as reduceCard does, the first stored whole and each
