@@ -66,15 +66,22 @@ struct ColourUse
     qint64 count;
 };
 
-// The colours of a frame around the avatar box, the most used first.
-std::vector<ColourUse> coloursAround(const QImage &frame, QRect box)
+// The colours of a card around the avatar box, the most used first. Around the box the frames
+// of a card mostly show the same, so after the first frame only what changed counts.
+std::vector<ColourUse> coloursAround(const std::vector<QImage> &frames, QRect box)
 {
     QHash<QRgb, qint64> counts;
-    for (int y = 0; y < frame.height(); ++y) {
-        const QRgb *pixels = line(frame, y);
-        for (int x = 0; x < frame.width(); ++x) {
-            if (!box.contains(x, y))
-                ++counts[pixels[x] | 0xff000000u];
+    const int width = frames.front().width();
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        for (int y = 0; y < frames[f].height(); ++y) {
+            const QRgb *pixels = line(frames[f], y);
+            const QRgb *before = f > 0 ? line(frames[f - 1], y) : nullptr;
+            if (before && std::equal(pixels, pixels + width, before))
+                continue;
+            for (int x = 0; x < width; ++x) {
+                if (!box.contains(x, y) && (!before || differs(pixels[x], before[x])))
+                    ++counts[pixels[x] | 0xff000000u];
+            }
         }
     }
     std::vector<ColourUse> byUse;
@@ -197,15 +204,23 @@ private:
     QList<QRgb> m_exact;
 };
 
-// The avatar box of a frame as a picture of its own, for the palette's computed entries.
-QImage boxOf(const QImage &frame, QRect box)
+// The avatar boxes of all frames, one under the other, for the palette's computed entries: one
+// palette serves every frame, so it is made for what all of them show.
+QImage avatarStrip(const std::vector<QImage> &frames, QRect box)
 {
     if (box.isEmpty()) {
         QImage nothing(1, 1, QImage::Format_RGB32);
-        nothing.fill(line(frame, 0)[0]);
+        nothing.fill(line(frames.front(), 0)[0]);
         return nothing;
     }
-    return frame.copy(box);
+    QImage strip(box.width(), box.height() * int(frames.size()), QImage::Format_RGB32);
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        for (int y = 0; y < box.height(); ++y) {
+            std::copy_n(line(frames[f], box.top() + y) + box.left(), box.width(),
+                reinterpret_cast<QRgb *>(strip.scanLine(int(f) * box.height() + y)));
+        }
+    }
+    return strip;
 }
 
 bool smoothAt(const QImage &frame, QRect box, int x, int y)
@@ -267,19 +282,40 @@ private:
     std::uint8_t m_lastIndex = 0;
 };
 
-// The first frame, whole: the template's kept colours exact, the avatar in the entries left.
-IndexedFrame firstFrame(const QImage &frame, QRect box)
+// The palette of the whole card: the template's kept colours exact and the avatar, as all
+// frames show it, in the entries left. An animated card leaves the last entry free, to stand
+// for "as the frame before showed it".
+struct CardPalette
 {
+    QList<QRgb> colours;
+    QList<QRgb> exact;
+    int usable = PaletteSize;
+};
+
+CardPalette cardPalette(const std::vector<QImage> &frames, QRect box)
+{
+    const bool animated = frames.size() > 1;
+    const int spare = animated ? 1 : 0;
     imaging::QuantizeOptions options;
     options.refinementRounds = RefinementRounds;
     options.paletteOnly = true;
-    options.exactColours = AroundColours(
-        coloursAround(frame, box), box.isEmpty() ? PaletteSize : PaletteSize - LeastAvatarEntries)
+    options.keepLastEntryFree = animated;
+    options.exactColours = AroundColours(coloursAround(frames, box),
+        (box.isEmpty() ? PaletteSize : PaletteSize - LeastAvatarEntries) - spare)
                                .exact();
-    IndexedFrame indexed;
-    indexed.palette = imaging::quantize(boxOf(frame, box), options).palette;
+    CardPalette palette;
+    palette.colours = imaging::quantize(avatarStrip(frames, box), options).palette;
+    palette.exact = options.exactColours;
+    palette.usable = PaletteSize - spare;
+    return palette;
+}
 
-    CardColours colours(indexed.palette, options.exactColours, PaletteSize, frame, box);
+// The first frame, whole.
+IndexedFrame firstFrame(const QImage &frame, QRect box, const CardPalette &palette)
+{
+    IndexedFrame indexed;
+    indexed.palette = palette.colours;
+    CardColours colours(palette.colours, palette.exact, palette.usable, frame, box);
     const int width = frame.width();
     indexed.indices.resize(std::size_t(width) * std::size_t(frame.height()));
     for (int y = 0; y < frame.height(); ++y) {
@@ -290,51 +326,31 @@ IndexedFrame firstFrame(const QImage &frame, QRect box)
     return indexed;
 }
 
-// A later frame: the pixels whose colour differs from the frame before, in a palette of their
-// own, and the rest transparent, so they go on showing what they showed.
-IndexedFrame laterFrame(const QImage &frame, const QImage &before, QRect box)
+// A later frame: the pixels whose colour differs from the frame before, and the rest
+// transparent, so they go on showing what they showed. A changed pixel that comes out in the
+// entry already shown there is left transparent too: it looks the same and costs less.
+// shown holds the entry each pixel shows so far.
+IndexedFrame laterFrame(const QImage &frame, const QImage &before, QRect box,
+    const CardPalette &palette, std::vector<std::uint8_t> &shown)
 {
     const int width = frame.width();
-    std::vector<QRgb> changed;
-    for (int y = 0; y < frame.height(); ++y) {
-        const QRgb *pixels = line(frame, y), *pixelsBefore = line(before, y);
-        for (int x = 0; x < width; ++x) {
-            if (differs(pixels[x], pixelsBefore[x]))
-                changed.push_back(pixels[x] | 0xff000000u);
-        }
-    }
-    // The table holds the changed pixels' colours and the transparent entry, in as few entries
-    // as GIF allows: fewer entries are fewer bits a pixel.
-    std::vector<QRgb> distinct = changed;
-    std::sort(distinct.begin(), distinct.end());
-    const auto colourCount = std::unique(distinct.begin(), distinct.end()) - distinct.begin();
-    imaging::QuantizeOptions options;
-    options.entries = 2;
-    while (options.entries < PaletteSize && options.entries <= colourCount)
-        options.entries *= 2;
-    options.keepLastEntryFree = true;
-    options.refinementRounds = RefinementRounds;
-    options.paletteOnly = true;
-
     IndexedFrame indexed;
-    indexed.transparentIndex = options.entries - 1;
+    indexed.palette = palette.colours;
+    indexed.transparentIndex = palette.usable;
     indexed.indices.assign(
         std::size_t(width) * std::size_t(frame.height()), std::uint8_t(indexed.transparentIndex));
-    if (changed.empty()) {
-        indexed.palette.fill(qRgb(0, 0, 0), options.entries);
-        return indexed;
-    }
-    const QImage strip(reinterpret_cast<const uchar *>(changed.data()), int(changed.size()), 1,
-        QImage::Format_RGB32);
-    indexed.palette = imaging::quantize(strip, options).palette;
-
-    CardColours colours(indexed.palette, {}, indexed.transparentIndex, frame, box);
+    CardColours colours(palette.colours, palette.exact, palette.usable, frame, box);
     for (int y = 0; y < frame.height(); ++y) {
         const QRgb *pixels = line(frame, y), *pixelsBefore = line(before, y);
         for (int x = 0; x < width; ++x) {
-            if (differs(pixels[x], pixelsBefore[x]))
-                indexed.indices[std::size_t(y) * std::size_t(width) + std::size_t(x)]
-                    = colours.at(x, y);
+            if (!differs(pixels[x], pixelsBefore[x]))
+                continue;
+            const auto i = std::size_t(y) * std::size_t(width) + std::size_t(x);
+            const std::uint8_t index = colours.at(x, y);
+            if (index != shown[i]) {
+                indexed.indices[i] = index;
+                shown[i] = index;
+            }
         }
     }
     return indexed;
@@ -369,9 +385,11 @@ IndexedCard reduceCard(const std::vector<QImage> &sources, QRect avatarBox)
     IndexedCard card;
     card.size = frames->front().size();
     const QRect box = avatarBox.intersected(QRect(QPoint(0, 0), card.size));
-    card.frames.push_back(firstFrame(frames->front(), box));
+    const CardPalette palette = cardPalette(*frames, box);
+    card.frames.push_back(firstFrame(frames->front(), box, palette));
+    std::vector<std::uint8_t> shown = card.frames.front().indices;
     for (std::size_t f = 1; f < frames->size(); ++f)
-        card.frames.push_back(laterFrame((*frames)[f], (*frames)[f - 1], box));
+        card.frames.push_back(laterFrame((*frames)[f], (*frames)[f - 1], box, palette, shown));
     return card;
 }
 
@@ -399,7 +417,6 @@ QByteArray encodeCardGif(
             frame.indices = std::move(indexed.indices);
         } else {
             frame.area = shownArea(indexed, card.size);
-            frame.palette = indexed.palette;
             frame.indices.reserve(
                 std::size_t(frame.area.width()) * std::size_t(frame.area.height()));
             for (int y = frame.area.top(); y <= frame.area.bottom(); ++y) {

@@ -613,7 +613,7 @@ TEST(CardGif, TheTemplateStaysWithinItsBoundAndTheAvatarTakesTheRest)
     }
 }
 
-TEST(CardGif, LaterFramesBringColourTablesOfTheirOwn)
+TEST(CardGif, AnAnimatedCardSharesOnePaletteAndStoresWhatChanged)
 {
     const QRect box(12, 32, 90, 90);
     std::vector<QImage> frames;
@@ -623,23 +623,27 @@ TEST(CardGif, LaterFramesBringColourTablesOfTheirOwn)
         frames.push_back(card);
     }
     // The last frame changes only a patch, to one colour.
+    const QRect patch(box.topLeft() + QPoint(10, 10), QSize(4, 4));
     {
         QImage card = frames.back();
-        QPainter(&card).fillRect(QRect(box.topLeft() + QPoint(10, 10), QSize(4, 4)), Qt::yellow);
+        QPainter(&card).fillRect(patch, Qt::yellow);
         frames.push_back(card);
     }
     const QByteArray gif = encodeCardGif(frames, std::vector<int>(frames.size(), 10), box);
     const std::vector<QImage> shown = framesByQt(gif);
     ASSERT_EQ(shown.size(), frames.size());
-    EXPECT_EQ(framesByGiflib(gif).frames, shown);
+    const GiflibFrames read = framesByGiflib(gif);
+    EXPECT_EQ(read.frames, shown);
     EXPECT_EQ(shown, framesOf(reduceCard(frames, box)));
     for (std::size_t f = 0; f < frames.size(); ++f) {
-        EXPECT_GE(psnr(shown[f], frames[f], box, true), f == 1 ? 60 : 30) << f;
+        EXPECT_GE(psnr(shown[f], frames[f], box, true), 30) << f;
         EXPECT_GE(psnrAroundAvatar(shown[f], frames[f], box), AroundPsnrFloor) << f;
     }
-    EXPECT_EQ(shown[3].pixel(box.topLeft() + QPoint(11, 11)), qRgb(255, 255, 0));
+    EXPECT_EQ(shown[3].pixel(patch.topLeft() + QPoint(1, 1)), qRgb(255, 255, 0));
+    ASSERT_EQ(read.areas.size(), 4u);
+    EXPECT_TRUE(patch.contains(read.areas[3])) << "only the patch is stored";
 
-    // Each later frame has its own table, as small as its colours allow.
+    // One table for all frames, written once; its last entry is only ever the transparent one.
     QBuffer buffer;
     buffer.setData(gif);
     buffer.open(QIODevice::ReadOnly);
@@ -648,13 +652,19 @@ TEST(CardGif, LaterFramesBringColourTablesOfTheirOwn)
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(DGifSlurp(file), GIF_OK);
     ASSERT_EQ(file->ImageCount, 4);
-    EXPECT_EQ(file->SavedImages[0].ImageDesc.ColorMap, nullptr);
-    for (int i = 1; i < 3; ++i) {
-        ASSERT_NE(file->SavedImages[i].ImageDesc.ColorMap, nullptr) << i;
-        EXPECT_EQ(file->SavedImages[i].ImageDesc.ColorMap->ColorCount, 256) << i;
+    ASSERT_NE(file->SColorMap, nullptr);
+    EXPECT_EQ(file->SColorMap->ColorCount, 256);
+    for (int i = 0; i < file->ImageCount; ++i) {
+        const SavedImage &image = file->SavedImages[i];
+        EXPECT_EQ(image.ImageDesc.ColorMap, nullptr) << i;
+        GraphicsControlBlock control {};
+        ASSERT_EQ(DGifSavedExtensionToGCB(file, i, &control), GIF_OK) << i;
+        EXPECT_EQ(control.TransparentColor, i == 0 ? NO_TRANSPARENT_COLOR : 255) << i;
+        const int pixels = image.ImageDesc.Width * image.ImageDesc.Height;
+        if (i == 0) {
+            EXPECT_EQ(std::count(image.RasterBits, image.RasterBits + pixels, 255), 0);
+        }
     }
-    ASSERT_NE(file->SavedImages[3].ImageDesc.ColorMap, nullptr);
-    EXPECT_EQ(file->SavedImages[3].ImageDesc.ColorMap->ColorCount, 2);
     DGifCloseFile(file, &error);
 }
 
