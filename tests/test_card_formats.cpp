@@ -668,6 +668,31 @@ TEST(CardGif, AnAnimatedCardSharesOnePaletteAndStoresWhatChanged)
     DGifCloseFile(file, &error);
 }
 
+TEST(CardGif, APixelThatChangesWithinItsEntryIsNotStoredAgain)
+{
+    // The second frame lifts every avatar pixel's blue by one level: a change the palette's
+    // steps mostly cannot show, so most of those pixels keep the entry they showed.
+    const QRect box(12, 32, 90, 90);
+    QImage first = cardBackground("far colours");
+    drawAvatar(first, box, "noisy", 0);
+    QImage second = first;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb p = first.pixel(x, y);
+            second.setPixel(x, y, qRgb(qRed(p), qGreen(p), std::min(qBlue(p) + 1, 255)));
+        }
+    }
+    const std::vector<QImage> frames {first, second};
+    const IndexedCard reduced = reduceCard(frames, box);
+    ASSERT_EQ(reduced.frames.size(), 2u);
+    const auto &later = reduced.frames[1];
+    const auto stored = std::count_if(later.indices.begin(), later.indices.end(),
+        [&](std::uint8_t index) { return index != later.transparentIndex; });
+    EXPECT_LT(stored, box.width() * box.height() / 4);
+    const QByteArray gif = encodeCardGif(frames, {10, 10}, box);
+    EXPECT_EQ(framesByQt(gif), framesOf(reduced));
+}
+
 TEST(Quantizer, RefiningTheCutLowersTheError)
 {
     // Squared error of the picture in its reduced colours.
