@@ -4,9 +4,10 @@
 //
 //   gif_quality OUTDIR [AVATAR] [--measure OTHER.gif ...]
 //
-// Prints, for each GIF: its size, PSNR inside the avatar box over all frames, PSNR around it,
-// and the PSNR inside the box after a 5 × 5 box blur of both pictures, where dithering's grain
-// averages out and what is left are the bands and rings that a reduced palette draws.
+// Prints, for each GIF: its size, PSNR inside the avatar box over all frames, PSNR around it
+// and the share of the pixels there shown in exactly their colour, and the PSNR inside the box
+// after a 5 × 5 box blur of both pictures, where dithering's grain averages out and what is
+// left are the bands and rings that a reduced palette draws.
 
 #include "avatarframes.h"
 #include "benchapplication.h"
@@ -100,6 +101,7 @@ void measure(const char *name, const QString &path, const Composed &card)
         return;
     }
     double inside = 0, outside = 0, low = 0, inSamples = 0, outSamples = 0, lowSamples = 0;
+    double exact = 0;
     for (std::size_t f = 0; f < decoded.size(); ++f) {
         const QImage &a = decoded[f], &b = card.frames[f];
         for (int y = 0; y < a.height(); ++y) {
@@ -109,6 +111,7 @@ void measure(const char *name, const QString &path, const Composed &card)
                 for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
                     sum += double(d) * d;
                 (card.box.contains(x, y) ? inside : outside) += sum;
+                exact += !card.box.contains(x, y) && sum == 0;
                 (card.box.contains(x, y) ? inSamples : outSamples) += 3;
             }
         }
@@ -122,9 +125,10 @@ void measure(const char *name, const QString &path, const Composed &card)
             }
         }
     }
-    std::printf("%-10s %7lld B  avatar %5.2f dB  around %5.2f dB  avatar blurred %5.2f dB\n", name,
-        QFile(path).size(), psnr(inside, inSamples), psnr(outside, outSamples),
-        psnr(low, lowSamples));
+    std::printf("%-10s %7lld B  avatar %5.2f dB  around %5.2f dB (%3.0f%% exact)  avatar blurred "
+                "%5.2f dB\n",
+        name, QFile(path).size(), psnr(inside, inSamples), psnr(outside, outSamples),
+        outSamples > 0 ? 300 * exact / outSamples : 100.0, psnr(low, lowSamples));
 }
 
 } // namespace

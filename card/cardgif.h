@@ -9,26 +9,36 @@
 #include <cstdint>
 #include <vector>
 
-// A card's frames in a GIF's colours: one palette for all, and each frame's indices over the
-// whole card, in row order.
-struct IndexedCard
+// One frame of a card in a GIF's colours: the palette and its indices over the whole card, in
+// row order.
+struct IndexedFrame
 {
-    QSize size;
     QList<QRgb> palette;
-    std::vector<std::vector<std::uint8_t>> frames;
-    // An entry that no pixel uses, left for the pixels a later frame leaves as they were; -1
-    // when there is none.
+    std::vector<std::uint8_t> indices;
+    // The entry that stands for "as the frame before showed it"; -1 in the first frame.
     int transparentIndex = -1;
 };
 
-// Reduces the frames of one card, all of one size, to one palette. The card's colours outside
-// the avatar box (background and text) are kept exact, the most used first, as far as the
-// palette leaves room for the avatar's own colours; the rest are mapped to the nearest colour.
-// The avatar box is dithered with a fixed threshold map, so what stays still in the avatar
-// keeps its indices from frame to frame. Empty when there are no frames or their sizes differ.
+// A card's frames in a GIF's colours, all in one palette. The first frame is the whole card;
+// each later one gives only the pixels whose colour changed and leaves the rest transparent,
+// so what stays still on the card keeps the colour it was shown in.
+struct IndexedCard
+{
+    QSize size;
+    std::vector<IndexedFrame> frames;
+};
+
+// Reduces the frames of one card, all of one size. The card's colours outside the avatar box
+// (background and text) are kept exact, but for those that a close colour can stand in for at
+// little cost (a step of a gradient, a rare shade of an edge) as far as the card around the
+// avatar stays within a small error; the entries that frees go to the avatar, made for the
+// avatar box of every frame. An animated card keeps the last entry for the transparent one.
+// The avatar box's smooth areas are dithered with a fixed threshold map. Empty when there are
+// no frames or their sizes differ.
 IndexedCard reduceCard(const std::vector<QImage> &frames, QRect avatarBox);
 
 // The card as a GIF: the frames reduced as reduceCard does, the first stored whole and each
-// later one as the rectangle that changed. More than one frame loops for ever.
+// later one as the rectangle that changed, in the one colour table of the file. More than one
+// frame loops for ever.
 QByteArray encodeCardGif(
     const std::vector<QImage> &frames, const std::vector<int> &delaysCentiseconds, QRect avatarBox);

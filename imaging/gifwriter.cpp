@@ -44,21 +44,37 @@ bool putControl(GifFileType *file, const GifFrameControl &control)
     return EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, int(length), bytes.data()) == GIF_OK;
 }
 
+// Entries of a frame's own colour table: the fewest, a power of two, that hold its palette.
+int tableSize(const GifFrame &frame)
+{
+    int entries = 2;
+    while (entries < frame.palette.size() && entries < 256)
+        entries *= 2;
+    return entries;
+}
+
 QRect areaOf(const GifPicture &picture, const GifFrame &frame)
 {
     return frame.area.isEmpty() ? QRect(0, 0, picture.width, picture.height) : frame.area;
 }
 
-bool writeAll(GifFileType *file, const GifPicture &picture)
+using ColourMap = std::unique_ptr<ColorMapObject, ColorMapDeleter>;
+
+// The palette as a colour table of entries entries, a power of two.
+ColourMap colourMapOf(const QList<QRgb> &palette, int entries)
 {
     std::array<GifColorType, 256> colours {};
-    for (qsizetype i = 0; i < picture.palette.size() && i < qsizetype(colours.size()); ++i) {
-        const QRgb colour = picture.palette[i];
+    for (qsizetype i = 0; i < palette.size() && i < qsizetype(colours.size()); ++i) {
+        const QRgb colour = palette[i];
         colours[std::size_t(i)]
             = {GifByteType(qRed(colour)), GifByteType(qGreen(colour)), GifByteType(qBlue(colour))};
     }
-    const std::unique_ptr<ColorMapObject, ColorMapDeleter> map(
-        GifMakeMapObject(int(colours.size()), colours.data()));
+    return ColourMap(GifMakeMapObject(entries, colours.data()));
+}
+
+bool writeAll(GifFileType *file, const GifPicture &picture)
+{
+    const ColourMap map = colourMapOf(picture.palette, 256);
     if (!map)
         return false;
 
@@ -73,8 +89,12 @@ bool writeAll(GifFileType *file, const GifPicture &picture)
         if (frame.control && !putControl(file, *frame.control))
             return false;
         const QRect area = areaOf(picture, frame);
+        const ColourMap local
+            = frame.palette.isEmpty() ? nullptr : colourMapOf(frame.palette, tableSize(frame));
+        if (!frame.palette.isEmpty() && !local)
+            return false;
         if (EGifPutImageDesc(
-                file, area.left(), area.top(), area.width(), area.height(), false, nullptr)
+                file, area.left(), area.top(), area.width(), area.height(), false, local.get())
             != GIF_OK)
             return false;
         std::vector<GifPixelType> line(std::size_t(area.width()));
@@ -98,6 +118,10 @@ QByteArray encodeGif(const GifPicture &picture)
         if (!whole.contains(area)
             || frame.indices.size() != std::size_t(area.width()) * std::size_t(area.height()))
             return {};
+        if (!frame.palette.isEmpty()
+            && std::any_of(frame.indices.begin(), frame.indices.end(),
+                [&](std::uint8_t index) { return index >= tableSize(frame); }))
+            return {};
     }
 
     QByteArray buffer;
@@ -110,94 +134,6 @@ QByteArray encodeGif(const GifPicture &picture)
     if (!written || !closed)
         return {};
     return buffer;
-}
-
-namespace {
-
-// The smallest rectangle around the pixels in which two whole frames differ; empty if none.
-QRect changedArea(const std::vector<std::uint8_t> &before, const std::vector<std::uint8_t> &after,
-    int width, int height)
-{
-    int left = width, right = -1, top = height, bottom = -1;
-    for (int y = 0; y < height; ++y) {
-        const auto offset = std::size_t(y) * std::size_t(width);
-        const std::uint8_t *a = before.data() + offset;
-        const std::uint8_t *b = after.data() + offset;
-        if (std::equal(a, a + width, b))
-            continue;
-        top = std::min(top, y);
-        bottom = y;
-        int x = 0;
-        while (a[x] == b[x])
-            ++x;
-        left = std::min(left, x);
-        x = width - 1;
-        while (a[x] == b[x])
-            --x;
-        right = std::max(right, x);
-    }
-    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-std::vector<std::uint8_t> cutOut(const std::vector<std::uint8_t> &frame, int width, QRect area)
-{
-    std::vector<std::uint8_t> indices;
-    indices.reserve(std::size_t(area.width()) * std::size_t(area.height()));
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto begin = frame.begin() + std::ptrdiff_t(y) * width + area.left();
-        indices.insert(indices.end(), begin, begin + area.width());
-    }
-    return indices;
-}
-
-// Bytes that a frame takes in a file; only compared with another frame's of the same picture.
-qsizetype encodedSize(const GifFrame &frame, int width, int height)
-{
-    GifPicture alone;
-    alone.width = width;
-    alone.height = height;
-    alone.frames.push_back(frame);
-    return encodeGif(alone).size();
-}
-
-} // namespace
-
-std::vector<GifFrame> changedRectangles(const std::vector<std::vector<std::uint8_t>> &frames,
-    const std::vector<int> &delays, int width, int height, int transparentIndex)
-{
-    std::vector<GifFrame> result;
-    const auto pixels = std::size_t(width) * std::size_t(height);
-    for (std::size_t f = 0; f < frames.size(); ++f) {
-        if (frames[f].size() != pixels)
-            return {};
-        GifFrame frame;
-        if (frames.size() > 1 || f < delays.size())
-            frame.control = GifFrameControl {f < delays.size() ? delays[f] : 0, 1, -1};
-        if (f == 0) {
-            frame.indices = frames[f];
-            result.push_back(std::move(frame));
-            continue;
-        }
-        // A frame that changes nothing still needs a pixel to carry its delay.
-        QRect area = changedArea(frames[f - 1], frames[f], width, height);
-        if (area.isEmpty())
-            area = QRect(0, 0, 1, 1);
-        frame.area = area;
-        frame.indices = cutOut(frames[f], width, area);
-        if (transparentIndex >= 0) {
-            GifFrame holes = frame;
-            const std::vector<std::uint8_t> before = cutOut(frames[f - 1], width, area);
-            for (std::size_t i = 0; i < holes.indices.size(); ++i) {
-                if (holes.indices[i] == before[i])
-                    holes.indices[i] = std::uint8_t(transparentIndex);
-            }
-            holes.control->transparentIndex = transparentIndex;
-            if (encodedSize(holes, width, height) < encodedSize(frame, width, height))
-                frame = std::move(holes);
-        }
-        result.push_back(std::move(frame));
-    }
-    return result;
 }
 
 } // namespace imaging

@@ -25,6 +25,9 @@ struct GifFrame
     std::optional<GifFrameControl> control;
     // Where the frame sits on the picture; an empty area covers the whole picture.
     QRect area;
+    // The frame's own colour table, written with the fewest entries, a power of two, that hold
+    // it; empty for the picture's. Its indices must fall within that table.
+    QList<QRgb> palette;
 };
 
 struct GifPicture
@@ -41,13 +44,5 @@ struct GifPicture
 // Encodes as GIF89a with giflib; empty on failure, also for a frame whose area leaves the
 // picture or does not match its count of indices.
 QByteArray encodeGif(const GifPicture &picture);
-
-// The frames of an animation, each a whole picture of width × height, stored as a GIF stores
-// them best: the first whole, each later one as the smallest rectangle around the pixels that
-// differ from the frame before, drawn over it (disposal 1), with the pixels inside that did not
-// change given as the transparent index where that makes the frame smaller. transparentIndex is
-// an entry that no frame uses, or -1 for none.
-std::vector<GifFrame> changedRectangles(const std::vector<std::vector<std::uint8_t>> &frames,
-    const std::vector<int> &delaysCentiseconds, int width, int height, int transparentIndex);
 
 } // namespace imaging

@@ -149,6 +149,37 @@ std::vector<QRgb> medianCut(std::vector<Entry> entries, int wanted)
     return colours;
 }
 
+// Moves each colour to the mean of the histogram's colours nearest to it, as long as that
+// changes anything.
+void refine(const std::vector<Entry> &entries, std::vector<QRgb> &colours, int rounds)
+{
+    for (int round = 0; round < rounds && !colours.empty(); ++round) {
+        NearestColour nearest(QList<QRgb>(colours.begin(), colours.end()));
+        std::vector<std::array<double, 3>> sums(colours.size());
+        std::vector<double> weights(colours.size());
+        for (const Entry &entry : entries) {
+            const auto i = std::size_t(nearest(qRgb(entry.rgb[0], entry.rgb[1], entry.rgb[2])));
+            const double n = double(entry.count);
+            for (int c = 0; c < 3; ++c)
+                sums[i][c] += entry.rgb[c] * n;
+            weights[i] += n;
+        }
+        bool moved = false;
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            if (weights[i] <= 0)
+                continue;
+            auto channel = [&](int c) {
+                return std::clamp(int(sums[i][c] / weights[i] + 0.5), 0, 255);
+            };
+            const QRgb mean = qRgb(channel(0), channel(1), channel(2));
+            moved = moved || mean != colours[i];
+            colours[i] = mean;
+        }
+        if (!moved)
+            break;
+    }
+}
+
 // The picture's colours with their counts, in ascending order of colour, leaving out the exact
 // ones. Sorting a copy of the pixels gives the same order as an ordered map, in a fraction of
 // its time.
@@ -186,8 +217,8 @@ IndexedPicture quantize(const QImage &picture, const QuantizeOptions &options)
     result.width = source.width();
     result.height = source.height();
 
-    const int computed
-        = PaletteSize - int(options.exactColours.size()) - (options.keepLastEntryFree ? 1 : 0);
+    const int computed = std::clamp(options.entries, 1, PaletteSize)
+        - int(options.exactColours.size()) - (options.keepLastEntryFree ? 1 : 0);
     std::vector<std::pair<QRgb, int>> exactIndex;
     for (qsizetype i = 0; i < options.exactColours.size(); ++i)
         exactIndex.emplace_back(options.exactColours[i] | 0xff000000u, computed + int(i));
@@ -207,12 +238,15 @@ IndexedPicture quantize(const QImage &picture, const QuantizeOptions &options)
     for (const auto &[colour, count] : histogram)
         entries.push_back({channels(colour), count});
 
-    const std::vector<QRgb> colours = medianCut(entries, computed);
-    result.palette.fill(qRgb(0, 0, 0), PaletteSize);
+    std::vector<QRgb> colours = medianCut(entries, computed);
+    refine(entries, colours, options.refinementRounds);
+    result.palette.fill(qRgb(0, 0, 0), std::clamp(options.entries, 1, PaletteSize));
     for (std::size_t i = 0; i < colours.size(); ++i)
         result.palette[qsizetype(i)] = colours[i];
     for (const auto &[colour, index] : exactIndex)
         result.palette[index] = colour;
+    if (options.paletteOnly)
+        return result;
 
     // Every colour of the picture by its index: the exact ones as given, the others nearest
     // among the computed colours only.

@@ -10,7 +10,7 @@
 
 namespace imaging {
 
-// A picture reduced to a 256-entry palette, one index per pixel in row order.
+// A picture reduced to a palette of at most 256 entries, one index per pixel in row order.
 struct IndexedPicture
 {
     int width = 0;
@@ -21,11 +21,20 @@ struct IndexedPicture
 
 struct QuantizeOptions
 {
+    // Entries of the palette, at most 256.
+    int entries = 256;
     // Colours that must come out exactly: pixels of these colours keep them, and no other
     // pixel is mapped onto them. They sit right after the computed colours.
     QList<QRgb> exactColours;
     // Leaves the last palette entry to no pixel at all, so it can serve as the transparent one.
     bool keepLastEntryFree = false;
+    // Rounds of moving each computed colour to the mean of the colours mapped to it after the
+    // cut. The cut puts each colour at the mean of its box, but the mapping sends every colour
+    // to the nearest entry, across the boxes' walls; a round brings the entries to what is
+    // mapped to them, which lowers the picture's error (up to rounding to whole levels).
+    int refinementRounds = 0;
+    // Leaves the indices empty, for a caller that maps the pixels itself.
+    bool paletteOnly = false;
 };
 
 // Variance-splitting median cut, kept free of unstable sorts and hash orders so the same

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -76,19 +77,44 @@ Difference difference(const QImage &a, const QImage &b, QRect region)
     return result;
 }
 
-// Share of the pixels outside the avatar box that kept their colour exactly.
-double exactOutsideAvatar(const QImage &a, const QImage &b)
+// The least PSNR of the card around the avatar in a GIF: no one can tell it from the card.
+constexpr double AroundPsnrFloor = 52.0;
+
+// PSNR of a picture against the card it shows, over the pixels inside or outside a box.
+double psnr(const QImage &shown, const QImage &card, QRect box, bool inside)
 {
-    int same = 0, all = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (FirstTemplateAvatarBox.contains(x, y))
+    double squares = 0, samples = 0;
+    for (int y = 0; y < card.height(); ++y) {
+        for (int x = 0; x < card.width(); ++x) {
+            if (box.contains(x, y) != inside)
                 continue;
-            ++all;
-            same += (a.pixel(x, y) & 0xffffff) == (b.pixel(x, y) & 0xffffff);
+            const QRgb p = shown.pixel(x, y), q = card.pixel(x, y);
+            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                squares += double(d) * d;
+            samples += 3;
         }
     }
-    return double(same) / all;
+    return squares == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * samples / squares);
+}
+
+double psnrAroundAvatar(const QImage &shown, const QImage &card, QRect box = FirstTemplateAvatarBox)
+{
+    return psnr(shown, card, box, false);
+}
+
+// Pixels outside the avatar box whose colour the palette holds but that are shown otherwise.
+int heldColoursShownOtherwise(
+    const QImage &shown, const QImage &card, QRect box, const QList<QRgb> &palette)
+{
+    int wrong = 0;
+    for (int y = 0; y < card.height(); ++y) {
+        for (int x = 0; x < card.width(); ++x) {
+            const QRgb colour = card.pixel(x, y) | 0xff000000u;
+            wrong += !box.contains(x, y) && palette.contains(colour)
+                && (shown.pixel(x, y) | 0xff000000u) != colour;
+        }
+    }
+    return wrong;
 }
 
 // A small animated GIF of solid frames, each with its own delay.
@@ -173,19 +199,20 @@ GiflibFrames framesByGiflib(const QByteArray &gif)
     return result;
 }
 
-// The reduced card's frames in their colours.
+// The reduced card's frames in their colours, each later one drawn over the one before.
 std::vector<QImage> framesOf(const IndexedCard &card)
 {
     std::vector<QImage> frames;
-    for (const auto &indices : card.frames) {
-        QImage frame(card.size, QImage::Format_RGB32);
+    QImage screen(card.size, QImage::Format_RGB32);
+    for (const IndexedFrame &indexed : card.frames) {
         for (int y = 0; y < card.size.height(); ++y) {
             for (int x = 0; x < card.size.width(); ++x) {
-                const auto index = indices[std::size_t(y * card.size.width() + x)];
-                frame.setPixel(x, y, card.palette.at(index) | 0xff000000u);
+                const auto index = indexed.indices[std::size_t(y * card.size.width() + x)];
+                if (index != indexed.transparentIndex)
+                    screen.setPixel(x, y, indexed.palette.at(index) | 0xff000000u);
             }
         }
-        frames.push_back(frame);
+        frames.push_back(screen.copy());
     }
     return frames;
 }
@@ -290,7 +317,7 @@ TEST_F(CardFormats, TheBuiltInAvatarGivesAnAnimatedCardThatLoops)
                 avatar.read().scaled(FirstTemplateAvatarBox.size(), Qt::IgnoreAspectRatio,
                     Qt::SmoothTransformation));
         }
-        EXPECT_GT(exactOutsideAvatar(frame, card), 0.97) << i;
+        EXPECT_GE(psnrAroundAvatar(frame, card), AroundPsnrFloor) << i;
         EXPECT_LT(difference(frame, card, QRect(0, 0, 300, 140).adjusted(104, 0, 0, 0)).mean, 1.0);
         EXPECT_LT(difference(frame, expected, FirstTemplateAvatarBox).mean, 6.0) << i;
     }
@@ -326,7 +353,7 @@ TEST_F(CardFormats, AStillAvatarGivesOneFrameOfTheCard)
     const Decoded gif = decodeAll(dir.filePath("still-card.gif"));
     ASSERT_EQ(gif.frames.size(), 1u);
     EXPECT_EQ(gif.frames[0].pixel(56, 76), qRgb(255, 0, 0));
-    EXPECT_GT(exactOutsideAvatar(gif.frames[0], card), 0.97);
+    EXPECT_GE(psnrAroundAvatar(gif.frames[0], card), AroundPsnrFloor);
     EXPECT_LT(difference(gif.frames[0], card, gif.frames[0].rect()).mean, 1.0);
 }
 
@@ -342,7 +369,7 @@ TEST_F(CardFormats, AnAvatarThatCannotBeReadAnimatedStillSavesTheCard)
         EXPECT_FALSE(save("fallback.gif", 3).isEmpty()) << qPrintable(avatar);
         const Decoded gif = decodeAll(dir.filePath("fallback.gif"));
         ASSERT_FALSE(gif.frames.empty());
-        EXPECT_GT(exactOutsideAvatar(gif.frames[0], card), 0.97);
+        EXPECT_GE(psnrAroundAvatar(gif.frames[0], card), AroundPsnrFloor);
     }
     EXPECT_TRUE(host.messages.isEmpty());
 }
@@ -423,8 +450,13 @@ TEST_F(CardFormats, EveryFrameOfTheAnimatedCardIsTheCardComposedForIt)
         EXPECT_EQ(read.frames, expected) << selection;
         for (std::size_t i = 1; i < read.areas.size(); ++i)
             EXPECT_TRUE(box.contains(read.areas[i])) << i;
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            EXPECT_GT(exactOutsideAvatar(expected[i], card.frames[i]), 0.97) << i;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_GE(psnrAroundAvatar(expected[i], card.frames[i], box), AroundPsnrFloor) << i;
+            EXPECT_EQ(heldColoursShownOtherwise(
+                          expected[i], card.frames[i], box, reduced.frames.front().palette),
+                0)
+                << i;
+        }
     }
 }
 
@@ -483,14 +515,230 @@ TEST(CardGif, TheAvatarStaysStillWhereItDoesNotMove)
         frames.push_back(card);
     }
     const IndexedCard reduced = reduceCard(frames, box);
+    ASSERT_EQ(reduced.frames.size(), 3u);
+    // What did not move is left as it was shown: transparent in the later frames.
     const QRect still = box.adjusted(0, 8, 0, 0);
     for (int y = still.top(); y <= still.bottom(); ++y) {
         for (int x = still.left(); x <= still.right(); ++x) {
             const auto i = std::size_t(y * 300 + x);
-            ASSERT_EQ(reduced.frames[1][i], reduced.frames[0][i]) << x << "," << y;
-            ASSERT_EQ(reduced.frames[2][i], reduced.frames[0][i]) << x << "," << y;
+            for (std::size_t f : {1u, 2u}) {
+                ASSERT_EQ(reduced.frames[f].indices[i], reduced.frames[f].transparentIndex)
+                    << f << ": " << x << "," << y;
+            }
         }
     }
+}
+
+namespace {
+
+// Cards of 300 × 140 for the GIF's tests, with the avatar box of the first template.
+QImage cardBackground(const char *kind)
+{
+    QImage card(300, 140, QImage::Format_RGB32);
+    if (QByteArray(kind) == "close shades") {
+        // 300 colours, each next to one a step away: like the templates' gradients.
+        for (int y = 0; y < card.height(); ++y) {
+            for (int x = 0; x < card.width(); ++x)
+                card.setPixel(x, y, qRgb(40 + x % 150, 80 + x / 150 * 60, 160));
+        }
+    } else {
+        // Broad bands of a few colours, and six colours far from all others in dots of four
+        // pixels, as thin lines of text are: too rare to count, too far off to be merged.
+        const QRgb bands[] = {qRgb(250, 250, 245), qRgb(30, 40, 90), qRgb(200, 60, 40)};
+        for (int y = 0; y < card.height(); ++y) {
+            for (int x = 0; x < card.width(); ++x)
+                card.setPixel(x, y, bands[y * 3 / card.height()]);
+        }
+        const QColor text[] = {Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta, Qt::yellow};
+        QPainter painter(&card);
+        for (int i = 0; i < 18; ++i)
+            painter.fillRect(QRect(110 + (i % 6) * 30, 10 + (i / 6) * 45, 2, 2), text[i % 6]);
+    }
+    return card;
+}
+
+void drawAvatar(QImage &card, QRect box, const char *kind, int frame)
+{
+    if (QByteArray(kind) == "smooth") {
+        QPainter painter(&card);
+        QRadialGradient face(box.center() + QPoint(frame * 3, 0), 70);
+        face.setColorAt(0, QColor(255, 228, 204));
+        face.setColorAt(1, QColor(122, 58, 32));
+        painter.fillRect(box, face);
+        return;
+    }
+    QRandomGenerator noise(quint32(7 + frame));
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const int base = (x - box.left()) * 2;
+            card.setPixel(x, y,
+                qRgb(std::clamp(base + noise.bounded(-40, 40), 0, 255),
+                    std::clamp(120 + noise.bounded(-40, 40), 0, 255),
+                    std::clamp(255 - base + noise.bounded(-40, 40), 0, 255)));
+        }
+    }
+}
+
+} // namespace
+
+TEST(CardGif, TheTemplateStaysWithinItsBoundAndTheAvatarTakesTheRest)
+{
+    const QRect box(12, 32, 90, 90);
+    struct Case
+    {
+        const char *background;
+        const char *avatar;
+        double avatarFloor;
+        double aroundFloor;
+    };
+    const Case cases[] = {
+        {"close shades", "smooth", 55, AroundPsnrFloor},
+        {"close shades", "noisy", 30, AroundPsnrFloor},
+        // Colours too rare to keep are kept when merging them would be seen.
+        {"far colours", "smooth", 55, 99},
+        {"far colours", "noisy", 30, 99},
+    };
+    for (const Case &c : cases) {
+        QImage card = cardBackground(c.background);
+        drawAvatar(card, box, c.avatar, 0);
+        const std::vector<QImage> shown = framesByQt(encodeCardGif({card}, {}, box));
+        ASSERT_EQ(shown.size(), 1u) << c.background << ", " << c.avatar;
+        EXPECT_GE(psnr(shown[0], card, box, true), c.avatarFloor)
+            << c.background << ", " << c.avatar;
+        EXPECT_GE(psnrAroundAvatar(shown[0], card, box), c.aroundFloor)
+            << c.background << ", " << c.avatar;
+        const IndexedCard reduced = reduceCard({card}, box);
+        EXPECT_EQ(heldColoursShownOtherwise(shown[0], card, box, reduced.frames[0].palette), 0)
+            << c.background << ", " << c.avatar;
+    }
+}
+
+TEST(CardGif, AnAnimatedCardSharesOnePaletteAndStoresWhatChanged)
+{
+    const QRect box(12, 32, 90, 90);
+    std::vector<QImage> frames;
+    for (int f = 0; f < 3; ++f) {
+        QImage card = cardBackground("close shades");
+        drawAvatar(card, box, f == 1 ? "smooth" : "noisy", f);
+        frames.push_back(card);
+    }
+    // The last frame changes only a patch, to one colour.
+    const QRect patch(box.topLeft() + QPoint(10, 10), QSize(4, 4));
+    {
+        QImage card = frames.back();
+        QPainter(&card).fillRect(patch, Qt::yellow);
+        frames.push_back(card);
+    }
+    const QByteArray gif = encodeCardGif(frames, std::vector<int>(frames.size(), 10), box);
+    const std::vector<QImage> shown = framesByQt(gif);
+    ASSERT_EQ(shown.size(), frames.size());
+    const GiflibFrames read = framesByGiflib(gif);
+    EXPECT_EQ(read.frames, shown);
+    EXPECT_EQ(shown, framesOf(reduceCard(frames, box)));
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        EXPECT_GE(psnr(shown[f], frames[f], box, true), 30) << f;
+        EXPECT_GE(psnrAroundAvatar(shown[f], frames[f], box), AroundPsnrFloor) << f;
+    }
+    EXPECT_EQ(shown[3].pixel(patch.topLeft() + QPoint(1, 1)), qRgb(255, 255, 0));
+    ASSERT_EQ(read.areas.size(), 4u);
+    EXPECT_TRUE(patch.contains(read.areas[3])) << "only the patch is stored";
+
+    // One table for all frames, written once; its last entry is only ever the transparent one.
+    QBuffer buffer;
+    buffer.setData(gif);
+    buffer.open(QIODevice::ReadOnly);
+    int error = 0;
+    GifFileType *file = DGifOpen(&buffer, readFromBuffer, &error);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(DGifSlurp(file), GIF_OK);
+    ASSERT_EQ(file->ImageCount, 4);
+    ASSERT_NE(file->SColorMap, nullptr);
+    EXPECT_EQ(file->SColorMap->ColorCount, 256);
+    for (int i = 0; i < file->ImageCount; ++i) {
+        const SavedImage &image = file->SavedImages[i];
+        EXPECT_EQ(image.ImageDesc.ColorMap, nullptr) << i;
+        GraphicsControlBlock control {};
+        ASSERT_EQ(DGifSavedExtensionToGCB(file, i, &control), GIF_OK) << i;
+        EXPECT_EQ(control.TransparentColor, i == 0 ? NO_TRANSPARENT_COLOR : 255) << i;
+        const int pixels = image.ImageDesc.Width * image.ImageDesc.Height;
+        if (i == 0) {
+            EXPECT_EQ(std::count(image.RasterBits, image.RasterBits + pixels, 255), 0);
+        }
+    }
+    DGifCloseFile(file, &error);
+}
+
+TEST(CardGif, APixelThatChangesWithinItsEntryIsNotStoredAgain)
+{
+    // The second frame lifts every avatar pixel's blue by one level: a change the palette's
+    // steps mostly cannot show, so most of those pixels keep the entry they showed.
+    const QRect box(12, 32, 90, 90);
+    QImage first = cardBackground("far colours");
+    drawAvatar(first, box, "noisy", 0);
+    QImage second = first;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb p = first.pixel(x, y);
+            second.setPixel(x, y, qRgb(qRed(p), qGreen(p), std::min(qBlue(p) + 1, 255)));
+        }
+    }
+    const std::vector<QImage> frames {first, second};
+    const IndexedCard reduced = reduceCard(frames, box);
+    ASSERT_EQ(reduced.frames.size(), 2u);
+    const auto &later = reduced.frames[1];
+    const auto stored = std::count_if(later.indices.begin(), later.indices.end(),
+        [&](std::uint8_t index) { return index != later.transparentIndex; });
+    EXPECT_LT(stored, box.width() * box.height() / 4);
+    const QByteArray gif = encodeCardGif(frames, {10, 10}, box);
+    EXPECT_EQ(framesByQt(gif), framesOf(reduced));
+}
+
+TEST(Quantizer, RefiningTheCutLowersTheError)
+{
+    // Squared error of the picture in its reduced colours.
+    auto errorOf = [](const QImage &picture, const imaging::IndexedPicture &reduced) {
+        double sum = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                const QRgb q
+                    = reduced.palette.at(reduced.indices[std::size_t(y * picture.width() + x)]);
+                for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                    sum += double(d) * d;
+            }
+        }
+        return sum;
+    };
+    for (const char *kind : {"smooth", "noisy"}) {
+        QImage picture(90, 90, QImage::Format_RGB32);
+        drawAvatar(picture, picture.rect(), kind, 0);
+        imaging::QuantizeOptions options;
+        options.entries = 64;
+        const double cut = errorOf(picture, imaging::quantize(picture, options));
+        options.refinementRounds = 2;
+        const imaging::IndexedPicture refined = imaging::quantize(picture, options);
+        EXPECT_EQ(refined.palette.size(), 64) << kind;
+        EXPECT_LT(errorOf(picture, refined), cut) << kind;
+        options.paletteOnly = true;
+        const imaging::IndexedPicture paletteOnly = imaging::quantize(picture, options);
+        EXPECT_EQ(paletteOnly.palette, refined.palette) << kind;
+        EXPECT_TRUE(paletteOnly.indices.empty()) << kind;
+    }
+}
+
+TEST(CardGif, AFramesIndicesMustFallWithinItsOwnTable)
+{
+    imaging::GifPicture gif;
+    gif.width = 2;
+    gif.height = 1;
+    gif.palette.fill(qRgb(0, 0, 0), 256);
+    imaging::GifFrame frame;
+    frame.palette = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    frame.indices = {3, 1};
+    gif.frames.push_back(frame);
+    EXPECT_FALSE(imaging::encodeGif(gif).isEmpty()) << "a table of three is written with four";
+    gif.frames.front().indices = {4, 1};
+    EXPECT_TRUE(imaging::encodeGif(gif).isEmpty());
 }
 
 TEST(CardGif, DitheringKeepsTheMeanColourWherePlainMappingMakesBands)
