@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build ccache g++ pkg-config clang-format
-  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev libfontconfig-dev
   libgif-dev libfluidsynth-dev libpulse-dev libasound2-dev timgm6mb-soundfont fonts-arphic-uming
   libgtest-dev libbenchmark-dev qt6-svg-dev
   libpng-dev libjpeg62-turbo-dev libstb-dev libwebp-dev libheif-dev libtiff-dev zlib1g-dev
