@@ -3,7 +3,6 @@ set(NAMECARD_IMAGING_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/bmpreader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/boxreducer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gifwriter.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/heifdecoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpegheader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpegwriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture.cpp
@@ -11,9 +10,10 @@ set(NAMECARD_IMAGING_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/pictureplan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pngreader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/quantizer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/svgdecoder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tiffdecoder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/webpdecoder.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/../modules/pictures/heifdecoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../modules/pictures/svgdecoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../modules/pictures/tiffdecoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../modules/pictures/webpdecoder.cpp)
 
 # The libraries the decoders are built on, for the library and the fuzz target alike.
 find_package(PNG REQUIRED)
