@@ -1,7 +1,8 @@
 #include "avatarframes.h"
 
+#include "formatdecoders.h"
 #include "picture.h"
-#include "webpdecoder.h"
+#include "pictureformats.h"
 
 #include <QDeadlineTimer>
 #include <QIODevice>
@@ -38,9 +39,13 @@ AvatarFrames readAvatarFrames(QIODevice *device, QSize box, const FrameBudget &b
     AvatarFrames result;
     if (box.isEmpty())
         return result;
-    // An animated WebP comes from libwebp, which draws each frame onto the whole canvas.
+    // An animated WebP comes from libwebp, which draws each frame onto the whole canvas; it has
+    // no frames when the pictures module is missing.
     if (imaging::isWebp(device->peek(12))) {
-        imaging::WebpFrames webp = imaging::readWebpFrames(
+        const imaging::FormatDecoders *decoders = imaging::formatDecoders();
+        if (!decoders)
+            return result;
+        imaging::WebpFrames webp = decoders->readWebpFrames(
             device->readAll(), box, budget.maxFrames, budget.maxSide, budget.maxTotalPixels);
         result.frames = std::move(webp.frames);
         for (const int delayMs : webp.delaysMs)

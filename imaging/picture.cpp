@@ -48,6 +48,8 @@ PictureProblem problemOf(DecodeProblem problem)
         return PictureProblem::Damaged;
     case DecodeProblem::TooSlow:
         return PictureProblem::TooSlow;
+    case DecodeProblem::Unsupported:
+        return PictureProblem::UnsupportedFormat;
     }
     return PictureProblem::Damaged;
 }

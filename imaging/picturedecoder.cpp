@@ -1,12 +1,10 @@
 #include "picturedecoder.h"
 
 #include "bmpreader.h"
-#include "heifdecoder.h"
+#include "formatdecoders.h"
+#include "pictureformats.h"
 #include "pictureplan.h"
 #include "pngreader.h"
-#include "svgdecoder.h"
-#include "tiffdecoder.h"
-#include "webpdecoder.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -130,18 +128,20 @@ QImage decodePicture(
         const std::optional<DecodePlan> plan = planDecode(*kind, bytes, drawnSize, budget, &why);
         if (!plan)
             return {};
+        // There is a plan for the pictures module's formats only once it is loaded, and it is
+        // asked for only by them: the others never load it.
         switch (*kind) {
         case PictureKind::Png:
             return decodePng(bytes, budget.time, &why, drawnSize);
         case PictureKind::Webp:
-            return decodeWebp(bytes, plan->scaledTo, budget.time, why);
+            return formatDecoders()->decodeWebp(bytes, plan->scaledTo, budget.time, why);
         case PictureKind::Heif:
-            return decodeHeif(bytes, drawnSize, why);
+            return formatDecoders()->decodeHeif(bytes, drawnSize, why);
         case PictureKind::Tiff:
-            return decodeTiff(bytes, drawnSize, budget.time, why);
+            return formatDecoders()->decodeTiff(bytes, drawnSize, budget.time, why);
         case PictureKind::Svg: {
             const std::optional<QByteArray> text = svgText(bytes, SvgTextLimit);
-            return text ? renderSvg(*text, drawnSize, why) : QImage();
+            return text ? formatDecoders()->renderSvg(*text, drawnSize, why) : QImage();
         }
         case PictureKind::Bmp:
             if (const std::optional<PlainBmp> plain = readPlainBmp(bytes);

@@ -48,6 +48,8 @@ enum class DecodeProblem {
     Damaged,
     // The decode ran past the budget's time.
     TooSlow,
+    // A format whose decoder is missing: the pictures module was not found.
+    Unsupported,
 };
 
 // The first frame of a PNG, JPEG, GIF, BMP, WebP, AVIF, HEIC, TIFF (first page), SVG or SVGZ

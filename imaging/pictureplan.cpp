@@ -2,12 +2,10 @@
 
 #include "bmpreader.h"
 #include "bytereader.h"
-#include "heifdecoder.h"
+#include "formatdecoders.h"
 #include "jpegheader.h"
+#include "pictureformats.h"
 #include "pngreader.h"
-#include "svgdecoder.h"
-#include "tiffdecoder.h"
-#include "webpdecoder.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -138,7 +136,7 @@ std::optional<DecodePlan> planBmp(const QByteArray &bytes, QSize drawnSize, cons
 
 std::optional<DecodePlan> planWebp(const QByteArray &bytes, QSize drawnSize, const DecodeBudget &)
 {
-    const std::optional<WebpHeader> header = readWebpHeader(bytes);
+    const std::optional<WebpHeader> header = formatDecoders()->readWebpHeader(bytes);
     if (!header)
         return std::nullopt;
     DecodePlan plan;
@@ -161,7 +159,7 @@ std::optional<DecodePlan> planWebp(const QByteArray &bytes, QSize drawnSize, con
 
 std::optional<DecodePlan> planHeif(const QByteArray &bytes, QSize, const DecodeBudget &)
 {
-    const std::optional<HeifHeader> header = readHeifHeader(bytes);
+    const std::optional<HeifHeader> header = formatDecoders()->readHeifHeader(bytes);
     if (!header)
         return std::nullopt;
     DecodePlan plan;
@@ -174,7 +172,7 @@ std::optional<DecodePlan> planHeif(const QByteArray &bytes, QSize, const DecodeB
 
 std::optional<DecodePlan> planTiff(const QByteArray &bytes, QSize drawnSize, const DecodeBudget &)
 {
-    const std::optional<TiffHeader> header = readTiffHeader(bytes);
+    const std::optional<TiffHeader> header = formatDecoders()->readTiffHeader(bytes);
     if (!header)
         return std::nullopt;
     DecodePlan plan;
@@ -241,6 +239,25 @@ std::optional<DecodePlan> planIco(const QByteArray &bytes, QSize, const DecodeBu
     return plan;
 }
 
+// The formats whose decoders, header readers included, are the pictures module's.
+bool needsModule(PictureKind kind)
+{
+    switch (kind) {
+    case PictureKind::Webp:
+    case PictureKind::Heif:
+    case PictureKind::Tiff:
+    case PictureKind::Svg:
+        return true;
+    case PictureKind::Gif:
+    case PictureKind::Jpeg:
+    case PictureKind::Png:
+    case PictureKind::Bmp:
+    case PictureKind::Ico:
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<PictureKind> kindOf(const QByteArray &bytes)
@@ -269,6 +286,14 @@ std::optional<PictureKind> kindOf(const QByteArray &bytes)
 std::optional<DecodePlan> planDecode(PictureKind kind, const QByteArray &bytes, QSize drawnSize,
     const DecodeBudget &budget, DecodeProblem *problem)
 {
+    const auto refuse = [&](DecodeProblem why) {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
+    // The module is loaded here, on the decoding thread, the first time one of its formats comes.
+    if (needsModule(kind) && !formatDecoders())
+        return refuse(DecodeProblem::Unsupported);
     std::optional<DecodePlan> plan;
     switch (kind) {
     case PictureKind::Jpeg:
@@ -299,11 +324,6 @@ std::optional<DecodePlan> planDecode(PictureKind kind, const QByteArray &bytes, 
         plan = planIco(bytes, drawnSize, budget);
         break;
     }
-    const auto refuse = [&](DecodeProblem why) {
-        if (problem)
-            *problem = why;
-        return std::nullopt;
-    };
     if (!plan || plan->declared.isEmpty())
         return refuse(DecodeProblem::Damaged);
     plan->kind = kind;

@@ -138,11 +138,13 @@ TEST_F(StartAndTuneTest, WebViewAndTuneComeOnlyAfterTheFirstCardIsOnScreen)
     EXPECT_EQ(webViewBeforeSound->load(), 1);
 
     // Nothing the first card does not need: not the web view's module nor the web engine under
-    // it, and of Qt's image plugins only the readers of the card's GIF backgrounds and the
-    // preview's JPEG ground (the window icon is read without one).
+    // it, not the decoders of the rarer avatar formats, and of Qt's image plugins only the readers
+    // of the card's GIF backgrounds and the preview's JPEG ground (the window icon is read without
+    // one).
     for (const QString &path : recorder.loadedForTheFirstCard()) {
         const QString library = QFileInfo(path).fileName();
-        EXPECT_FALSE(library.startsWith("libnamecard_web") || library.startsWith("libQt6WebEngine"))
+        EXPECT_FALSE(library.startsWith("libnamecard_web") || library.startsWith("libQt6WebEngine")
+            || library.startsWith("libnamecard_pictures"))
             << path.toStdString() << " was loaded before the first card was on screen";
         if (path.contains("/imageformats/")) {
             EXPECT_TRUE(library == "libqgif.so" || library == "libqjpeg.so")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "picturedecoder.h"
+#include "picturemodule.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -9,15 +10,6 @@
 
 namespace imaging {
 
-// HEIC and AVIF, the HEIF containers phones and web pages use, known from the file's brand.
-bool isHeif(const QByteArray &bytes);
-
-struct HeifHeader
-{
-    // The primary picture's size as shown, turned upright.
-    QSize size;
-    bool alpha = false;
-};
 // Reads the container's boxes only; nothing is decoded.
 std::optional<HeifHeader> readHeifHeader(const QByteArray &bytes);
 

@@ -1,18 +1,17 @@
-#include "svgdecoder.h"
+#include "pictureformats.h"
 
-#include <QPainter>
-#include <QRegularExpression>
-#include <QSvgRenderer>
+#include "bytereader.h"
+
+#include <QChar>
+#include <algorithm>
 #include <zlib.h>
 
 namespace imaging {
 
 namespace {
 
-// The first element is looked for this far into the document.
-constexpr qsizetype LeadBytes = 4096;
-// A document without a size of its own is drawn at most this large.
-constexpr int LargestSide = 2048;
+// The first element of an SVG document is looked for this far into it.
+constexpr qsizetype SvgLeadBytes = 4096;
 
 bool isGzip(const QByteArray &bytes)
 {
@@ -41,7 +40,7 @@ std::optional<QByteArray> inflated(
         stream.avail_out = uInt(room);
         status = inflate(&stream, Z_NO_FLUSH);
         out.resize(at + room - qsizetype(stream.avail_out));
-        if (leadOnly && out.size() >= LeadBytes)
+        if (leadOnly && out.size() >= SvgLeadBytes)
             break;
     }
     inflateEnd(&stream);
@@ -61,31 +60,42 @@ bool startsAsSvg(const QByteArray &text)
 {
     // After a byte-order mark and white space comes markup, and the root element soon after the
     // XML declaration, a doctype or comments.
-    const QByteArray lead = text.left(LeadBytes);
+    const QByteArray lead = text.left(SvgLeadBytes);
     qsizetype at = lead.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (at < lead.size() && QChar::isSpace(uchar(lead[at])))
         ++at;
     return at < lead.size() && lead[at] == '<' && lead.indexOf("<svg", at) >= 0;
 }
 
-// Pictures are the one thing the renderer would load from elsewhere: a file, or an embedded
-// picture decoded outside every budget here. They are dropped, element and all.
-QByteArray withoutPictures(const QByteArray &text)
+} // namespace
+
+bool isWebp(const QByteArray &bytes)
 {
-    static const QRegularExpression picture(
-        QStringLiteral(R"(<(?:[\w-]+:)?image\b(?:[^>]*/>|.*?</(?:[\w-]+:)?image\s*>))"),
-        QRegularExpression::DotMatchesEverythingOption);
-    QString document = QString::fromUtf8(text);
-    document.remove(picture);
-    return document.toUtf8();
+    return bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
 }
 
-} // namespace
+bool isHeif(const QByteArray &bytes)
+{
+    // An ISO media file opens with its "ftyp" box; the major brand names the kind.
+    const ByteReader header(bytes);
+    if (!header.has(0, 12) || bytes.mid(4, 4) != "ftyp")
+        return false;
+    static const QByteArray Brands[]
+        = {"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1", "avif", "avis"};
+    const QByteArray major = bytes.mid(8, 4);
+    return std::find(std::begin(Brands), std::end(Brands), major) != std::end(Brands);
+}
+
+bool isTiff(const QByteArray &bytes)
+{
+    return bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4))
+        || bytes.startsWith(QByteArray("II+\0", 4)) || bytes.startsWith(QByteArray("MM\0+", 4));
+}
 
 bool isSvg(const QByteArray &bytes)
 {
     if (isGzip(bytes)) {
-        const std::optional<QByteArray> lead = inflated(bytes, LeadBytes, true);
+        const std::optional<QByteArray> lead = inflated(bytes, SvgLeadBytes, true);
         return lead && startsAsSvg(*lead);
     }
     return startsAsSvg(bytes);
@@ -103,36 +113,6 @@ std::optional<QByteArray> svgText(const QByteArray &bytes, qsizetype maxBytes, b
     if (!text || !startsAsSvg(*text))
         return std::nullopt;
     return text;
-}
-
-QImage renderSvg(const QByteArray &text, QSize drawnSize, DecodeProblem &problem)
-{
-    problem = DecodeProblem::Damaged;
-    QSvgRenderer renderer(withoutPictures(text));
-    if (!renderer.isValid())
-        return {};
-    QSize size = drawnSize;
-    if (size.isEmpty()) {
-        size = renderer.defaultSize();
-        if (size.isEmpty())
-            return {};
-        if (size.width() > LargestSide || size.height() > LargestSide)
-            size.scale(LargestSide, LargestSide, Qt::KeepAspectRatio);
-        size = size.expandedTo(QSize(1, 1));
-    }
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) {
-        problem = DecodeProblem::TooLarge;
-        return {};
-    }
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    // Stretched to the whole picture, as every other avatar is stretched into its box.
-    renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    painter.end();
-    problem = DecodeProblem::None;
-    return image;
 }
 
 } // namespace imaging

@@ -1,14 +1,17 @@
 #pragma once
 
-#include "picturedecoder.h"
-
 #include <QByteArray>
-#include <QImage>
-#include <QSize>
 #include <optional>
 
 namespace imaging {
 
+// The formats whose decoders live in the pictures module, known from their first bytes without
+// loading it (modules/api/picturemodule.h).
+
+bool isWebp(const QByteArray &bytes);
+// HEIC and AVIF, the HEIF containers phones and web pages use, known from the file's brand.
+bool isHeif(const QByteArray &bytes);
+bool isTiff(const QByteArray &bytes);
 // An SVG document, plain or gzip-compressed (SVGZ), known from its first element.
 bool isSvg(const QByteArray &bytes);
 
@@ -16,10 +19,5 @@ bool isSvg(const QByteArray &bytes);
 // maxBytes inflated (and then tooLarge is set) or is no SVG.
 std::optional<QByteArray> svgText(
     const QByteArray &bytes, qsizetype maxBytes, bool *tooLarge = nullptr);
-
-// The document rendered at drawnSize (at its own size when drawnSize is empty), in
-// premultiplied ARGB32. Nothing outside the file is loaded: pictures, linked or embedded, are
-// dropped before rendering.
-QImage renderSvg(const QByteArray &text, QSize drawnSize, DecodeProblem &problem);
 
 } // namespace imaging

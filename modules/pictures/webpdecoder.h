@@ -1,27 +1,16 @@
 #pragma once
 
 #include "picturedecoder.h"
+#include "picturemodule.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <chrono>
 #include <optional>
-#include <vector>
 
 namespace imaging {
 
-// What a WebP file's header says, read without decoding.
-struct WebpHeader
-{
-    // The canvas of an animation, the picture's size otherwise.
-    QSize size;
-    bool animated = false;
-    // A lossless picture is decoded whole before any scaling; a lossy one row by row.
-    bool lossless = false;
-};
-
-bool isWebp(const QByteArray &bytes);
 std::optional<WebpHeader> readWebpHeader(const QByteArray &bytes);
 
 // The first frame, decoded straight at decodedSize (libwebp scales while it decodes), in
@@ -29,13 +18,6 @@ std::optional<WebpHeader> readWebpHeader(const QByteArray &bytes);
 // runs out.
 QImage decodeWebp(const QByteArray &bytes, QSize decodedSize, std::chrono::milliseconds time,
     DecodeProblem &problem);
-
-struct WebpFrames
-{
-    // Each frame of the animation stretched to the box, premultiplied ARGB32.
-    std::vector<QImage> frames;
-    std::vector<int> delaysMs;
-};
 
 // The frames of an animated WebP, each stretched to box, stopping after maxFrames or once
 // maxTotalPixels canvas pixels have been decoded; none when the canvas is larger than maxSide

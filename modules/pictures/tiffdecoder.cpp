@@ -1,6 +1,7 @@
 #include "tiffdecoder.h"
 
 #include "boxreducer.h"
+#include "pictureformats.h"
 
 #include <QDeadlineTimer>
 #include <algorithm>
@@ -85,12 +86,6 @@ Tiff openTiff(MemoryFile &file)
 }
 
 } // namespace
-
-bool isTiff(const QByteArray &bytes)
-{
-    return bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4))
-        || bytes.startsWith(QByteArray("II+\0", 4)) || bytes.startsWith(QByteArray("MM\0+", 4));
-}
 
 std::optional<TiffHeader> readTiffHeader(const QByteArray &bytes)
 {

@@ -1,5 +1,7 @@
 #include "webpdecoder.h"
 
+#include "pictureformats.h"
+
 #include <QDeadlineTimer>
 #include <algorithm>
 #include <webp/decode.h>
@@ -70,11 +72,6 @@ QImage firstFrameOfAnimation(const QByteArray &bytes, QSize decodedSize, DecodeP
 }
 
 } // namespace
-
-bool isWebp(const QByteArray &bytes)
-{
-    return bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
-}
 
 std::optional<WebpHeader> readWebpHeader(const QByteArray &bytes)
 {

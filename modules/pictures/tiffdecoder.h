@@ -1,6 +1,7 @@
 #pragma once
 
 #include "picturedecoder.h"
+#include "picturemodule.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -10,17 +11,6 @@
 
 namespace imaging {
 
-bool isTiff(const QByteArray &bytes);
-
-struct TiffHeader
-{
-    // The first page's size.
-    QSize size;
-    // What libtiff holds at once to give rows: one strip or one row of tiles, decoded.
-    qint64 bufferBytes = 0;
-    // Rows read in one band.
-    int bandRows = 0;
-};
 // Reads the first page's directory; nothing is decoded.
 std::optional<TiffHeader> readTiffHeader(const QByteArray &bytes);
 

@@ -1,7 +1,7 @@
 #include "heifdecoder.h"
 
 #include "boxreducer.h"
-#include "bytereader.h"
+#include "pictureformats.h"
 
 #include <algorithm>
 #include <libheif/heif.h>
@@ -13,7 +13,7 @@ namespace imaging {
 namespace {
 
 // Larger sides are refused by libheif while it reads the container, before any decode.
-constexpr int LargestSide = 16384;
+constexpr int LargestHeifSide = 16384;
 
 struct ContextDeleter
 {
@@ -43,7 +43,7 @@ std::optional<Primary> openPrimary(const QByteArray &bytes)
     Context context(heif_context_alloc());
     if (!context)
         return std::nullopt;
-    heif_context_set_maximum_image_size_limit(context.get(), LargestSide);
+    heif_context_set_maximum_image_size_limit(context.get(), LargestHeifSide);
     if (heif_context_read_from_memory_without_copy(
             context.get(), bytes.constData(), size_t(bytes.size()), nullptr)
             .code
@@ -56,18 +56,6 @@ std::optional<Primary> openPrimary(const QByteArray &bytes)
 }
 
 } // namespace
-
-bool isHeif(const QByteArray &bytes)
-{
-    // An ISO media file opens with its "ftyp" box; the major brand names the kind.
-    const ByteReader header(bytes);
-    if (!header.has(0, 12) || bytes.mid(4, 4) != "ftyp")
-        return false;
-    static const QByteArray Brands[]
-        = {"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1", "avif", "avis"};
-    const QByteArray major = bytes.mid(8, 4);
-    return std::find(std::begin(Brands), std::end(Brands), major) != std::end(Brands);
-}
 
 std::optional<HeifHeader> readHeifHeader(const QByteArray &bytes)
 {
