@@ -13,6 +13,7 @@ target=${2:-}
 if [ -z "$target" ]; then
   cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_COMPILER=clang++-14 "${build_options[@]}" >/dev/null
+  relocate_unity_batches build-fuzz
   cmake --build build-fuzz -j "$(nproc)" --target fuzz_avatar
   target=build-fuzz/fuzz_avatar
 fi

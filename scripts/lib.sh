@@ -38,6 +38,16 @@ if command -v ccache >/dev/null; then
   build_options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
+# CMake's unity batches include their sources by absolute path, so a clean clone in another
+# folder would never find them in the cache. Once a build folder is configured, its batches
+# include the sources relative to the source root instead, which unity builds put on the include
+# path (CMakeLists.txt). Only batches that still name the root are rewritten, so a second run
+# recompiles nothing.
+relocate_unity_batches() {
+  find "$1" -path '*/Unity/unity_*' -name '*.cxx' -exec grep -lF "#include \"$namecard_root/" {} + \
+    | xargs -r sed -i "s|^#include \"$namecard_root/|#include \"|" || true
+}
+
 # lintian on a Debian package: errors fail, warnings and notes are shown (without the note that
 # it runs as root).
 run_lintian() {

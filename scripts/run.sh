@@ -7,6 +7,7 @@ source scripts/lib.sh
 scripts/install-deps.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DNAMECARD_BUILD_TESTS=OFF -DNAMECARD_BUILD_BENCHMARKS=OFF "${build_options[@]}"
+relocate_unity_batches build-release
 cmake --build build-release --target namecard
 
 disable_sandbox_as_root

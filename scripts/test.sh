@@ -23,6 +23,7 @@ phase_done "formatting"
 jobs=$(nproc)
 echo "== Normal build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${build_options[@]}" >/dev/null
+relocate_unity_batches build
 cmake --build build -j "$jobs"
 phase_done "normal build"
 
@@ -31,6 +32,7 @@ phase_done "normal build"
 echo "== Sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNAMECARD_SANITIZE=ON \
   -DCMAKE_CXX_COMPILER=clang++-14 -DNAMECARD_BUILD_BENCHMARKS=OFF "${build_options[@]}" >/dev/null
+relocate_unity_batches build-asan
 cmake --build build-asan -j "$jobs"
 phase_done "sanitizer build"
 
