@@ -23,6 +23,8 @@ rm -rf build-fuzz/findings
 mkdir -p build-fuzz/corpus build-fuzz/findings
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Leaks inside the system's decoding libraries are theirs to mend, as in the test suites.
+export LSAN_OPTIONS="suppressions=$namecard_root/tests/lsan.supp:print_suppressions=0"
 # Progress lines (#123 NEW ...) are left out; everything else, a finding's report above all, shows.
 set +e
 "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
