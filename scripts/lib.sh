@@ -35,6 +35,10 @@ run_isolated() {
 build_options=(-DCMAKE_UNITY_BUILD=ON)
 if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$namecard_root" CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
+  # Qt's test library defines its test's source and build folders for QFINDTESTDATA and
+  # QTEST_MAIN, which no test here uses (they run under GoogleTest): left out of the hash, so
+  # those objects too are found from another folder.
+  export CCACHE_IGNOREOPTIONS="-DQT_TESTCASE_SOURCEDIR=* -DQT_TESTCASE_BUILDDIR=*"
   build_options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 

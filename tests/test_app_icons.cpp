@@ -1,3 +1,4 @@
+#include "buildpaths.h"
 #include "generatorcheck.h"
 #include "testfiles.h"
 
@@ -18,7 +19,7 @@ const QString IconFolder = QStringLiteral("应用图标");
 
 QDir picturesDir()
 {
-    return QDir(QString::fromUtf8(NAMECARD_PICTURES_DIR));
+    return QDir(buildPath("NAMECARD_PICTURES_DIR"));
 }
 
 QString pngName(int side)
@@ -143,7 +144,7 @@ TEST(IconGenerator, RemakesTheCommittedIconsExactly)
     for (const int side : Sizes)
         expected.append(QStringLiteral("%1.png").arg(side));
     expectGeneratorRemakes(
-        QString::fromUtf8(NAMECARD_MAKE_PICTURES), picturesDir(), IconFolder, expected);
+        buildPath("NAMECARD_MAKE_PICTURES"), picturesDir(), IconFolder, expected);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "backgroundmusic.h"
+#include "buildpaths.h"
 #include "fakeaudio.h"
 #include "testfiles.h"
 
@@ -28,7 +29,7 @@ constexpr int SampleRate = 44100;
 
 QByteArray committedTune()
 {
-    return readFileBytes(QString::fromUtf8(NAMECARD_TUNE_FILE));
+    return readFileBytes(buildPath("NAMECARD_TUNE_FILE"));
 }
 
 // What the checks need to know about a Standard MIDI File, read independently of the generator
@@ -197,7 +198,7 @@ int countLines(const std::string &text)
 TEST(BackgroundTune, CommittedFileIsAnEightBarLoopAtSeventyBeatsPerMinute)
 {
     const QByteArray data = committedTune();
-    ASSERT_FALSE(data.isEmpty()) << NAMECARD_TUNE_FILE;
+    ASSERT_FALSE(data.isEmpty()) << buildPath("NAMECARD_TUNE_FILE").toStdString();
     MidiFacts facts;
     ASSERT_NO_THROW(facts = MidiReader(data).read());
 
@@ -244,7 +245,7 @@ TEST(BackgroundTune, GeneratorReproducesTheCommittedFile)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QProcess generator;
-    generator.start(QString::fromUtf8(NAMECARD_MAKE_TUNE), {dir.path()});
+    generator.start(buildPath("NAMECARD_MAKE_TUNE"), {dir.path()});
     ASSERT_TRUE(generator.waitForFinished(60'000));
     ASSERT_EQ(generator.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();

@@ -1,3 +1,4 @@
+#include "buildpaths.h"
 #include "generatorcheck.h"
 #include "testfiles.h"
 
@@ -32,7 +33,7 @@ const QStringList AllPictures {
 
 QByteArray committed(const QString &name)
 {
-    return readFileBytes(QDir(QString::fromUtf8(NAMECARD_PICTURES_DIR)).filePath(name));
+    return readFileBytes(QDir(buildPath("NAMECARD_PICTURES_DIR")).filePath(name));
 }
 
 // The GIF checks decode with giflib rather than the generator's own code, so a fault in the
@@ -445,7 +446,7 @@ TEST_F(DefaultAvatar, StandsOnSoftPastelSquares)
 TEST_F(DefaultAvatar, QtShowsTheSameFramesAsGiflib)
 {
     QImageReader reader(
-        QDir(QString::fromUtf8(NAMECARD_PICTURES_DIR)).filePath(QStringLiteral("默认头像.gif")));
+        QDir(buildPath("NAMECARD_PICTURES_DIR")).filePath(QStringLiteral("默认头像.gif")));
     ASSERT_TRUE(reader.canRead());
     EXPECT_EQ(reader.imageCount(), AvatarFrames);
     EXPECT_EQ(reader.loopCount(), -1);
@@ -547,8 +548,8 @@ TEST(CheckerTile, IsASmallBaselineJpegOfFourExactSquares)
 
 TEST(PictureGenerator, RemakesTheCommittedFilesExactly)
 {
-    expectGeneratorRemakes(QString::fromUtf8(NAMECARD_MAKE_PICTURES),
-        QDir(QString::fromUtf8(NAMECARD_PICTURES_DIR)), QString(), AllPictures);
+    expectGeneratorRemakes(buildPath("NAMECARD_MAKE_PICTURES"),
+        QDir(buildPath("NAMECARD_PICTURES_DIR")), QString(), AllPictures);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "addresses.h"
+#include "buildpaths.h"
 #include "cardunits.h"
 #include "fakedialoghost.h"
 #include "hyperlinkbox.h"
@@ -476,7 +477,7 @@ TEST(QuietStart, ANormalRunPrintsNothing)
 
     QProcess program;
     program.setProcessEnvironment(environment);
-    program.start(NAMECARD_PROGRAM, QStringList());
+    program.start(buildPath("NAMECARD_PROGRAM"), QStringList());
     ASSERT_TRUE(program.waitForStarted());
     // Long enough for the window, the web view with its page and the tune to start.
     static_cast<void>(QTest::qWaitFor([&] { return program.state() != QProcess::Running; }, 8000));
