@@ -35,7 +35,11 @@ QString newAvatarFile(const QTemporaryDir &dir, int &counter, const QByteArray &
     return path;
 }
 
-void BM_FirstCompositionWithNewAvatar(benchmark::State &state)
+// Chooses a new copy of a demanding file as the avatar on every iteration. Timed: the window's
+// thread alone, or also the decode off it and the composition that shows its picture.
+enum class Timed { WindowThread, UntilOnTheCard };
+
+void chooseNewAvatars(benchmark::State &state, Timed timed)
 {
     const picturefiles::DemandingFile &file
         = picturefiles::demandingAvatarFiles().at(std::size_t(state.range(0)));
@@ -50,11 +54,23 @@ void BM_FirstCompositionWithNewAvatar(benchmark::State &state)
         state.ResumeTiming();
         card.units.编辑框5->setText(path);
         画名片(card.units);
-        state.PauseTiming();
-        // The decode started runs off this thread; it ends before the next file is chosen.
+        if (timed == Timed::WindowThread) {
+            // The decode started runs off this thread; it ends before the next file is chosen.
+            state.PauseTiming();
+            avatarPictures().waitUntilSettled();
+            state.ResumeTiming();
+            continue;
+        }
         avatarPictures().waitUntilSettled();
-        state.ResumeTiming();
+        画名片(card.units);
+        if (avatarFilePath(card.units) != path)
+            state.SkipWithError("the picture did not reach the card");
     }
+}
+
+void BM_FirstCompositionWithNewAvatar(benchmark::State &state)
+{
+    chooseNewAvatars(state, Timed::WindowThread);
 }
 BENCHMARK(BM_FirstCompositionWithNewAvatar)
     ->DenseRange(0, int(picturefiles::demandingAvatarFiles().size()) - 1)
@@ -67,24 +83,7 @@ BENCHMARK(BM_FirstCompositionWithNewAvatar)
 // and the composition that shows it.
 void BM_TimeUntilOnTheCard(benchmark::State &state)
 {
-    const picturefiles::DemandingFile &file
-        = picturefiles::demandingAvatarFiles().at(std::size_t(state.range(0)));
-    const QByteArray bytes = file.make();
-    state.SetLabel(file.name);
-    QTemporaryDir dir;
-    Card card;
-    int counter = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = newAvatarFile(dir, counter, bytes);
-        state.ResumeTiming();
-        card.units.编辑框5->setText(path);
-        画名片(card.units);
-        avatarPictures().waitUntilSettled();
-        画名片(card.units);
-        if (avatarFilePath(card.units) != path)
-            state.SkipWithError("the picture did not reach the card");
-    }
+    chooseNewAvatars(state, Timed::UntilOnTheCard);
 }
 // The 24-MP baseline and progressive JPEGs, the 20-MP PNG, the 12- and 50-MP baseline JPEGs.
 BENCHMARK(BM_TimeUntilOnTheCard)
