@@ -254,6 +254,46 @@ TEST(DrawingBoardTest, ACopyTakesTheBoardsSettings)
     EXPECT_EQ(copy->clientSize(), QSize(392, 184));
 }
 
+// What a board shows: its background wherever nothing was drawn, the drawing above it; a copy
+// shows the same background.
+TEST(DrawingBoardTest, ShowsItsBackgroundUnderWhatWasDrawn)
+{
+    QImage tile(2, 2, QImage::Format_RGB32);
+    tile.fill(qRgb(255, 255, 255));
+    tile.setPixel(1, 0, qRgb(0, 0, 0));
+    tile.setPixel(0, 1, qRgb(0, 0, 0));
+    QWidget window;
+    auto *board = new DrawingBoard(&window);
+    board->setGeometry(0, 0, 6, 4);
+    board->setBackgroundPicture(encoded(tile, "PNG"));
+    const auto checker = [](int x, int y) {
+        return (x + y) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    };
+
+    struct Case
+    {
+        const char *what;
+        DrawingBoard *board;
+        bool drawn;
+    };
+    DrawingBoard *untouched = board->copy();
+    QImage dot(1, 1, QImage::Format_ARGB32);
+    dot.fill(qRgb(10, 20, 30));
+    board->drawPicture(Picture(dot), 2, 1);
+    for (const Case &c :
+        {Case {"nothing drawn, a copy", untouched, false}, Case {"a dot drawn", board, true}}) {
+        const QImage shown = c.board->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), QSize(6, 4)) << c.what;
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                const QRgb expected
+                    = c.drawn && x == 2 && y == 1 ? qRgb(10, 20, 30) : checker(x, y);
+                EXPECT_EQ(shown.pixel(x, y), expected) << c.what << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(Dialogs, QtFiltersFromEntryLists)
 {
     EXPECT_EQ(widgets::qtNameFilters("图片文件(*.bmp)|*.bmp"), "图片文件(*.bmp) (*.bmp)");

@@ -47,7 +47,9 @@ DrawingBoard *DrawingBoard::copy() const
     board->setFocusPolicy(focusPolicy());
     board->setBorder(m_border);
     board->setTextColor(m_textColor);
-    board->setBackgroundPicture(m_backgroundBytes);
+    // The same picture, not decoded again.
+    board->m_backgroundBytes = m_backgroundBytes;
+    board->m_background = m_background;
     board->setVisible(!isHidden());
     return board;
 }
@@ -145,7 +147,10 @@ void DrawingBoard::paintEvent(QPaintEvent *)
     const qreal scale = painter.deviceTransform().m11();
     if (!qFuzzyCompare(scale, std::round(scale)))
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(frame, frame, image());
+    // A board nothing was drawn on shows its background only: its picture would be all
+    // transparent, and is not made (some 300 KB for the preview's board) until something is.
+    if (!m_image.isNull())
+        painter.drawImage(frame, frame, image());
     if (m_border) {
         painter.setPen(palette().color(QPalette::Dark));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
