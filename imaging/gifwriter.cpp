@@ -44,37 +44,21 @@ bool putControl(GifFileType *file, const GifFrameControl &control)
     return EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, int(length), bytes.data()) == GIF_OK;
 }
 
-// Entries of a frame's own colour table: the fewest, a power of two, that hold its palette.
-int tableSize(const GifFrame &frame)
-{
-    int entries = 2;
-    while (entries < frame.palette.size() && entries < 256)
-        entries *= 2;
-    return entries;
-}
-
 QRect areaOf(const GifPicture &picture, const GifFrame &frame)
 {
     return frame.area.isEmpty() ? QRect(0, 0, picture.width, picture.height) : frame.area;
 }
 
-using ColourMap = std::unique_ptr<ColorMapObject, ColorMapDeleter>;
-
-// The palette as a colour table of entries entries, a power of two.
-ColourMap colourMapOf(const QList<QRgb> &palette, int entries)
+bool writeAll(GifFileType *file, const GifPicture &picture)
 {
     std::array<GifColorType, 256> colours {};
-    for (qsizetype i = 0; i < palette.size() && i < qsizetype(colours.size()); ++i) {
-        const QRgb colour = palette[i];
+    for (qsizetype i = 0; i < picture.palette.size() && i < qsizetype(colours.size()); ++i) {
+        const QRgb colour = picture.palette[i];
         colours[std::size_t(i)]
             = {GifByteType(qRed(colour)), GifByteType(qGreen(colour)), GifByteType(qBlue(colour))};
     }
-    return ColourMap(GifMakeMapObject(entries, colours.data()));
-}
-
-bool writeAll(GifFileType *file, const GifPicture &picture)
-{
-    const ColourMap map = colourMapOf(picture.palette, 256);
+    const std::unique_ptr<ColorMapObject, ColorMapDeleter> map(
+        GifMakeMapObject(int(colours.size()), colours.data()));
     if (!map)
         return false;
 
@@ -89,12 +73,8 @@ bool writeAll(GifFileType *file, const GifPicture &picture)
         if (frame.control && !putControl(file, *frame.control))
             return false;
         const QRect area = areaOf(picture, frame);
-        const ColourMap local
-            = frame.palette.isEmpty() ? nullptr : colourMapOf(frame.palette, tableSize(frame));
-        if (!frame.palette.isEmpty() && !local)
-            return false;
         if (EGifPutImageDesc(
-                file, area.left(), area.top(), area.width(), area.height(), false, local.get())
+                file, area.left(), area.top(), area.width(), area.height(), false, nullptr)
             != GIF_OK)
             return false;
         std::vector<GifPixelType> line(std::size_t(area.width()));
@@ -117,10 +97,6 @@ QByteArray encodeGif(const GifPicture &picture)
         const QRect area = areaOf(picture, frame);
         if (!whole.contains(area)
             || frame.indices.size() != std::size_t(area.width()) * std::size_t(area.height()))
-            return {};
-        if (!frame.palette.isEmpty()
-            && std::any_of(frame.indices.begin(), frame.indices.end(),
-                [&](std::uint8_t index) { return index >= tableSize(frame); }))
             return {};
     }
 

@@ -25,9 +25,6 @@ struct GifFrame
     std::optional<GifFrameControl> control;
     // Where the frame sits on the picture; an empty area covers the whole picture.
     QRect area;
-    // The frame's own colour table, written with the fewest entries, a power of two, that hold
-    // it; empty for the picture's. Its indices must fall within that table.
-    QList<QRgb> palette;
 };
 
 struct GifPicture

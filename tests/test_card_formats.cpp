@@ -726,21 +726,6 @@ TEST(Quantizer, RefiningTheCutLowersTheError)
     }
 }
 
-TEST(CardGif, AFramesIndicesMustFallWithinItsOwnTable)
-{
-    imaging::GifPicture gif;
-    gif.width = 2;
-    gif.height = 1;
-    gif.palette.fill(qRgb(0, 0, 0), 256);
-    imaging::GifFrame frame;
-    frame.palette = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
-    frame.indices = {3, 1};
-    gif.frames.push_back(frame);
-    EXPECT_FALSE(imaging::encodeGif(gif).isEmpty()) << "a table of three is written with four";
-    gif.frames.front().indices = {4, 1};
-    EXPECT_TRUE(imaging::encodeGif(gif).isEmpty());
-}
-
 TEST(CardGif, DitheringKeepsTheMeanColourWherePlainMappingMakesBands)
 {
     // Between two entries, a colour a fifth of the way or more from either is drawn as a
