@@ -314,7 +314,6 @@ CardPalette cardPalette(const std::vector<QImage> &frames, QRect box)
 IndexedFrame firstFrame(const QImage &frame, QRect box, const CardPalette &palette)
 {
     IndexedFrame indexed;
-    indexed.palette = palette.colours;
     CardColours colours(palette.colours, palette.exact, palette.usable, frame, box);
     const int width = frame.width();
     indexed.indices.resize(std::size_t(width) * std::size_t(frame.height()));
@@ -335,7 +334,6 @@ IndexedFrame laterFrame(const QImage &frame, const QImage &before, QRect box,
 {
     const int width = frame.width();
     IndexedFrame indexed;
-    indexed.palette = palette.colours;
     indexed.transparentIndex = palette.usable;
     indexed.indices.assign(
         std::size_t(width) * std::size_t(frame.height()), std::uint8_t(indexed.transparentIndex));
@@ -386,6 +384,7 @@ IndexedCard reduceCard(const std::vector<QImage> &sources, QRect avatarBox)
     card.size = frames->front().size();
     const QRect box = avatarBox.intersected(QRect(QPoint(0, 0), card.size));
     const CardPalette palette = cardPalette(*frames, box);
+    card.palette = palette.colours;
     card.frames.push_back(firstFrame(frames->front(), box, palette));
     std::vector<std::uint8_t> shown = card.frames.front().indices;
     for (std::size_t f = 1; f < frames->size(); ++f)
@@ -402,7 +401,7 @@ QByteArray encodeCardGif(
     imaging::GifPicture gif;
     gif.width = card.size.width();
     gif.height = card.size.height();
-    gif.palette = card.frames.front().palette;
+    gif.palette = card.palette;
     const bool animated = card.frames.size() > 1;
     if (animated)
         gif.loopCount = 0;

@@ -9,11 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-// One frame of a card in a GIF's colours: the palette and its indices over the whole card, in
-// row order.
+// One frame of a card in a GIF's colours: its indices over the whole card, in row order.
 struct IndexedFrame
 {
-    QList<QRgb> palette;
     std::vector<std::uint8_t> indices;
     // The entry that stands for "as the frame before showed it"; -1 in the first frame.
     int transparentIndex = -1;
@@ -25,6 +23,7 @@ struct IndexedFrame
 struct IndexedCard
 {
     QSize size;
+    QList<QRgb> palette;
     std::vector<IndexedFrame> frames;
 };
 

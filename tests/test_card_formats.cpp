@@ -209,7 +209,7 @@ std::vector<QImage> framesOf(const IndexedCard &card)
             for (int x = 0; x < card.size.width(); ++x) {
                 const auto index = indexed.indices[std::size_t(y * card.size.width() + x)];
                 if (index != indexed.transparentIndex)
-                    screen.setPixel(x, y, indexed.palette.at(index) | 0xff000000u);
+                    screen.setPixel(x, y, card.palette.at(index) | 0xff000000u);
             }
         }
         frames.push_back(screen.copy());
@@ -452,9 +452,8 @@ TEST_F(CardFormats, EveryFrameOfTheAnimatedCardIsTheCardComposedForIt)
             EXPECT_TRUE(box.contains(read.areas[i])) << i;
         for (std::size_t i = 0; i < expected.size(); ++i) {
             EXPECT_GE(psnrAroundAvatar(expected[i], card.frames[i], box), AroundPsnrFloor) << i;
-            EXPECT_EQ(heldColoursShownOtherwise(
-                          expected[i], card.frames[i], box, reduced.frames.front().palette),
-                0)
+            EXPECT_EQ(
+                heldColoursShownOtherwise(expected[i], card.frames[i], box, reduced.palette), 0)
                 << i;
         }
     }
@@ -608,7 +607,7 @@ TEST(CardGif, TheTemplateStaysWithinItsBoundAndTheAvatarTakesTheRest)
         EXPECT_GE(psnrAroundAvatar(shown[0], card, box), c.aroundFloor)
             << c.background << ", " << c.avatar;
         const IndexedCard reduced = reduceCard({card}, box);
-        EXPECT_EQ(heldColoursShownOtherwise(shown[0], card, box, reduced.frames[0].palette), 0)
+        EXPECT_EQ(heldColoursShownOtherwise(shown[0], card, box, reduced.palette), 0)
             << c.background << ", " << c.avatar;
     }
 }
