@@ -44,8 +44,8 @@ export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking
 # a thread-local block is reached only through the arrays that point at it: that could add a
 # report, never hide one, and the whole suite reports none.
 # new_delete_type_mismatch=0: the web engine's own code frees some objects with the size of
-# another type (in WebContentsAdapter's destructor); the sized delete check cannot be limited
-# to a library.
+# another type (in WebContentsAdapter's destructor), in the window tests and in the program they
+# start alike; the sized delete check cannot be limited to a library.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0:new_delete_type_mismatch=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
