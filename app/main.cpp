@@ -1,3 +1,4 @@
+#include "helperprocess.h"
 #include "mainwindow.h"
 #include "startup.h"
 
@@ -11,5 +12,8 @@ int main(int argc, char *argv[])
 
     MainWindow window;
     window.准备窗口();
-    return app.exec();
+    const int status = app.exec();
+    // A picture still being decoded for the closed window is no longer wanted.
+    sys::killRunningHelpers();
+    return status;
 }

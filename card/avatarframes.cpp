@@ -40,13 +40,11 @@ AvatarFrames readAvatarFrames(QIODevice *device, QSize box, const FrameBudget &b
     if (box.isEmpty())
         return result;
     // An animated WebP comes from libwebp, which draws each frame onto the whole canvas; it has
-    // no frames when the pictures module is missing.
+    // no frames when its decoders cannot be run.
     if (imaging::isWebp(device->peek(12))) {
-        const imaging::FormatDecoders *decoders = imaging::formatDecoders();
-        if (!decoders)
-            return result;
-        imaging::WebpFrames webp = decoders->readWebpFrames(
-            device->readAll(), box, budget.maxFrames, budget.maxSide, budget.maxTotalPixels);
+        imaging::WebpFrames webp
+            = imaging::webpAnimationFrames(device->readAll(), box, budget.maxFrames, budget.maxSide,
+                budget.maxTotalPixels, std::chrono::milliseconds(budget.maxMilliseconds));
         result.frames = std::move(webp.frames);
         for (const int delayMs : webp.delaysMs)
             result.delaysCentiseconds.push_back(std::clamp((delayMs + 5) / 10, 0, 0xffff));

@@ -1,25 +1,33 @@
 #include "formatdecoders.h"
 
-#ifndef NAMECARD_PICTURES_BUILTIN
-#include "privatemodule.h"
-#endif
+#include "helperdecoding.h"
+
+#include <atomic>
 
 namespace imaging {
 
+namespace {
+
+std::atomic<const FormatDecoders *> installed {nullptr};
+
+} // namespace
+
 const FormatDecoders *formatDecoders()
 {
-#ifdef NAMECARD_PICTURES_BUILTIN
-    // The fuzz target has the decoders compiled in, to drive them without a module to find.
-    return namecard_pictures_module();
-#else
-    // A function-local static: a second thread asking meanwhile waits for the first load.
-    static const FormatDecoders *const decoders = [] {
-        const auto entry = sys::loadModuleEntry<decltype(&namecard_pictures_module)>(
-            "namecard_pictures", "namecard_pictures_module");
-        return entry ? entry() : nullptr;
-    }();
-    return decoders;
-#endif
+    return installed.load(std::memory_order_acquire);
+}
+
+void setFormatDecoders(const FormatDecoders *decoders)
+{
+    installed.store(decoders, std::memory_order_release);
+}
+
+WebpFrames webpAnimationFrames(const QByteArray &bytes, QSize box, int maxFrames, int maxSide,
+    qint64 maxTotalPixels, std::chrono::milliseconds time)
+{
+    if (const FormatDecoders *decoders = formatDecoders())
+        return decoders->readWebpFrames(bytes, box, maxFrames, maxSide, maxTotalPixels);
+    return webpFramesInHelper(bytes, box, maxFrames, maxSide, maxTotalPixels, time);
 }
 
 } // namespace imaging

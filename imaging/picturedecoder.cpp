@@ -2,6 +2,7 @@
 
 #include "bmpreader.h"
 #include "formatdecoders.h"
+#include "helperdecoding.h"
 #include "pictureformats.h"
 #include "pictureplan.h"
 #include "pngreader.h"
@@ -125,11 +126,12 @@ QImage decodePicture(
             why = DecodeProblem::NotAPicture;
             return {};
         }
+        // The rarer formats are planned and decoded in the helper, unless this is the helper.
+        if (isDecodedApart(*kind) && !formatDecoders())
+            return decodeInHelper(bytes, drawnSize, budget, why);
         const std::optional<DecodePlan> plan = planDecode(*kind, bytes, drawnSize, budget, &why);
         if (!plan)
             return {};
-        // There is a plan for the pictures module's formats only once it is loaded, and it is
-        // asked for only by them: the others never load it.
         switch (*kind) {
         case PictureKind::Png:
             return decodePng(bytes, budget.time, &why, drawnSize);

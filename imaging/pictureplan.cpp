@@ -239,8 +239,9 @@ std::optional<DecodePlan> planIco(const QByteArray &bytes, QSize, const DecodeBu
     return plan;
 }
 
-// The formats whose decoders, header readers included, are the pictures module's.
-bool needsModule(PictureKind kind)
+} // namespace
+
+bool isDecodedApart(PictureKind kind)
 {
     switch (kind) {
     case PictureKind::Webp:
@@ -257,8 +258,6 @@ bool needsModule(PictureKind kind)
     }
     return false;
 }
-
-} // namespace
 
 std::optional<PictureKind> kindOf(const QByteArray &bytes)
 {
@@ -291,8 +290,8 @@ std::optional<DecodePlan> planDecode(PictureKind kind, const QByteArray &bytes, 
             *problem = why;
         return std::nullopt;
     };
-    // The module is loaded here, on the decoding thread, the first time one of its formats comes.
-    if (needsModule(kind) && !formatDecoders())
+    // Only where their decoders are installed (in the decoding helper).
+    if (isDecodedApart(kind) && !formatDecoders())
         return refuse(DecodeProblem::Unsupported);
     std::optional<DecodePlan> plan;
     switch (kind) {

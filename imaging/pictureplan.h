@@ -13,6 +13,9 @@ enum class PictureKind { Gif, Jpeg, Png, Bmp, Webp, Heif, Tiff, Svg, Ico };
 
 std::optional<PictureKind> kindOf(const QByteArray &bytes);
 
+// True for the rarer formats, whose decoders run apart from the program (helperdecoding.h).
+bool isDecodedApart(PictureKind kind);
+
 // An SVG document is drawn at the drawn size whatever it declares; its text, inflated, is
 // limited.
 constexpr qsizetype SvgTextLimit = 4 << 20;

@@ -17,12 +17,22 @@ QString programFolder()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
+QString privateFolder()
+{
+    return programFolder() + QStringLiteral("/../" NAMECARD_MODULE_DIR "/");
+}
+
 } // namespace
+
+QString privateProgramPath(const char *name)
+{
+    return privateFolder() + QString::fromLatin1(name);
+}
 
 QFunctionPointer privateModuleFunction(const char *module, const char *function)
 {
-    const QString path = programFolder() + QStringLiteral("/../" NAMECARD_MODULE_DIR "/lib")
-        + QString::fromLatin1(module) + QStringLiteral(".so");
+    const QString path = privateFolder() + QStringLiteral("lib") + QString::fromLatin1(module)
+        + QStringLiteral(".so");
     // The library stays loaded when this object goes.
     QLibrary library(path);
     return library.resolve(function);

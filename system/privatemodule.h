@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFunctionPointer>
+#include <QString>
 
 namespace sys {
 
@@ -17,5 +18,8 @@ template <typename Entry> Entry loadModuleEntry(const char *module, const char *
 {
     return reinterpret_cast<Entry>(privateModuleFunction(module, function));
 }
+
+// The path of one of the program's private helper programs, which lie beside its modules.
+QString privateProgramPath(const char *name);
 
 } // namespace sys

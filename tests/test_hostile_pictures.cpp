@@ -15,7 +15,9 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -283,4 +285,46 @@ TEST(HostilePaths, WhatIsOpenedIsCheckedBeforeItIsRead)
     file.close();
     EXPECT_FALSE(sys::readRegularFile(big, imaging::PictureFileLimit));
     EXPECT_TRUE(sys::readRegularFile(big, imaging::PictureFileLimit + 1));
+}
+
+// An SVG that names other files: itself (which once recursed until the program crashed), a FIFO
+// (which once blocked the decoding thread for good), and a private picture beside it (which
+// once was drawn into the card). Whatever it names, the program answers in time and draws
+// nothing but the document's own shapes.
+TEST(HostileSvg, NamesNoFileTheCardCanShow)
+{
+    QTemporaryDir dir;
+    const QString privatePicture = dir.filePath("private.png");
+    QImage green(64, 64, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(privatePicture));
+    const QString fifo = dir.filePath("fifo.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString self = dir.filePath("avatar.svg");
+
+    const auto document = [](const QString &href) {
+        return QStringLiteral(
+            "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+            "width='40' height='40'><rect width='40' height='40' fill='#ff0000'/>"
+            "<image x='a>b' width='40' height='40' xlink:href='%1'/>"
+            "<image width='40' height='40' href='%1'></image></svg>")
+            .arg(href);
+    };
+    for (const QString &href : {self, QUrl::fromLocalFile(self).toString(), fifo, privatePicture,
+             QUrl::fromLocalFile(privatePicture).toString()}) {
+        const QString text = document(href);
+        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        for (const QByteArray &bytes : {text.toUtf8(), QByteArray(utf16.encode(text))}) {
+            ASSERT_TRUE(picturefiles::writeFile(self, bytes));
+            QElapsedTimer clock;
+            clock.start();
+            const imaging::PictureFile file = imaging::readPictureFile(self, QSize(40, 40));
+            EXPECT_LT(clock.elapsed(), GenerousTimeMs) << qPrintable(href);
+            const QImage image = file.picture.image();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    ASSERT_NE(image.pixel(x, y), qRgb(0, 255, 0))
+                        << qPrintable(href) << " drawn at " << x << "," << y;
+        }
+    }
 }

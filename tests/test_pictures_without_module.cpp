@@ -1,14 +1,17 @@
-// The program without its pictures module (a broken or partial install): the formats that
-// module decodes are refused as unsupported, the others still draw. This test is built into a
+// The program without its decoding helper (a broken or partial install): the formats that
+// the helper decodes are refused as unsupported, the others still draw. This test is built into a
 // folder of its own, where no module folder lies beside it.
 
 #include "avatarframes.h"
+#include "decoderequest.h"
 #include "formatdecoders.h"
 #include "picture.h"
 #include "picturedecoder.h"
 #include "picturefiles.h"
+#include "privatemodule.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -38,9 +41,10 @@ const ModuleFormat ModuleFormats[] = {
     {"svg", QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>")},
 };
 
-TEST(PicturesWithoutModule, TheModuleIsNotFound)
+TEST(PicturesWithoutModule, TheHelperIsNotFound)
 {
     EXPECT_EQ(imaging::formatDecoders(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(sys::privateProgramPath(imaging::DecodingHelperName)));
 }
 
 TEST(PicturesWithoutModule, ItsFormatsAreRefusedAsUnsupported)

@@ -5,6 +5,7 @@
 
 #include "avatarframes.h"
 #include "cardgif.h"
+#include "formatdecoders.h"
 #include "picture.h"
 
 #include <QBuffer>
@@ -99,6 +100,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // Qt's readers report every broken file; thousands of lines a second say nothing here.
     qInstallMessageHandler(ignoreMessages);
     static QCoreApplication app(*argc, *argv);
+    // The rarer formats' decoders run here, as they do in the decoding helper.
+    imaging::setFormatDecoders(namecard_pictures_module());
     return 0;
 }
 

@@ -1,0 +1,98 @@
+#include "helperdecoding.h"
+
+#include "decoderequest.h"
+#include "helperprocess.h"
+#include "privatemodule.h"
+
+#include <csignal>
+
+namespace imaging {
+
+namespace {
+
+// Starting the helper maps its libraries and, for SVG, the text system: far less than this.
+constexpr std::chrono::milliseconds HelperStart {1000 * SanitizerSlowdown};
+
+// The answer to the request, or the reason the helper gave none.
+std::optional<DecodeAnswer> ask(const DecodeRequest &request, DecodeProblem &problem)
+{
+    // Under the sanitizers a fault in a decoder is told on standard error; the tests show it.
+    constexpr bool keepErrors = SanitizerSlowdown > 1;
+    const sys::HelperRun run
+        = sys::runHelper(sys::privateProgramPath(DecodingHelperName), encodeRequest(request),
+            answerLimit(request), helperDeadline(request.budget.time), keepErrors);
+    using End = sys::HelperRun::End;
+    switch (run.end) {
+    case End::NotStarted:
+        problem = DecodeProblem::Unsupported;
+        return std::nullopt;
+    case End::TimedOut:
+        problem = DecodeProblem::TooSlow;
+        return std::nullopt;
+    case End::Signalled:
+        // The processor time it allows itself ran out.
+        problem = run.signal == SIGXCPU ? DecodeProblem::TooSlow : DecodeProblem::Damaged;
+        return std::nullopt;
+    case End::TooMuchOutput:
+        problem = DecodeProblem::Damaged;
+        return std::nullopt;
+    case End::Exited:
+        break;
+    }
+    if (run.exitCode == HelperOutOfMemory) {
+        problem = DecodeProblem::TooLarge;
+        return std::nullopt;
+    }
+    if (run.exitCode == HelperCannotConfine) {
+        // Never decoded unconfined: such a system cannot show these formats.
+        problem = DecodeProblem::Unsupported;
+        return std::nullopt;
+    }
+    std::optional<DecodeAnswer> answer
+        = run.exitCode == 0 ? parseAnswer(run.output, request) : std::nullopt;
+    problem = answer ? answer->problem : DecodeProblem::Damaged;
+    return answer;
+}
+
+} // namespace
+
+std::chrono::milliseconds helperDeadline(std::chrono::milliseconds decodeTime)
+{
+    return decodeTime + HelperStart;
+}
+
+QImage decodeInHelper(
+    const QByteArray &bytes, QSize drawnSize, const DecodeBudget &budget, DecodeProblem &problem)
+{
+    DecodeRequest request;
+    request.size = drawnSize;
+    request.budget = budget;
+    request.bytes = bytes;
+    const std::optional<DecodeAnswer> answer = ask(request, problem);
+    if (!answer || answer->images.empty())
+        return {};
+    return answer->images.front();
+}
+
+WebpFrames webpFramesInHelper(const QByteArray &bytes, QSize box, int maxFrames, int maxSide,
+    qint64 maxTotalPixels, std::chrono::milliseconds time)
+{
+    DecodeRequest request;
+    request.kind = DecodeRequest::Kind::WebpFrames;
+    request.size = box;
+    request.budget.time = time;
+    request.maxFrames = maxFrames;
+    request.maxSide = maxSide;
+    request.maxTotalPixels = maxTotalPixels;
+    request.bytes = bytes;
+    DecodeProblem problem = DecodeProblem::None;
+    std::optional<DecodeAnswer> answer = ask(request, problem);
+    WebpFrames frames;
+    if (answer) {
+        frames.frames = std::move(answer->images);
+        frames.delaysMs = std::move(answer->delaysMs);
+    }
+    return frames;
+}
+
+} // namespace imaging

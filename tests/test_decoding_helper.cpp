@@ -1,0 +1,202 @@
+// The rarer formats are decoded in a helper process: how a helper is run and ended, what the
+// helper may still do once confined, and how far its answer is trusted.
+
+#include "confinement.h"
+#include "decoderequest.h"
+#include "helperprocess.h"
+#include "picturedecoder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using End = sys::HelperRun::End;
+using namespace std::chrono_literals;
+
+class HelperScripts : public ::testing::Test
+{
+protected:
+    // An executable shell script in the test's folder.
+    QString script(const char *name, const QByteArray &body)
+    {
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + body + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(HelperScripts, EachWayAHelperEndsIsToldApart)
+{
+    const QByteArray input(300 * 1024, 'x');
+    const sys::HelperRun echoed = sys::runHelper(script("echo", "exec cat"), input, 1 << 20, 5s);
+    EXPECT_EQ(echoed.end, End::Exited);
+    EXPECT_EQ(echoed.output, input);
+
+    const sys::HelperRun failed = sys::runHelper(script("fail", "exit 7"), {}, 100, 5s);
+    EXPECT_EQ(failed.end, End::Exited);
+    EXPECT_EQ(failed.exitCode, 7);
+
+    const sys::HelperRun crashed = sys::runHelper(script("crash", "kill -SEGV $$"), {}, 100, 5s);
+    EXPECT_EQ(crashed.end, End::Signalled);
+    EXPECT_EQ(crashed.signal, SIGSEGV);
+
+    const sys::HelperRun chatty = sys::runHelper(script("chatty", "exec yes"), {}, 4096, 5s);
+    EXPECT_EQ(chatty.end, End::TooMuchOutput);
+    EXPECT_TRUE(chatty.output.isEmpty());
+
+    const sys::HelperRun missing
+        = sys::runHelper(m_dir.filePath(QStringLiteral("none")), input, 100, 5s);
+    EXPECT_EQ(missing.end, End::NotStarted);
+}
+
+TEST_F(HelperScripts, AHelperThatHangsIsKilledAtItsDeadline)
+{
+    // Neither reading its input nor ending: the call still returns at the deadline, and the
+    // helper is gone (its pid written first).
+    const QString pidFile = m_dir.filePath(QStringLiteral("pid"));
+    const QString hang = script("hang", "echo $$ > '" + pidFile.toUtf8() + "'; exec sleep 60");
+    const auto started = std::chrono::steady_clock::now();
+    const sys::HelperRun run = sys::runHelper(hang, QByteArray(4 << 20, 'x'), 100, 300ms);
+    EXPECT_EQ(run.end, End::TimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t pid = file.readAll().trimmed().toInt();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(::kill(pid, 0), -1);
+}
+
+TEST_F(HelperScripts, ClosingEndsTheHelpersStillRunning)
+{
+    const QString hang = script("hang", "exec sleep 60");
+    std::thread waiting([&] {
+        const sys::HelperRun run = sys::runHelper(hang, {}, 100, 60s);
+        EXPECT_EQ(run.end, End::Signalled);
+        EXPECT_EQ(run.signal, SIGKILL);
+    });
+    std::this_thread::sleep_for(200ms);
+    const auto started = std::chrono::steady_clock::now();
+    sys::killRunningHelpers();
+    waiting.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    // And none starts after.
+    EXPECT_EQ(sys::runHelper(script("echo", "exec cat"), "a", 100, 5s).end, End::NotStarted);
+}
+
+// Runs the check in a child process confined as the helper confines itself; its exit status
+// is the check's result.
+int inConfinedChild(const imaging::Confinement &confinement, int (*check)())
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!imaging::confine(confinement))
+            ::_exit(100);
+        ::_exit(check());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
+}
+
+TEST(Confinement, NoFileSocketOrProcessCanBeOpened)
+{
+    const int result = inConfinedChild({}, [] {
+        if (::open("/etc/hostname", O_RDONLY) >= 0 || ::open("/dev/zero", O_RDONLY) >= 0)
+            return 1;
+        if (::socket(AF_INET, SOCK_DGRAM, 0) >= 0 || ::socket(AF_UNIX, SOCK_STREAM, 0) >= 0)
+            return 2;
+        if (::fork() >= 0)
+            return 3;
+        // Threads and memory still work, as the decoders need them.
+        int value = 0;
+        std::thread([&] { value = 42; }).join();
+        void *memory = std::malloc(16 << 20);
+        if (value != 42 || !memory)
+            return 4;
+        std::free(memory);
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(Confinement, MemoryPastTheCeilingIsRefused)
+{
+    imaging::Confinement confinement;
+    confinement.extraAddressSpace = qint64(64) << 20;
+    const int result = inConfinedChild(confinement, [] {
+        void *within = std::malloc(8 << 20);
+        void *past = std::malloc(size_t(256) << 20);
+        return within && !past ? 0 : 1;
+    });
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers need more address space than any ceiling";
+#endif
+    EXPECT_EQ(result, 0);
+}
+
+TEST(DecodeAnswer, AnAnswerBeyondWhatWasAskedIsRefused)
+{
+    imaging::DecodeRequest request;
+    request.size = QSize(20, 10);
+    request.budget.memoryBytes = 64 * 64 * 4;
+    QImage small(20, 10, QImage::Format_ARGB32_Premultiplied);
+    small.fill(Qt::red);
+    QImage large(65, 64, QImage::Format_ARGB32_Premultiplied);
+    large.fill(Qt::red);
+
+    const QByteArray good = imaging::encodeAnswer({imaging::DecodeProblem::None, {small}, {0}});
+    const std::optional<imaging::DecodeAnswer> parsed = imaging::parseAnswer(good, request);
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->images.size(), 1u);
+    EXPECT_EQ(parsed->images.front(), small);
+
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } bad[] = {
+        {"empty", {}},
+        {"cut short", good.left(good.size() - 1)},
+        {"trailing bytes", good + "x"},
+        {"other mark", "X" + good.mid(1)},
+        {"larger than the budget",
+            imaging::encodeAnswer({imaging::DecodeProblem::None, {large}, {0}})},
+        {"two pictures", imaging::encodeAnswer({imaging::DecodeProblem::None, {small, small}, {}})},
+        {"a picture and a problem",
+            imaging::encodeAnswer({imaging::DecodeProblem::Damaged, {small}, {0}})},
+        {"no picture and no problem", imaging::encodeAnswer({})},
+        {"unknown problem", good.left(4) + QByteArray("\x63\0\0\0", 4) + good.mid(8)},
+    };
+    for (const auto &answer : bad)
+        EXPECT_FALSE(imaging::parseAnswer(answer.bytes, request)) << answer.name;
+
+    imaging::DecodeRequest frames;
+    frames.kind = imaging::DecodeRequest::Kind::WebpFrames;
+    frames.size = QSize(20, 10);
+    frames.maxFrames = 2;
+    EXPECT_TRUE(imaging::parseAnswer(
+        imaging::encodeAnswer({imaging::DecodeProblem::None, {small, small}, {10, 20}}), frames));
+    EXPECT_FALSE(imaging::parseAnswer(
+        imaging::encodeAnswer({imaging::DecodeProblem::None, {small, small, small}, {}}), frames))
+        << "more frames than asked for";
+    EXPECT_FALSE(imaging::parseAnswer(
+        imaging::encodeAnswer({imaging::DecodeProblem::None, {large}, {}}), frames))
+        << "a frame other than its box";
+}
+
+} // namespace
