@@ -221,7 +221,7 @@ namespace {
 // only narrows the search: anyone may name a file like that, and a user's own file is never
 // ours to delete. What makes a copy ours is TemporaryAttribute, which nothing but this program
 // writes, and whose value is the copy's own name: the card a copy becomes (renamed into place)
-// or a copy of it made elsewhere with its attributes no longer matches. An extended attribute
+// or a copy renamed by hand no longer matches. An extended attribute
 // goes with the file itself, costs no second file, and survives the death of the process that
 // set it. Where the file system keeps no such attributes, copies go unmarked and the clean-up
 // removes nothing there: a hidden leftover is a smaller harm than a deleted file.
