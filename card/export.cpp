@@ -39,21 +39,34 @@ void reportFailure(CardUnits &units, const QString &path, const QString &reason)
 
 const QString NothingMade = QStringLiteral("名片图片没有生成");
 
-// What became of a save made off the window's thread: empty error when it is on disk.
-struct Written
+// Tells the user what became of a written card; true when the card is in place. A card that
+// replaced the old one but whose folder could not be synced is saved, only not known to be on
+// the disk: the user hears exactly that, never that it was not saved.
+bool reportWritten(CardUnits &units, const QString &path, const sys::SaveResult &result)
 {
-    QString error;
-};
+    switch (result.outcome) {
+    case sys::SaveOutcome::Saved:
+        break;
+    case sys::SaveOutcome::SavedUnconfirmed:
+        widgets::messageBox(units.画板1->window(),
+            QStringLiteral("名片已保存到“%1”，但未能确认已写入磁盘：%2")
+                .arg(QDir::toNativeSeparators(path), result.reason));
+        break;
+    case sys::SaveOutcome::Failed:
+        reportFailure(
+            units, path, result.reason.isEmpty() ? QStringLiteral("写入失败") : result.reason);
+        return false;
+    }
+    rememberCardFolder(path);
+    return true;
+}
 
-Written makeAndWriteGif(const AnimatedCardSource &source, const QString &path)
+sys::SaveResult makeAndWriteGif(const AnimatedCardSource &source, const QString &path)
 {
     const QByteArray bytes = animatedCardGif(source);
     if (bytes.isEmpty())
-        return {NothingMade};
-    QString error;
-    if (!sys::writeFile(path, bytes, &error))
-        return {error.isEmpty() ? QStringLiteral("写入失败") : error};
-    return {};
+        return {sys::SaveOutcome::Failed, NothingMade};
+    return sys::saveFile(path, bytes);
 }
 
 // Makes and writes the GIF on a pool thread. The window's thread only takes the card's source
@@ -62,20 +75,15 @@ Written makeAndWriteGif(const AnimatedCardSource &source, const QString &path)
 void saveGifInBackground(CardUnits &units, const QString &path, const SaveProgress &progress)
 {
     const AnimatedCardSource source = animatedCardSource(units);
-    auto promise = std::make_shared<QPromise<Written>>();
-    auto *watcher = new QFutureWatcher<Written>(units.画板1);
+    auto promise = std::make_shared<QPromise<sys::SaveResult>>();
+    auto *watcher = new QFutureWatcher<sys::SaveResult>(units.画板1);
     QObject::connect(
         watcher, &QFutureWatcherBase::finished, watcher, [&units, watcher, path, progress] {
             watcher->deleteLater();
-            const Written written = watcher->future().result();
+            const sys::SaveResult written = watcher->future().result();
             if (progress.working)
                 progress.working(false);
-            if (!written.error.isEmpty()) {
-                reportFailure(units, path, written.error);
-                return;
-            }
-            rememberCardFolder(path);
-            if (progress.saved)
+            if (reportWritten(units, path, written) && progress.saved)
                 progress.saved(path);
         });
     watcher->setFuture(promise->future());
@@ -118,11 +126,5 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
         reportFailure(units, path, NothingMade);
         return {};
     }
-    QString error;
-    if (!sys::writeFile(path, bytes, &error)) {
-        reportFailure(units, path, error);
-        return {};
-    }
-    rememberCardFolder(path);
-    return path;
+    return reportWritten(units, path, sys::saveFile(path, bytes)) ? path : QString();
 }

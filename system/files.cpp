@@ -16,7 +16,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sys {
 
@@ -41,12 +43,17 @@ QString reasonForKind(mode_t mode)
 
 // A cause without a reason of its own: its number and symbolic name, never the system's
 // English sentence inside a Chinese one.
-QString withSystemText(int errorNumber)
+QString systemErrorText(int errorNumber)
 {
     const char *symbol = ::strerrorname_np(errorNumber);
-    return QStringLiteral("写入失败（系统错误 %1%2）")
+    return QStringLiteral("系统错误 %1%2")
         .arg(errorNumber)
         .arg(symbol ? QStringLiteral("，%1").arg(QLatin1StringView(symbol)) : QString());
+}
+
+QString withSystemText(int errorNumber)
+{
+    return QStringLiteral("写入失败（%1）").arg(systemErrorText(errorNumber));
 }
 
 QString reasonOrSystemText(int errorNumber)
@@ -210,9 +217,14 @@ QString writeFailureReason(int errorNumber)
 
 namespace {
 
-// What the program names its unfinished copies: ".<name>.namecard-XXXXXX". Hidden, and
-// recognisable, so that a copy left by a process that died in mid-save can be removed by the
-// next save into that folder.
+// What the program names its unfinished copies: ".<name>.namecard-XXXXXX", hidden. The name
+// only narrows the search: anyone may name a file like that, and a user's own file is never
+// ours to delete. What makes a copy ours is TemporaryAttribute, which nothing but this program
+// writes, and whose value is the copy's own name: the card a copy becomes (renamed into place)
+// or a copy renamed by hand no longer matches. An extended attribute
+// goes with the file itself, costs no second file, and survives the death of the process that
+// set it. Where the file system keeps no such attributes, copies go unmarked and the clean-up
+// removes nothing there: a hidden leftover is a smaller harm than a deleted file.
 constexpr char TemporaryMark[] = ".namecard-";
 constexpr int TemporaryRandomLength = 6;
 // The target's name inside the temporary's stays short enough for any file system.
@@ -256,16 +268,25 @@ bool sameInode(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes one copy left by a dead save: only a regular file of ours with a single name, old
-// enough, and not locked by a save that is still writing it.
-void removeIfStale(int folder, const char *name, time_t now)
+// True when the open file carries our mark for exactly this name.
+bool markedAs(int file, const char *name)
+{
+    char value[NAME_MAX + 1];
+    const ssize_t size = ::fgetxattr(file, TemporaryAttribute, value, sizeof value);
+    return size > 0 && size_t(size) == std::strlen(name) && std::memcmp(value, name, size) == 0;
+}
+
+// Removes one copy left by a dead save: only a regular file of our user with a single name, old
+// enough, marked by us as the temporary of that name, not locked by a save that is still writing
+// it, and never the file being saved.
+void removeIfStale(int folder, const char *name, time_t now, const struct stat *target)
 {
     struct stat seen
     {
     };
     if (::fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)
         || seen.st_uid != ::geteuid() || seen.st_nlink != 1
-        || seen.st_mtim.tv_sec > now - StaleAfterSeconds)
+        || seen.st_mtim.tv_sec > now - StaleAfterSeconds || (target && sameInode(seen, *target)))
         return;
     const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int file = ::openat(folder, name, O_RDONLY | flags);
@@ -279,7 +300,7 @@ void removeIfStale(int folder, const char *name, time_t now)
     struct stat again
     {
     };
-    if (::fstat(file, &opened) == 0 && sameInode(opened, seen)
+    if (::fstat(file, &opened) == 0 && sameInode(opened, seen) && markedAs(file, name)
         && ::flock(file, LOCK_EX | LOCK_NB) == 0
         && ::fstatat(folder, name, &again, AT_SYMLINK_NOFOLLOW) == 0 && sameInode(again, seen))
         ::unlinkat(folder, name, 0);
@@ -299,20 +320,22 @@ public:
     Saving(const Saving &) = delete;
     Saving &operator=(const Saving &) = delete;
 
-    // Empty when the bytes are in place and on the medium; otherwise the reason.
-    QString run();
+    SaveResult run();
 
 private:
     QString examineTarget();
     int openFolder();
     void removeStaleTemporaries();
     int createTemporary();
+    void mark(const QByteArray &name);
     void takeOverPermissions();
     int writeBytes();
     int syncBytes();
     int nameTemporary();
+    int closeTemporary();
     int replaceTarget();
     int syncFolder();
+    int closeFolder();
     QString reasonFor(int errorNumber) const;
 
     const QString path;
@@ -323,6 +346,8 @@ private:
     std::optional<struct stat> existing;
     int folder = -1;
     int file = -1;
+    // The temporary's lock, held from its closing until it is renamed.
+    int lockHolder = -1;
     // Set once the temporary has a name in the folder and until that name is renamed.
     QByteArray named;
     bool unnamed = false;
@@ -334,14 +359,16 @@ Saving::~Saving()
         ::unlinkat(folder, named.constData(), 0);
     if (file >= 0)
         ::close(file);
+    if (lockHolder >= 0)
+        ::close(lockHolder);
     if (folder >= 0)
         ::close(folder);
 }
 
-QString Saving::run()
+SaveResult Saving::run()
 {
     if (QString refused = examineTarget(); !refused.isEmpty())
-        return refused;
+        return {SaveOutcome::Failed, refused};
     int failed = openFolder();
     if (failed == 0) {
         removeStaleTemporaries();
@@ -356,10 +383,21 @@ QString Saving::run()
     if (failed == 0)
         failed = nameTemporary();
     if (failed == 0)
-        failed = replaceTarget();
+        failed = closeTemporary();
     if (failed == 0)
-        failed = syncFolder();
-    return failed == 0 ? QString() : reasonFor(failed);
+        failed = replaceTarget();
+    if (failed != 0)
+        return {SaveOutcome::Failed, reasonFor(failed)};
+    // The new bytes have replaced the old ones: whatever fails now, the save cannot be undone,
+    // only told as not known to be on the medium.
+    const int unsynced = syncFolder();
+    const int unclosed = closeFolder();
+    if (const int problem = unsynced != 0 ? unsynced : unclosed; problem != 0) {
+        const QString reason = writeFailureReason(problem);
+        return {
+            SaveOutcome::SavedUnconfirmed, reason.isEmpty() ? systemErrorText(problem) : reason};
+    }
+    return {SaveOutcome::Saved, {}};
 }
 
 // Only a regular file is replaced, new or existing; a link is followed to the file it names,
@@ -420,9 +458,10 @@ void Saving::removeStaleTemporaries()
     while (const dirent *entry = ::readdir(entries)) {
         if (++seen > StaleSearchLimit)
             break;
-        if (isTemporaryName(entry->d_name)
+        // The file being saved is never a temporary, even when its name looks like one.
+        if (isTemporaryName(entry->d_name) && baseName != entry->d_name
             && (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN))
-            removeIfStale(folder, entry->d_name, now);
+            removeIfStale(folder, entry->d_name, now, existing ? &*existing : nullptr);
     }
     ::closedir(entries);
 }
@@ -443,9 +482,10 @@ int Saving::createTemporary()
     for (int attempt = 0; file < 0 && attempt < 100; ++attempt) {
         const QByteArray name = temporaryName(baseName);
         file = calls.openAt(folder, name.constData(), O_CREAT | O_EXCL | O_NOFOLLOW | flags, 0666);
-        if (file >= 0)
+        if (file >= 0) {
             named = name;
-        else if (errno != EEXIST)
+            mark(named);
+        } else if (errno != EEXIST)
             return errno;
     }
     if (file < 0)
@@ -453,6 +493,14 @@ int Saving::createTemporary()
     // Held until the file is renamed or gone: tells another save's clean-up that it is alive.
     ::flock(file, LOCK_EX | LOCK_NB);
     return 0;
+}
+
+// Tells a later save's clean-up that a copy of this name is ours. Where the mark cannot be set
+// (a file system without extended attributes, one that is full), the copy goes unmarked and is
+// simply never cleaned up: the save itself goes on.
+void Saving::mark(const QByteArray &name)
+{
+    calls.setAttribute(file, TemporaryAttribute, name.constData(), size_t(name.size()), 0);
 }
 
 // The new file takes the old one's permissions (and, where we may, its owner).
@@ -502,6 +550,8 @@ int Saving::nameTemporary()
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(file);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = temporaryName(baseName);
+        // Marked before it has a name, so that no named copy of ours is ever without its mark.
+        mark(name);
         if (calls.linkAt(AT_FDCWD, self.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW)
             == 0) {
             named = name;
@@ -513,11 +563,26 @@ int Saving::nameTemporary()
     return EEXIST;
 }
 
+// A file system may tell of bytes it failed to store only when the file is closed (a network
+// one above all): a failed close fails the save, before the old file is touched. A duplicate
+// keeps the lock until the rename.
+int Saving::closeTemporary()
+{
+    lockHolder = ::fcntl(file, F_DUPFD_CLOEXEC, 0);
+    const int closing = std::exchange(file, -1);
+    return calls.closeFile(closing) == 0 ? 0 : errno;
+}
+
 int Saving::replaceTarget()
 {
     if (calls.renameAt(folder, named.constData(), folder, baseName.constData()) != 0)
         return errno;
     named.clear();
+    // The card carries no trace of the save. Taken off only now, so that a save killed before
+    // the rename leaves a marked copy; one killed in between leaves a mark for another name,
+    // which no clean-up takes for this file's.
+    if (lockHolder >= 0)
+        ::fremovexattr(lockHolder, TemporaryAttribute);
     return 0;
 }
 
@@ -526,6 +591,13 @@ int Saving::replaceTarget()
 int Saving::syncFolder()
 {
     return calls.syncFolder(folder) == 0 || syncUnsupported(errno) ? 0 : errno;
+}
+
+// The descriptor is gone whatever close says (it is never closed twice), but an error is told.
+int Saving::closeFolder()
+{
+    const int closing = std::exchange(folder, -1);
+    return calls.closeFolder(closing) == 0 ? 0 : errno;
 }
 
 QString Saving::reasonFor(int errorNumber) const
@@ -540,13 +612,20 @@ QString Saving::reasonFor(int errorNumber) const
 
 } // namespace
 
+SaveResult saveFile(const QString &path, const QByteArray &bytes)
+{
+    return Saving(path, bytes).run();
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    const QString reason = Saving(path, bytes).run();
-    if (reason.isEmpty())
+    const SaveResult result = saveFile(path, bytes);
+    if (result.outcome == SaveOutcome::Saved)
         return true;
     if (error)
-        *error = reason;
+        *error = result.outcome == SaveOutcome::Failed
+            ? result.reason
+            : QStringLiteral("新文件已替换原文件，但未能确认已写入磁盘：%1").arg(result.reason);
     return false;
 }
 

@@ -35,14 +35,37 @@ struct FileContents
 // while it was read.
 std::optional<FileContents> readRegularFile(const QString &path, qint64 maxBytes);
 
-// Replaces the file's whole content with the bytes, atomically and durably: true only once the
-// bytes and the new name are on the medium. The bytes go to a temporary beside the file (one
-// without a name where the file system allows, else ".<name>.namecard-XXXXXX"), synced before
-// it replaces the file; a failed or interrupted write leaves any earlier file whole, and
-// copies left by a process that died in mid-save are removed by the next save into the folder.
-// Only a regular file is written, new or existing (also through a link); anything else is
-// refused. An existing file keeps its permissions. On failure, returns false and tells why in
-// error, in Chinese.
+// What became of a save.
+enum class SaveOutcome {
+    // The new bytes are in place and on the medium.
+    Saved,
+    // The new bytes have replaced the file, but the folder could not be synced or closed: they
+    // may not survive a power cut. The old content is gone.
+    SavedUnconfirmed,
+    // Nothing was replaced: any earlier file is whole.
+    Failed,
+};
+
+struct SaveResult
+{
+    SaveOutcome outcome = SaveOutcome::Failed;
+    // Why the save failed or is unconfirmed, in Chinese; empty when saved.
+    QString reason;
+    bool inPlace() const { return outcome != SaveOutcome::Failed; }
+};
+
+// Replaces the file's whole content with the bytes, atomically and durably. The bytes go to a
+// temporary beside the file (one without a name where the file system allows, else
+// ".<name>.namecard-XXXXXX", marked as ours), synced and closed before it replaces the file; a
+// failed or interrupted write leaves any earlier file whole, and marked copies left by a process
+// that died in mid-save are removed by the next save into the folder. Only a regular file is
+// written, new or existing (also through a link); anything else is refused. An existing file
+// keeps its permissions.
+SaveResult saveFile(const QString &path, const QByteArray &bytes);
+
+// saveFile for callers that need only to know whether the bytes are safely on disk: true only
+// when saved. Otherwise error tells why in Chinese, and that the new bytes are in place already
+// when the save is unconfirmed.
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // The reason told to the user for a failed write with this errno value; empty when there is

@@ -2,17 +2,22 @@
 #include "composition.h"
 #include "export.h"
 #include "fakedialoghost.h"
+#include "savecalls.h"
 #include "savename.h"
 #include "templates.h"
 #include "testfiles.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -251,5 +256,54 @@ TEST_F(CardExport, NeverOverwritesTheAvatarFile)
         EXPECT_TRUE(host.messages.front().contains("头像")) << qPrintable(host.messages.front());
         EXPECT_TRUE(host.messages.front().startsWith("名片没有保存到“"));
         EXPECT_EQ(readFileBytes(avatar), original) << qPrintable(target);
+    }
+}
+
+// A card that has replaced the old one, in a folder whose sync then failed, is saved: the user is
+// told so together with the doubt about the disk, never that it was not saved. The still card is
+// written on the window's thread, the animated one off it.
+TEST_F(CardExport, ACardInPlaceWhoseFolderSyncFailedIsToldAsSavedButUnconfirmed)
+{
+    struct RestoreCalls
+    {
+        sys::SaveCalls calls = sys::saveCalls();
+        ~RestoreCalls() { sys::saveCalls() = calls; }
+    } restore;
+    sys::saveCalls().syncFolder = [](int) {
+        return (errno = EIO), -1;
+    };
+    for (const QString &name : {QString("card.bmp"), QString("card.gif")}) {
+        const QString path = dir.filePath(name);
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old card") == 8);
+        old.close();
+        host.messages.clear();
+        std::vector<bool> working;
+        QStringList saved;
+        SaveProgress progress;
+        progress.working = [&](bool on) {
+            working.push_back(on);
+        };
+        progress.saved = [&](const QString &where) {
+            saved << where;
+        };
+        host.answerNextFileDialog(path);
+        const QString returned = 保存名片(units, &progress);
+        const QDeadlineTimer patience(120'000);
+        while (!working.empty() && working.size() < 2 && !patience.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+        EXPECT_EQ(returned.isEmpty() ? saved.value(0) : returned, path) << qPrintable(name);
+        ASSERT_EQ(host.messages.size(), 1) << qPrintable(name);
+        const QString &told = host.messages.front();
+        EXPECT_TRUE(told.contains("已保存") && told.contains("未能确认")) << qPrintable(told);
+        EXPECT_TRUE(told.contains("读写设备时出错")) << qPrintable(told);
+        EXPECT_TRUE(told.contains(QDir::toNativeSeparators(path))) << qPrintable(told);
+        EXPECT_FALSE(told.contains("没有保存")) << qPrintable(told);
+        const QByteArray bytes = readFileBytes(path);
+        if (name.endsWith(".bmp"))
+            EXPECT_EQ(bytes, units.显示画板->toBmp());
+        else
+            EXPECT_TRUE(bytes.startsWith("GIF89a")) << bytes.left(16).toHex().constData();
     }
 }

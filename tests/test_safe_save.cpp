@@ -17,6 +17,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -232,6 +233,21 @@ sys::SaveCalls failing(const char *step)
         calls.syncFolder = [](int) {
             return (errno = injected), -1;
         };
+    // A failing close has closed the descriptor all the same, as the system's does.
+    if (which == "close")
+        calls.closeFile = [](int file) {
+            ::close(file);
+            return (errno = injected), -1;
+        };
+    if (which == "close folder")
+        calls.closeFolder = [](int folder) {
+            ::close(folder);
+            return (errno = injected), -1;
+        };
+    if (which == "mark")
+        calls.setAttribute = [](int, const char *, const void *, size_t, int) {
+            return (errno = injected), -1;
+        };
     return calls;
 }
 
@@ -287,6 +303,8 @@ TEST(SafeSave, AFailureAtAnyStepIsToldAndLeavesTheOldCardWhole)
         {"sync", EDQUOT, "磁盘已满"},
         {"link", ENOSPC, "磁盘已满"},
         {"link", EMLINK, "上限"},
+        {"close", EIO, "读写设备时出错"},
+        {"close", EDQUOT, "磁盘已满"},
         {"rename", EXDEV, "不同的磁盘"},
         {"rename", EIO, "读写设备时出错"},
         {"rename", ENOTUNIQ, "系统错误"},
@@ -350,15 +368,92 @@ TEST(SafeSave, AFileSystemWithoutSyncSavesAndAFailedFolderSyncIsTold)
     EXPECT_EQ(folderEntries(dir.path()), QStringList {"card.bmp"});
 }
 
+// Once the new card has replaced the old one, a folder that cannot be synced or closed does not
+// make the save a failure: the card is in place, and told as not known to be on the disk.
+TEST(SafeSave, AFolderNotSyncedOrClosedLeavesTheNewCardInPlaceButUnconfirmed)
+{
+    const struct
+    {
+        const char *step;
+        int errorNumber;
+        const char *says;
+    } table[] = {
+        {"sync folder", EIO, "读写设备时出错"},
+        {"sync folder", ENOSPC, "磁盘已满"},
+        {"sync folder", ENOTUNIQ, "系统错误"},
+        {"close folder", EIO, "读写设备时出错"},
+    };
+    for (const bool unnamedFiles : {true, false}) {
+        for (const auto &row : table) {
+            const QString where
+                = QString("%1 %2 %3").arg(row.step).arg(row.errorNumber).arg(unnamedFiles);
+            QTemporaryDir dir;
+            const QString card = dir.filePath("card.bmp");
+            ASSERT_TRUE(sys::writeFile(card, "old"));
+            injected = row.errorNumber;
+            const sys::SaveCalls calls = failing(row.step);
+            SaveCallsScope scope(unnamedFiles ? calls : withoutUnnamedFiles(calls));
+
+            const sys::SaveResult result = sys::saveFile(card, "new");
+            EXPECT_EQ(result.outcome, sys::SaveOutcome::SavedUnconfirmed) << qPrintable(where);
+            EXPECT_TRUE(result.inPlace()) << qPrintable(where);
+            EXPECT_TRUE(result.reason.contains(QString::fromUtf8(row.says)))
+                << qPrintable(where) << ": " << qPrintable(result.reason);
+            EXPECT_FALSE(result.reason.contains(QRegularExpression("[a-z]{3}|写入失败")))
+                << qPrintable(where) << ": " << qPrintable(result.reason);
+            EXPECT_EQ(readFileBytes(card), "new") << qPrintable(where);
+            EXPECT_EQ(folderEntries(dir.path()), QStringList {"card.bmp"}) << qPrintable(where);
+
+            // The plain answer is no, with the truth in its words.
+            QString error;
+            EXPECT_FALSE(sys::writeFile(card, "newer", &error)) << qPrintable(where);
+            EXPECT_TRUE(error.contains("已替换") && error.contains("未能确认"))
+                << qPrintable(where) << ": " << qPrintable(error);
+            EXPECT_EQ(readFileBytes(card), "newer") << qPrintable(where);
+        }
+    }
+    QTemporaryDir dir;
+    const sys::SaveResult saved = sys::saveFile(dir.filePath("card.bmp"), "card");
+    EXPECT_EQ(saved.outcome, sys::SaveOutcome::Saved);
+    EXPECT_TRUE(saved.reason.isEmpty());
+}
+
 namespace {
 
+// True where the folder's file system keeps the mark that tells the program's own copies.
+bool marksWork(const QString &folder)
+{
+    const QString probe = QDir(folder).filePath("mark-probe");
+    if (!sys::writeFile(probe, "probe"))
+        return false;
+    const bool works = ::setxattr(name(probe).constData(), sys::TemporaryAttribute, "x", 1, 0) == 0;
+    QFile::remove(probe);
+    return works;
+}
+
+// Gives a planted file the mark of the program's copy of that name.
+void markAsCopy(const QString &path)
+{
+    const QByteArray base = name(QFileInfo(path).fileName());
+    ASSERT_EQ(::setxattr(name(path).constData(), sys::TemporaryAttribute, base.constData(),
+                  size_t(base.size()), 0),
+        0);
+}
+
+bool carriesMark(const QString &path)
+{
+    char value[300];
+    return ::getxattr(name(path).constData(), sys::TemporaryAttribute, value, sizeof value) >= 0;
+}
+
 // Runs one save in a child process that dies by SIGKILL at the given step.
-void saveAndDieAt(const QString &card, const char *step, bool unnamedFiles)
+void saveAndDieAt(const QString &card, const char *step, bool unnamedFiles, bool marks = true)
 {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        sys::SaveCalls calls = sys::systemSaveCalls();
+        sys::SaveCalls calls
+            = marks ? sys::systemSaveCalls() : (injected = ENOTSUP, failing("mark"));
         if (QByteArray(step) == "write")
             calls.write = [](int, const void *, size_t) -> ssize_t {
                 return ::raise(SIGKILL);
@@ -382,12 +477,28 @@ void makeOld(const QString &path)
     ASSERT_EQ(::utimensat(AT_FDCWD, name(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
+// The copy a save of the card leaves when it is killed in mid-write, made as the program makes
+// it (through the hidden-name route, which leaves one).
+QString leaveCopy(const QString &card, bool marks = true)
+{
+    const QString folder = QFileInfo(card).absolutePath();
+    const QStringList before = folderEntries(folder);
+    saveAndDieAt(card, "write", false, marks);
+    QStringList added = folderEntries(folder);
+    for (const QString &entry : before)
+        added.removeAll(entry);
+    EXPECT_EQ(added.size(), 1);
+    return added.isEmpty() ? QString() : QDir(folder).filePath(added.front());
+}
+
 } // namespace
 
 // A process killed in mid-save leaves the old card, and what copy it leaves behind is taken
 // away by the next save into that folder.
 TEST(SafeSave, ACopyLeftByAKilledSaveIsGoneAfterTheNextSave)
 {
+    if (QTemporaryDir probe; !marksWork(probe.path()))
+        GTEST_SKIP() << "no extended attributes here: nothing is ever cleaned up";
     int leftAfterKill = 0, leftAfterNextSave = 0;
     for (const bool unnamedFiles : {true, false}) {
         for (const char *step : {"write", "rename"}) {
@@ -418,44 +529,159 @@ TEST(SafeSave, ACopyLeftByAKilledSaveIsGoneAfterTheNextSave)
 }
 
 // The clean-up takes only what is plainly a dead save's copy: a regular file of ours, with our
-// hidden name, one link, old, and not locked by a live save.
+// hidden name, marked by the program as the copy of that name, one link, old, and not locked by
+// a live save.
 TEST(SafeSave, TheCleanUpLeavesAlonePathsThatAreNotADeadSavesCopy)
 {
     QTemporaryDir dir;
-    const QString stale = dir.filePath(".a.bmp.namecard-Ab3dE9");
-    ASSERT_TRUE(sys::writeFile(stale, "stale"));
-    makeOld(stale);
-    const QStringList kept = {
-        ".b.bmp.namecard-Ab3dE9", // young: a save that may still be going on
-        ".c.bmp.namecard-Ab3dE", // not our name
+    if (!marksWork(dir.path()))
+        GTEST_SKIP() << "no extended attributes here: nothing is ever cleaned up";
+    const QString stale = leaveCopy(dir.filePath("a.bmp"));
+    // Copies of the program's own, each kept for one reason.
+    const QString young = leaveCopy(dir.filePath("b.bmp")); // a save that may still be going on
+    const QString locked = leaveCopy(dir.filePath("g.bmp")); // held by a live save
+    const QString linked = leaveCopy(dir.filePath("h.bmp")); // with a second name elsewhere
+    const QString renamed = dir.filePath(".k.bmp.namecard-Moved1"); // the mark names another
+    ASSERT_TRUE(QFile::rename(leaveCopy(dir.filePath("k.bmp")), renamed));
+    // Aged only now: each save that left a copy cleaned up the folder.
+    for (const QString &path : {stale, locked, linked, renamed})
+        makeOld(path);
+    ASSERT_EQ(::link(name(linked).constData(), name(dir.filePath("h.bmp")).constData()), 0);
+    // Marked as a copy of their own name, but not named as the program names its copies.
+    const QStringList misnamed = {
+        ".c.bmp.namecard-Ab3dE",
         ".d.bmp.namecard-Ab3d_9",
         "e.bmp.namecard-Ab3dE9",
         ".f.bmp.namecard-XXXXXX.bmp",
-        ".g.bmp.namecard-Locked", // held by a live save
-        ".h.bmp.namecard-Linked", // a second name of some other file
-        "h.bmp",
     };
-    for (const QString &entry : kept)
-        ASSERT_TRUE(sys::writeFile(dir.filePath(entry), "keep"));
-    for (const QString &entry : kept.mid(1))
+    for (const QString &entry : misnamed) {
+        QFile file(dir.filePath(entry));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("keep") == 4);
+        file.close();
+        markAsCopy(dir.filePath(entry));
         makeOld(dir.filePath(entry));
-    ASSERT_EQ(::unlink(name(dir.filePath(".h.bmp.namecard-Linked")).constData()), 0);
-    ASSERT_EQ(::link(name(dir.filePath("h.bmp")).constData(),
-                  name(dir.filePath(".h.bmp.namecard-Linked")).constData()),
-        0);
+    }
     const QString folder = dir.filePath(".i.bmp.namecard-Folder");
     ASSERT_TRUE(QDir(dir.path()).mkdir(".i.bmp.namecard-Folder"));
     const QString link = dir.filePath(".j.bmp.namecard-LinkTo");
-    ASSERT_TRUE(QFile::link(dir.filePath("h.bmp"), link));
-    const int held = ::open(name(dir.filePath(".g.bmp.namecard-Locked")).constData(), O_RDONLY);
+    ASSERT_TRUE(QFile::link(linked, link));
+    const int held = ::open(name(locked).constData(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
     ASSERT_TRUE(sys::writeFile(dir.filePath("card.bmp"), "card"));
     ::close(held);
     EXPECT_FALSE(QFile::exists(stale));
-    for (const QString &entry : kept)
+    for (const QString &path : {young, locked, linked, renamed})
+        EXPECT_TRUE(QFile::exists(path)) << qPrintable(path);
+    for (const QString &entry : misnamed)
         EXPECT_EQ(readFileBytes(dir.filePath(entry)), "keep") << qPrintable(entry);
     EXPECT_TRUE(S_ISDIR(modeOf(folder)));
     EXPECT_TRUE(S_ISLNK(modeOf(link)));
+    // The saved card carries no trace of the copy it was.
+    EXPECT_FALSE(carriesMark(dir.filePath("card.bmp")));
+}
+
+// Files the user made that merely look like the program's copies are the user's: old, read-only
+// or being written by another program, none is touched by a save, while the copy a killed save
+// left beside them is still taken away.
+TEST(SafeSave, FilesThatOnlyLookLikeCopiesSurviveASave)
+{
+    QTemporaryDir dir;
+    const QStringList planted = {
+        ".card.bmp.namecard-Ab3dE9",
+        ".card.bmp.namecard-ReadOn", // read-only
+        ".photo.png.namecard-Writes", // being written by another program
+        ".x.namecard-OldOne",
+        ".card.bmp.namecard-Stolen", // with a mark for another name
+    };
+    for (const QString &entry : planted) {
+        const QString path = dir.filePath(entry);
+        ASSERT_TRUE(sys::writeFile(path, "mine"));
+        makeOld(path);
+    }
+    ASSERT_EQ(::chmod(name(dir.filePath(planted[1])).constData(), 0444), 0);
+    const int writing = ::open(name(dir.filePath(planted[2])).constData(), O_WRONLY | O_APPEND);
+    ASSERT_GE(writing, 0);
+    ASSERT_EQ(::write(writing, " and more", 9), 9);
+    makeOld(dir.filePath(planted[2]));
+    const bool marks = marksWork(dir.path());
+    if (marks) {
+        ASSERT_EQ(::setxattr(name(dir.filePath(planted[4])).constData(), sys::TemporaryAttribute,
+                      ".card.bmp.namecard-Ab3dE9", 25, 0),
+            0);
+    }
+    const QString copy = leaveCopy(dir.filePath("card.bmp"));
+    makeOld(copy);
+
+    for (const bool unnamedFiles : {true, false}) {
+        const sys::SaveCalls calls = sys::systemSaveCalls();
+        SaveCallsScope scope(unnamedFiles ? calls : withoutUnnamedFiles(calls));
+        ASSERT_TRUE(sys::writeFile(dir.filePath("card.bmp"), "card"));
+    }
+    // The writer's file is still the one in the folder.
+    ASSERT_EQ(::write(writing, "!", 1), 1);
+    struct stat written
+    {
+    };
+    ASSERT_EQ(::fstat(writing, &written), 0);
+    EXPECT_EQ(written.st_nlink, 1u);
+    ::close(writing);
+    EXPECT_EQ(readFileBytes(dir.filePath(planted[2])), "mine and more!");
+    for (const QString &entry : planted)
+        EXPECT_TRUE(readFileBytes(dir.filePath(entry)).startsWith("mine")) << qPrintable(entry);
+    EXPECT_EQ(modeOf(dir.filePath(planted[1])) & 07777, 0444u);
+    EXPECT_EQ(readFileBytes(dir.filePath("card.bmp")), "card");
+    // Where no mark can be kept, the copy stays: nothing unmarked is ever removed.
+    EXPECT_EQ(QFile::exists(copy), !marks) << qPrintable(copy);
+}
+
+// A card the user named like a copy, even one that carries the mark of a copy of its own name,
+// is the save's target and never a leftover: a save over it replaces it, and a save that fails
+// leaves it whole.
+TEST(SafeSave, ACardNamedLikeACopyIsSavedOverAndNeverLost)
+{
+    for (const bool marked : {false, true}) {
+        QTemporaryDir dir;
+        if (marked && !marksWork(dir.path()))
+            continue;
+        const QString card = dir.filePath(".card.bmp.namecard-Ab3dE9");
+        ASSERT_TRUE(sys::writeFile(card, "old"));
+        if (marked)
+            markAsCopy(card);
+        makeOld(card);
+        for (const bool unnamedFiles : {true, false}) {
+            for (const char *step : {"rename", "write", "close"}) {
+                injected = EIO;
+                const sys::SaveCalls calls = failing(step);
+                SaveCallsScope scope(unnamedFiles ? calls : withoutUnnamedFiles(calls));
+                EXPECT_FALSE(sys::writeFile(card, "new"));
+                EXPECT_EQ(readFileBytes(card), "old") << step << " " << marked;
+            }
+        }
+        EXPECT_TRUE(sys::writeFile(card, "new"));
+        EXPECT_EQ(readFileBytes(card), "new") << marked;
+        EXPECT_EQ(folderEntries(dir.path()), QStringList {".card.bmp.namecard-Ab3dE9"});
+        EXPECT_FALSE(carriesMark(card));
+    }
+}
+
+// Where the mark cannot be set, a save still saves, and the copy a killed save left unmarked is
+// never taken for a dead save's.
+TEST(SafeSave, WithoutTheMarkASaveSavesAndNothingIsCleanedUp)
+{
+    for (const bool unnamedFiles : {true, false}) {
+        QTemporaryDir dir;
+        const QString card = dir.filePath("card.bmp");
+        ASSERT_TRUE(sys::writeFile(card, "old"));
+        const QString copy = leaveCopy(card, false);
+        makeOld(copy);
+        injected = ENOTSUP;
+        const sys::SaveCalls calls = failing("mark");
+        SaveCallsScope scope(unnamedFiles ? calls : withoutUnnamedFiles(calls));
+        EXPECT_EQ(sys::saveFile(card, "new").outcome, sys::SaveOutcome::Saved);
+        EXPECT_EQ(readFileBytes(card), "new");
+        EXPECT_TRUE(QFile::exists(copy)) << unnamedFiles;
+        EXPECT_FALSE(carriesMark(copy));
+    }
 }

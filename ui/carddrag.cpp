@@ -55,7 +55,7 @@ std::unique_ptr<QMimeData> CardDrag::cardData() const
         + QStringLiteral(".png");
     const QString folder = dragFolder();
     const QString path = QDir(folder).filePath(name);
-    if (QDir().mkpath(folder) && sys::writeFile(path, png))
+    if (QDir().mkpath(folder) && sys::saveFile(path, png).inPlace())
         data->setUrls({QUrl::fromLocalFile(path)});
     return data;
 }
