@@ -6,10 +6,21 @@
 #include "heifdecoder.h"
 
 #include <cstdint>
+#include <sched.h>
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzzing::quietQt();
+    // The AV1 and HEVC decoders start a thread for each core they see on every picture, which
+    // costs more than decoding a small one; seeing one core, they decode in the calling thread.
+    // The fuzzer runs one input at a time anyway.
+    const int core = sched_getcpu();
+    if (core >= 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        sched_setaffinity(0, sizeof(one), &one);
+    }
     return 0;
 }
 
