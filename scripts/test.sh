@@ -50,11 +50,11 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0:ne
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# The avatar paths under libFuzzer for a minute, beside the normal build's suite (it mostly
-# waits on pages); any finding fails the run. The sanitizer build's suite, whose decodes are
-# slower, runs after it with both cores.
+# The fuzz targets under libFuzzer for a minute in all, one after the other, beside the normal
+# build's suite (it mostly waits on pages); any finding fails the run. The sanitizer build's
+# suite, whose decodes are slower, runs after it with both cores.
 mkdir -p build-fuzz
-scripts/fuzz.sh 60 build-asan/tests/fuzz/fuzz_avatar >build-fuzz/run.log 2>&1 &
+scripts/fuzz.sh 60 build-asan/tests/fuzz >build-fuzz/run.log 2>&1 &
 fuzzing=$!
 
 # -noreset: the server must not restart (and refuse connections) between two tests.
@@ -66,9 +66,9 @@ echo "== Tests (normal build)"
 run_isolated bash -c 'run_suite build'
 phase_done "tests (normal build)"
 
-echo "== Fuzzing the avatar paths (60 s, begun beside those tests)"
+echo "== Fuzzing the decoders (60 s, begun beside those tests)"
 wait "$fuzzing" || { cat build-fuzz/run.log; echo "Fuzzing failed"; exit 1; }
-tail -n 4 build-fuzz/run.log
+grep ' runs, ' build-fuzz/run.log
 phase_done "fuzzing, after those tests"
 
 echo "== Tests (sanitizer build)"
