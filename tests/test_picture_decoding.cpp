@@ -699,3 +699,42 @@ TEST(OtherFormats, TheKindComesFromTheBytes)
         EXPECT_NE(problem, imaging::DecodeProblem::None);
     }
 }
+
+// The header's own size, rewritten: what the budget is checked against, whatever is coded.
+QByteArray withDeclaredSize(QByteArray bytes, QSize declared)
+{
+    const qsizetype at = bytes.indexOf("ispe");
+    if (at < 0 || at + 16 > bytes.size())
+        return {};
+    const auto be32 = [&](qsizetype offset, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[offset + i] = char((value >> (24 - 8 * i)) & 0xFF);
+    };
+    be32(at + 8, quint32(declared.width()));
+    be32(at + 12, quint32(declared.height()));
+    return bytes;
+}
+
+// A file that declares a small picture and codes a large one is decoded in the helper, under
+// its ceiling, and refused: the program never gets more than the small picture's budget.
+TEST(OtherFormats, AHeifCodedLargerThanItsHeaderSaysIsRefused)
+{
+    QImage source(1024, 768, QImage::Format_RGB32);
+    source.fill(Qt::darkGreen);
+    for (const heif_compression_format format : {heif_compression_AV1, heif_compression_HEVC}) {
+        const QByteArray honest = heifFile(source, format);
+        if (honest.isEmpty())
+            continue;
+        const QByteArray lying = withDeclaredSize(honest, QSize(64, 48));
+        ASSERT_FALSE(lying.isEmpty());
+        imaging::DecodeBudget budget;
+        budget.memoryBytes = 64 * 48 * 4 + lying.size() + 4096;
+        imaging::DecodeProblem problem = imaging::DecodeProblem::None;
+        EXPECT_TRUE(imaging::decodePicture(lying, {}, budget, &problem).isNull());
+        EXPECT_NE(problem, imaging::DecodeProblem::None);
+        EXPECT_TRUE(imaging::decodePicture(lying, QSize(32, 24), {}, &problem).isNull());
+        EXPECT_EQ(problem, imaging::DecodeProblem::TooLarge);
+        // Told honestly, the same picture draws.
+        EXPECT_EQ(imaging::decodePicture(honest, QSize(32, 24)).size(), QSize(32, 24));
+    }
+}

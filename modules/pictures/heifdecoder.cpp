@@ -82,12 +82,16 @@ QImage decodeHeif(const QByteArray &bytes, QSize drawnSize, DecodeProblem &probl
     // decoder's own planes.
     const bool alpha = heif_image_handle_has_alpha_channel(primary->handle.get()) != 0;
     const int channels = alpha ? 4 : 3;
-    if (heif_decode_image(primary->handle.get(), &decoded, heif_colorspace_RGB,
-            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr)
-            .code
-        != heif_error_Ok)
-        return {};
+    const heif_error error = heif_decode_image(primary->handle.get(), &decoded, heif_colorspace_RGB,
+        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
     const Image image(decoded);
+    if (error.code == heif_error_Memory_allocation_error
+        || error.subcode == heif_suberror_Security_limit_exceeded) {
+        problem = DecodeProblem::TooLarge;
+        return {};
+    }
+    if (error.code != heif_error_Ok)
+        return {};
     int stride = 0;
     const uint8_t *pixels
         = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
@@ -95,6 +99,14 @@ QImage decodeHeif(const QByteArray &bytes, QSize drawnSize, DecodeProblem &probl
         heif_image_get_height(image.get(), heif_channel_interleaved));
     if (!pixels || size.isEmpty())
         return {};
+    // The header's size is what the budget was checked against: a picture coded larger than it
+    // says is no honest file (the decode itself ran within the helper's own ceiling).
+    const QSize declared(heif_image_handle_get_width(primary->handle.get()),
+        heif_image_handle_get_height(primary->handle.get()));
+    if (size.width() > declared.width() || size.height() > declared.height()) {
+        problem = DecodeProblem::TooLarge;
+        return {};
+    }
     BoxReducer reducer(size, drawnSize);
     if (reducer.isNull()) {
         problem = DecodeProblem::TooLarge;
