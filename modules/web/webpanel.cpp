@@ -109,6 +109,8 @@ private:
 // the start-up policy that leaves WebRTC no UDP (webenginesetup.cpp), a peer connection still
 // makes the web engine bind UDP sockets and connect them to public resolvers to learn this
 // machine's address: none of which passes the request rule. The author's pages need none of it.
+// A frame that a script makes and fills itself is created before any script of ours can run in
+// it; there the start-up policy alone holds: no candidate, and nothing is sent.
 QWebEngineScript withoutPeerConnections()
 {
     QWebEngineScript script;
