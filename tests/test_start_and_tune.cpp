@@ -281,6 +281,24 @@ TEST(WebEngineFlags, LeaveOutTheZygotesOnlyWhereTheSandboxIsOff)
     }
 }
 
+// WebRTC is kept off UDP whatever the user gave: the user's flags stay, and the policy comes
+// last, where Chromium takes it over any other.
+TEST(WebEngineFlags, KeepWebRtcOffUdpAfterTheUsersFlags)
+{
+    const QByteArray policy = "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    for (const QByteArray &given :
+        {QByteArray(), QByteArray("--disable-gpu --disable-background-networking"),
+            QByteArray("--force-webrtc-ip-handling-policy=default")}) {
+        for (bool sandboxOff : {false, true}) {
+            const QList<QByteArray> flags
+                = webEngineFlags(given, sandboxOff).simplified().split(' ');
+            EXPECT_EQ(flags.last(), policy) << given.constData();
+            for (const QByteArray &flag : given.simplified().split(' '))
+                EXPECT_TRUE(flag.isEmpty() || flags.contains(flag)) << flag.constData();
+        }
+    }
+}
+
 TEST_F(StartAndTuneTest, CtrlMTurnsTheTuneOffAndOn)
 {
     start();

@@ -17,14 +17,17 @@
 #include <QImage>
 #include <QMap>
 #include <QMenu>
+#include <QNetworkDatagram>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -214,6 +217,69 @@ QByteArray linkPage(const QString &target, const char *extra = "")
                           "</body></html>")
         .arg(target, QString::fromUtf8(extra))
         .toUtf8();
+}
+
+// The UDP sockets that this process and the web engine's processes under it hold, each as its
+// inode and local address (hexadecimal, as the kernel lists it).
+QSet<QByteArray> udpSocketsOfProcessTree()
+{
+    QMap<QByteArray, QByteArray> udp;
+    for (const char *table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // the heading
+        while (!file.atEnd()) {
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (fields.size() > 9)
+                udp.insert("socket:[" + fields[9] + "]", fields[1]);
+        }
+    }
+    QSet<QByteArray> held;
+    QList<QByteArray> processes {QByteArray::number(QCoreApplication::applicationPid())};
+    for (qsizetype i = 0; i < processes.size(); ++i) {
+        const QString process = QStringLiteral("/proc/") + QString::fromLatin1(processes[i]);
+        for (const QString &task :
+            QDir(process + "/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(process + "/task/" + task + "/children");
+            if (children.open(QIODevice::ReadOnly))
+                for (const QByteArray &child : children.readAll().simplified().split(' '))
+                    if (!child.isEmpty() && !processes.contains(child))
+                        processes << child;
+        }
+        const QString fds = process + "/fd/";
+        for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System)) {
+            char target[64] = {};
+            const ssize_t size
+                = ::readlink(QFile::encodeName(fds + fd).constData(), target, sizeof target - 1);
+            const QByteArray link(target, size > 0 ? size : 0);
+            if (udp.contains(link))
+                held << link + ' ' + udp.value(link);
+        }
+    }
+    return held;
+}
+
+// How often, in this network namespace, a socket found no route to where it was sent or connected
+// (IPv4 and IPv6 together). Where loopback is the only network, every try to reach a host
+// elsewhere counts here, even one that sends nothing.
+qint64 attemptsWithoutRoute()
+{
+    qint64 count = 0;
+    QFile ip4(QStringLiteral("/proc/net/snmp"));
+    if (ip4.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> names = ip4.readLine().simplified().split(' ');
+        const QList<QByteArray> values = ip4.readLine().simplified().split(' ');
+        count += values.value(names.indexOf("OutNoRoutes")).toLongLong();
+    }
+    QFile ip6(QStringLiteral("/proc/net/snmp6"));
+    if (ip6.open(QIODevice::ReadOnly))
+        while (!ip6.atEnd()) {
+            const QList<QByteArray> line = ip6.readLine().simplified().split(' ');
+            if (line.value(0) == "Ip6OutNoRoutes")
+                count += line.value(1).toLongLong();
+        }
+    return count;
 }
 
 } // namespace
@@ -649,4 +715,85 @@ TEST_F(WebPanelTest, AnAuthorPageOnTheWebStaysWithinItsOrigin)
     ASSERT_TRUE(waitForPage(*panel, log, QUrl(home.url("/second.html"))));
     EXPECT_EQ(elsewhere.connections, 0);
     EXPECT_TRUE(host.openedAddresses.isEmpty());
+}
+
+// A page's peer connection, in the page and with the constructor of a frame it makes, asks two
+// STUN servers (one on loopback, here) for its addresses. No socket opens for it, no datagram
+// reaches the server and the page learns no address of this machine.
+TEST_F(WebPanelTest, APagesPeerConnectionOpensNoSocket)
+{
+    QUdpSocket stun;
+    ASSERT_TRUE(stun.bind(QHostAddress::LocalHost, 0));
+    int datagrams = 0;
+    QObject::connect(&stun, &QUdpSocket::readyRead, &stun, [&] {
+        while (stun.hasPendingDatagrams()) {
+            stun.receiveDatagram(64);
+            ++datagrams;
+        }
+    });
+    // The same probe in the page and in a frame of it: each reports what its peer connection found.
+    const QString probe = QStringLiteral(R"js(<script>
+function gather(report) {
+  const Connection = window.RTCPeerConnection || window.webkitRTCPeerConnection;
+  if (!Connection) { report('absent'); return; }
+  const candidates = [];
+  let done = false;
+  const finish = value => { if (!done) { done = true; report(value); } };
+  try {
+    const connection = new Connection({iceServers: [{urls: 'stun:127.0.0.1:%1'},
+                                                    {urls: 'stun:192.0.2.1:3478'}]});
+    window.kept = connection;
+    connection.createDataChannel('probe');
+    connection.onicecandidate = e => {
+      if (e.candidate && e.candidate.candidate) candidates.push(e.candidate.candidate);
+    };
+    connection.onicegatheringstatechange = () => {
+      if (connection.iceGatheringState === 'complete') finish('candidates:' + candidates.length);
+    };
+    connection.createOffer().then(offer => connection.setLocalDescription(offer))
+      .catch(e => finish('failed:' + e.name));
+    setTimeout(() => finish('candidates:' + candidates.length), 20000);
+  } catch (e) { finish('threw:' + e.name); }
+}
+</script>)js")
+                              .arg(stun.localPort());
+    writePage(dir, "peer-frame.html",
+        (probe + "<script>gather(value => parent.postMessage(value, '*'));</script>").toUtf8());
+    const QByteArray html = (probe + R"html(<body>peer<iframe src="peer-frame.html"></iframe>
+<script>
+const results = {};
+function report(what, value) {
+  results[what] = value;
+  document.title = Object.keys(results).sort().map(k => k + '=' + results[k]).join(';');
+}
+window.addEventListener('message', e => report('frame', e.data));
+gather(value => report('page', value));
+</script></body>)html")
+                                .toUtf8();
+    const QUrl page = writePage(dir, "peer.html", html);
+    const QSet<QByteArray> before = udpSocketsOfProcessTree();
+    const qint64 unroutedBefore = attemptsWithoutRoute();
+    QSet<QByteArray> opened;
+    auto panel = makePanel(page, builtIn);
+    LoadLog log(panel->page());
+    ASSERT_TRUE(waitForPage(*panel, log, page));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            opened += udpSocketsOfProcessTree() - before;
+            return panel->title().contains("frame=") && panel->title().contains("page=");
+        },
+        60000))
+        << panel->title().toStdString();
+    // A moment for a datagram on its way.
+    QTest::qWait(200);
+    opened += udpSocketsOfProcessTree() - before;
+    const QString title = panel->title();
+    for (const char *what : {"frame=", "page="}) {
+        const QString result = title.section(QString::fromLatin1(what), 1).section(';', 0, 0);
+        EXPECT_TRUE(result == "absent" || result == "candidates:0") << what << title.toStdString();
+    }
+    EXPECT_EQ(opened.size(), 0)
+        << QList<QByteArray>(opened.begin(), opened.end()).join(' ').toStdString();
+    EXPECT_EQ(datagrams, 0);
+    EXPECT_EQ(attemptsWithoutRoute(), unroutedBefore) << title.toStdString();
 }

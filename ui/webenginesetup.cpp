@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr char WebRtcPolicy[] = "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+
 QtMessageHandler forwardMessage = nullptr;
 
 // With OpenGL switched off on purpose, Qt still reports, once each, that it found none. Those
@@ -49,6 +51,11 @@ QByteArray webEngineFlags(const QByteArray &given, bool sandboxOff)
     // Chromium refuses to start without a zygote while its sandbox is on.
     if (sandboxOff && !flags.contains("zygote"))
         addChromiumFlags(flags, "--no-zygote");
+    // A page's peer connection would otherwise open UDP sockets of its own, outside the web
+    // view's request rule: to public resolvers to learn this machine's address, and to any STUN
+    // server the page names. Without a proxy this policy leaves it none. Chromium takes the last
+    // of a repeated switch, so this one stands over any other policy given before it.
+    addChromiumFlags(flags, WebRtcPolicy);
     return flags;
 }
 

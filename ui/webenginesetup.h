@@ -17,5 +17,6 @@ bool webEngineSandboxOff(const QByteArray &chromiumFlags);
 // The Chromium flags to start the web engine with: `given` (the user's), and what the program
 // adds where the user said nothing of it. Without a sandbox, Chromium's zygotes fork nothing
 // that a plain start could not, and the second of them is a process held for nothing: they
-// are left out. The sandbox is never turned off here.
+// are left out. The sandbox is never turned off here. WebRTC is always kept off UDP that no
+// proxy carries, after the user's flags, so that no other policy of theirs overrides it.
 QByteArray webEngineFlags(const QByteArray &given, bool sandboxOff);

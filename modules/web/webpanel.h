@@ -16,7 +16,8 @@ class QWebEngineLoadingInfo;
 // machine, or the origin of a page on the web), and no request of its pages reaches anywhere
 // else. A web link elsewhere that the user clicks goes to the user's browser through the
 // opener; a script cannot send the user anywhere, and other kinds of link go nowhere. A page on
-// this machine cannot read files outside its folder.
+// this machine cannot read files outside its folder. Pages and the frames they load have no
+// WebRTC, whose sockets would pass by the request rule.
 class WebPanel : public QWebEngineView
 {
     Q_OBJECT
