@@ -93,6 +93,11 @@ std::vector<HostileCase> hostileCases(const Outside &outside)
     }
     uses += QStringLiteral(R"(</defs><use xlink:href="#l12"/>)");
 
+    // A lone surrogate, which UTF-8 cannot hold.
+    QByteArray surrogate
+        = encoded(document(QStringLiteral("<text>X</text>")), QStringConverter::Utf16LE, true);
+    surrogate.replace(QByteArray("X\0", 2), QByteArray("\x34\xDD", 2));
+
     return {
         {"an image whose attribute holds '>' and names the document itself",
             document(image.arg(outside.self())), false},
@@ -175,6 +180,7 @@ std::vector<HostileCase> hostileCases(const Outside &outside)
         {"no SVG root", QByteArray(R"(<html><svg xmlns="http://www.w3.org/2000/svg"/></html>)"),
             true},
         {"not well-formed", document(QStringLiteral("<g>")), true},
+        {"a lone surrogate in UTF-16", surrogate, true},
     };
 }
 

@@ -173,7 +173,7 @@ class Sanitizer
 public:
     bool read(const QByteArray &document);
     bool resolveLinks();
-    QByteArray write() const;
+    std::optional<QByteArray> write() const;
 
 private:
     bool readElement(const QXmlStreamReader &reader, const ElementRule &rule);
@@ -356,13 +356,17 @@ bool Sanitizer::resolveLinks()
     return drawnElements(0, 0) <= MaxDrawnElements;
 }
 
-QByteArray Sanitizer::write() const
+std::optional<QByteArray> Sanitizer::write() const
 {
     QByteArray output;
     QXmlStreamWriter writer(&output);
     writer.writeStartDocument();
     writeNode(writer, 0);
     writer.writeEndDocument();
+    // Text that UTF-8 cannot hold (a lone surrogate from a UTF-16 document) fails the writer,
+    // which then leaves broken markup behind.
+    if (writer.hasError())
+        return std::nullopt;
     return output;
 }
 
