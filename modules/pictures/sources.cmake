@@ -4,6 +4,7 @@ set(NAMECARD_PICTURES_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/heifdecoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picturesmodule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/svgdecoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/svgsanitizer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tiffdecoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webpdecoder.cpp)
 

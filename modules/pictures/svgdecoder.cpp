@@ -1,7 +1,8 @@
 #include "svgdecoder.h"
 
+#include "svgsanitizer.h"
+
 #include <QPainter>
-#include <QRegularExpression>
 #include <QSvgRenderer>
 
 namespace imaging {
@@ -11,24 +12,17 @@ namespace {
 // A document without a size of its own is drawn at most this large.
 constexpr int LargestSvgSide = 2048;
 
-// Pictures are the one thing the renderer would load from elsewhere: a file, or an embedded
-// picture decoded outside every budget here. They are dropped, element and all.
-QByteArray withoutPictures(const QByteArray &text)
-{
-    static const QRegularExpression picture(
-        QStringLiteral(R"(<(?:[\w-]+:)?image\b(?:[^>]*/>|.*?</(?:[\w-]+:)?image\s*>))"),
-        QRegularExpression::DotMatchesEverythingOption);
-    QString document = QString::fromUtf8(text);
-    document.remove(picture);
-    return document.toUtf8();
-}
-
 } // namespace
 
 QImage renderSvg(const QByteArray &text, QSize drawnSize, DecodeProblem &problem)
 {
     problem = DecodeProblem::Damaged;
-    QSvgRenderer renderer(withoutPictures(text));
+    // The renderer would load pictures from files itself: it is given only a rewritten document
+    // that refers to nothing outside it.
+    const std::optional<QByteArray> clean = sanitizeSvg(text);
+    if (!clean)
+        return {};
+    QSvgRenderer renderer(*clean);
     if (!renderer.isValid())
         return {};
     QSize size = drawnSize;

@@ -1,0 +1,43 @@
+// Feeds bytes through the SVG avatar's path: the sanitizer, then the renderer on what it kept,
+// at a size close to the avatar box. Whatever the sanitizer writes must be taken again as it is,
+// and rendering must never reach outside the document. Built with libFuzzer, AddressSanitizer
+// and UBSan.
+
+#include "svgdecoder.h"
+#include "svgsanitizer.h"
+
+#include <QGuiApplication>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void ignoreMessages(QtMsgType, const QMessageLogContext &, const QString &) { }
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    // QtSvg reports every element it cannot draw; thousands of lines a second say nothing here.
+    qInstallMessageHandler(ignoreMessages);
+    // Text needs fonts, which come with a GUI application; no display is needed for them.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const std::optional<QByteArray> clean = imaging::sanitizeSvg(bytes);
+    if (!clean)
+        return 0;
+    // A second pass keeps a cleaned document as it is.
+    if (imaging::sanitizeSvg(*clean) != clean)
+        std::abort();
+    imaging::DecodeProblem problem = imaging::DecodeProblem::None;
+    const QImage image = imaging::renderSvg(*clean, QSize(48, 48), problem);
+    if (!image.isNull() && image.size() != QSize(48, 48))
+        std::abort();
+    return 0;
+}
