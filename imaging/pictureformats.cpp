@@ -3,6 +3,8 @@
 #include "bytereader.h"
 
 #include <QChar>
+#include <QString>
+#include <QStringDecoder>
 #include <algorithm>
 #include <zlib.h>
 
@@ -56,11 +58,27 @@ std::optional<QByteArray> inflated(
     return out;
 }
 
+// The lead of the document as UTF-8: a UTF-16 document (with its byte-order mark, or
+// without, known by the zero bytes around its first '<') is read as what it is.
+QByteArray leadAsUtf8(const QByteArray &text)
+{
+    const QByteArray lead = text.left(SvgLeadBytes);
+    std::optional<QStringDecoder::Encoding> utf16;
+    if (lead.startsWith("\xFF\xFE") || lead.startsWith(QByteArray("<\0", 2)))
+        utf16 = QStringDecoder::Utf16LE;
+    else if (lead.startsWith("\xFE\xFF") || lead.startsWith(QByteArray("\0<", 2)))
+        utf16 = QStringDecoder::Utf16BE;
+    if (!utf16)
+        return lead;
+    QStringDecoder decoder(*utf16);
+    return QString(decoder.decode(lead)).toUtf8();
+}
+
 bool startsAsSvg(const QByteArray &text)
 {
     // After a byte-order mark and white space comes markup, and the root element soon after the
     // XML declaration, a doctype or comments.
-    const QByteArray lead = text.left(SvgLeadBytes);
+    const QByteArray lead = leadAsUtf8(text);
     qsizetype at = lead.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (at < lead.size() && QChar::isSpace(uchar(lead[at])))
         ++at;

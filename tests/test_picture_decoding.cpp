@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -669,7 +670,14 @@ TEST(OtherFormats, SvgIsDrawnAtTheDrawnSizeWithNothingFromOutside)
 </svg>)")
                                .arg(outsidePath)
                                .toUtf8();
-    for (const QByteArray &bytes : {svg, gzipped(svg)}) {
+    // UTF-16 too, as some editors save it, with its byte-order mark.
+    const QString text = QString::fromUtf8(svg);
+    QStringEncoder littleEndian(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    QStringEncoder bigEndian(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
+    const QByteArray utf16le = littleEndian.encode(text);
+    const QByteArray utf16be = bigEndian.encode(QString(text).replace(
+        QStringLiteral("version=\"1.0\""), QStringLiteral("version=\"1.0\" encoding=\"UTF-16\"")));
+    for (const QByteArray &bytes : {svg, gzipped(svg), utf16le, utf16be}) {
         const QImage drawn = imaging::decodePicture(bytes, QSize(90, 60));
         ASSERT_EQ(drawn.size(), QSize(90, 60));
         EXPECT_EQ(drawn.pixel(10, 30), qRgb(255, 0, 0));
