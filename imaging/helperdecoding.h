@@ -1,7 +1,7 @@
 #pragma once
 
 #include "picturedecoder.h"
-#include "picturemodule.h"
+#include "formatdecoders.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -5,8 +5,8 @@
 
 namespace imaging {
 
-// The formats whose decoders live in the pictures module, known from their first bytes without
-// loading it (modules/api/picturemodule.h).
+// The formats whose decoders run in the decoding helper, known from their first bytes without
+// running them (formatdecoders.h).
 
 bool isWebp(const QByteArray &bytes);
 // HEIC and AVIF, the HEIF containers phones and web pages use, known from the file's brand.

@@ -8,8 +8,8 @@
 #include "helperdecoding.h"
 #include "picture.h"
 #include "picturedecoder.h"
-#include "picturemodule.h"
 #include "pictureplan.h"
+#include "picturesmodule.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -153,7 +153,7 @@ int main()
         return HelperCannotConfine;
     std::set_new_handler(outOfMemory);
 
-    setFormatDecoders(namecard_pictures_module());
+    setFormatDecoders(rarerFormatDecoders());
     const bool written = writeAll(STDOUT_FILENO, encodeAnswer(answer(*request)));
     // Leaving at once: nothing here needs tearing down, and the program waits for the exit.
     ::_exit(written ? 0 : 1);

@@ -1,20 +1,25 @@
+#include "picturesmodule.h"
+
 #include "heifdecoder.h"
-#include "picturemodule.h"
 #include "svgdecoder.h"
 #include "tiffdecoder.h"
 #include "webpdecoder.h"
 
-extern "C" Q_DECL_EXPORT const imaging::FormatDecoders *namecard_pictures_module()
+namespace imaging {
+
+const FormatDecoders *rarerFormatDecoders()
 {
-    static const imaging::FormatDecoders decoders {
-        .readWebpHeader = imaging::readWebpHeader,
-        .decodeWebp = imaging::decodeWebp,
-        .readWebpFrames = imaging::readWebpFrames,
-        .readHeifHeader = imaging::readHeifHeader,
-        .decodeHeif = imaging::decodeHeif,
-        .readTiffHeader = imaging::readTiffHeader,
-        .decodeTiff = imaging::decodeTiff,
-        .renderSvg = imaging::renderSvg,
+    static const FormatDecoders decoders {
+        .readWebpHeader = readWebpHeader,
+        .decodeWebp = decodeWebp,
+        .readWebpFrames = readWebpFrames,
+        .readHeifHeader = readHeifHeader,
+        .decodeHeif = decodeHeif,
+        .readTiffHeader = readTiffHeader,
+        .decodeTiff = decodeTiff,
+        .renderSvg = renderSvg,
     };
     return &decoders;
 }
+
+} // namespace imaging

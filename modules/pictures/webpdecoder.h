@@ -1,7 +1,7 @@
 #pragma once
 
+#include "formatdecoders.h"
 #include "picturedecoder.h"
-#include "picturemodule.h"
 
 #include <QByteArray>
 #include <QImage>

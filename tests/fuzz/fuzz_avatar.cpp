@@ -5,8 +5,8 @@
 
 #include "avatarframes.h"
 #include "cardgif.h"
-#include "formatdecoders.h"
 #include "picture.h"
+#include "picturesmodule.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     qInstallMessageHandler(ignoreMessages);
     static QCoreApplication app(*argc, *argv);
     // The rarer formats' decoders run here, as they do in the decoding helper.
-    imaging::setFormatDecoders(namecard_pictures_module());
+    imaging::setFormatDecoders(imaging::rarerFormatDecoders());
     return 0;
 }
 
