@@ -44,6 +44,7 @@ std::optional<DecodePlan> planJpeg(
         return std::nullopt;
     DecodePlan plan;
     plan.declared = QSize(header->width, header->height);
+    plan.incomplete = !header->complete;
     // Repeated scans are each a pass over the image: too many is too much work, not damage.
     if (header->scans > budget.jpegScans) {
         plan.memoryBytes = std::numeric_limits<qint64>::max();

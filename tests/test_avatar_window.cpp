@@ -133,3 +133,36 @@ TEST_F(AvatarWindow, APathThatDrawsNoPictureIsToldWhyWithoutColour)
         EXPECT_TRUE(box->accessibleDescription().isEmpty());
     }
 }
+
+// A file cut short shows what was in it, and says that the picture is incomplete.
+TEST_F(AvatarWindow, ACutPictureShowsWhatWasReadAndSaysItIsIncomplete)
+{
+    auto *problem = window->findChild<AvatarProblem *>("avatarProblem");
+    ASSERT_NE(problem, nullptr);
+    // Red on top; below, detail that takes most of the file.
+    const auto redOverDetail = [](int x, int y, int channel) {
+        if (y < 24)
+            return channel == 0 ? 255 : 0;
+        return (x * 37 + y * 91 + channel * 50) % 256;
+    };
+    const QByteArray whole = picturefiles::jpeg({90, 90, 3, false, 95}, redOverDetail);
+    const QString cut = write("cut.jpg", whole.left(whole.size() * 3 / 5));
+    EditBox *box = card().编辑框5;
+    box->setText(cut);
+    avatarPictures().waitUntilSettled();
+    const QString told = QStringLiteral("头像未能完整显示：图片不完整");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return problem->text() == told; }))
+        << qPrintable(problem->text());
+    EXPECT_EQ(problem->reason(), "图片不完整");
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(box->toolTip(), told);
+    // The top of the picture, as it was decoded, is on the card.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QRgb top = avatarShown().pixel(45, 5);
+        return qRed(top) > 200 && qGreen(top) < 60 && qBlue(top) < 60;
+    }));
+
+    box->setText(write("whole.jpg", whole));
+    avatarPictures().waitUntilSettled();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return problem->isHidden(); }));
+}
