@@ -46,7 +46,7 @@ AvatarProblem::AvatarProblem(QWidget *parent, CardUnits &card)
     , m_mark(new QAction(this))
 {
     setObjectName(QStringLiteral("avatarProblem"));
-    setWordWrap(false);
+    setWordWrap(true);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("头像提示"));
     m_mark->setObjectName(QStringLiteral("avatarProblemMark"));
@@ -55,8 +55,12 @@ AvatarProblem::AvatarProblem(QWidget *parent, CardUnits &card)
 
 void AvatarProblem::update()
 {
+    tell(avatarProblem(m_card));
+}
+
+void AvatarProblem::tell(imaging::PictureProblem problem)
+{
     EditBox *box = m_card.编辑框5;
-    const imaging::PictureProblem problem = avatarProblem(m_card);
     const QString reason = avatarProblemText(problem);
     if (reason == m_reason)
         return;
@@ -91,6 +95,7 @@ void AvatarProblem::update()
     box->setToolTip(told);
     box->setAccessibleDescription(told);
     setText(told);
+    resize(width(), heightForWidth(width()));
     show();
     raise();
 }

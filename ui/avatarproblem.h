@@ -25,6 +25,9 @@ public:
 
     // Shows what the box's path gives now.
     void update();
+    // Tells this problem, or nothing for None; the line wraps and takes the height its text
+    // needs, so the whole reason shows in the narrow settings frame.
+    void tell(imaging::PictureProblem problem);
     QString reason() const { return m_reason; }
 
 private:
