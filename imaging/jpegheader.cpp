@@ -69,8 +69,10 @@ std::optional<JpegHeader> readJpegHeader(const QByteArray &file)
         // Stuffed zero, restart markers and TEM stand alone inside or between scans.
         if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
             continue;
-        if (marker == 0xD9)
+        if (marker == 0xD9) {
+            header.complete = true;
             break;
+        }
         if (at + 2 > end)
             break;
         const int length = int(bytes.be16(at));

@@ -16,6 +16,8 @@ struct JpegHeader
     qint64 coefficientBlocks = 0;
     // Each scan is a pass over the image; a file may repeat scans to cost time.
     int scans = 0;
+    // The end-of-image marker was reached: a file cut short decodes with its missing rows grey.
+    bool complete = false;
 };
 
 // Walks the markers up to the end of the image; nothing when the file is no JPEG or its frame

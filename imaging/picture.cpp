@@ -50,6 +50,8 @@ PictureProblem problemOf(DecodeProblem problem)
         return PictureProblem::TooSlow;
     case DecodeProblem::Unsupported:
         return PictureProblem::UnsupportedFormat;
+    case DecodeProblem::Incomplete:
+        return PictureProblem::Incomplete;
     }
     return PictureProblem::Damaged;
 }
@@ -87,7 +89,9 @@ PictureFile readPictureFile(const QString &path, QSize drawnSize)
     DecodeProblem problem = DecodeProblem::None;
     const Picture picture(decodePicture(result.bytes, drawnSize, {}, &problem));
     result.picture = drawnSize.isValid() ? picture.stretched(drawnSize) : picture;
-    result.problem = result.picture.isNull() ? problemOf(problem) : PictureProblem::None;
+    result.problem = result.picture.isNull() || problem == DecodeProblem::Incomplete
+        ? problemOf(problem)
+        : PictureProblem::None;
     if (result.problem == PictureProblem::NotAPicture) {
         // Told apart from text or anything else by what Qt's readers recognise; only a header
         // is looked at.
@@ -96,7 +100,8 @@ PictureFile readPictureFile(const QString &path, QSize drawnSize)
         if (!QImageReader::imageFormat(&buffer).isEmpty())
             result.problem = PictureProblem::UnsupportedFormat;
     }
-    if (result.picture.isNull() && result.problem == PictureProblem::None)
+    if (result.picture.isNull()
+        && (result.problem == PictureProblem::None || result.problem == PictureProblem::Incomplete))
         result.problem = PictureProblem::Damaged;
     return result;
 }

@@ -60,11 +60,14 @@ enum class PictureProblem {
     TooSlow,
     // Changed while it was read: perhaps still being written.
     Changing,
+    // The file ends before the picture does: the picture is given as far as it was decoded.
+    Incomplete,
 };
 
 struct PictureFile
 {
-    // Null when the file gives no picture, and then problem tells why.
+    // Null when the file gives no picture, and then problem tells why; a picture comes with a
+    // problem only when it is Incomplete.
     Picture picture;
     PictureProblem problem = PictureProblem::None;
     // The identity of what was read; nothing when nothing was read whole.

@@ -111,6 +111,8 @@ QImage readWithQt(const QByteArray &bytes, const DecodePlan &plan, const DecodeB
         problem = DecodeProblem::TooSlow;
         return {};
     }
+    if (!image.isNull() && plan.incomplete)
+        problem = DecodeProblem::Incomplete;
     return image;
 }
 
@@ -158,14 +160,14 @@ QImage decodePicture(
         return readWithQt(bytes, *plan, budget, why);
     }();
     if (image.isNull()) {
-        if (why == DecodeProblem::None)
+        if (why == DecodeProblem::None || why == DecodeProblem::Incomplete)
             why = DecodeProblem::Damaged;
     } else if (image.format() != QImage::Format_ARGB32_Premultiplied) {
         // In place for the usual 32-bit formats: no second full-size copy.
         image.convertTo(QImage::Format_ARGB32_Premultiplied);
     }
     if (problem)
-        *problem = image.isNull() ? why : DecodeProblem::None;
+        *problem = image.isNull() || why == DecodeProblem::Incomplete ? why : DecodeProblem::None;
     return image;
 }
 

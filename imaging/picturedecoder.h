@@ -50,14 +50,18 @@ enum class DecodeProblem {
     TooSlow,
     // A format whose decoder is missing: the pictures module was not found.
     Unsupported,
+    // The data ends before the picture does. The only problem that comes with a picture: the
+    // part that was decoded, the rest filled as the decoder fills it.
+    Incomplete,
 };
 
 // The first frame of a PNG, JPEG, GIF, BMP, WebP, AVIF, HEIC, TIFF (first page), SVG or SVGZ
 // picture or ICO/CUR icon (its best entry), known from the bytes, in ARGB32 premultiplied; a
 // null image when the bytes are no such picture or the decode would pass the budget, and then
-// the reason in problem. With a drawn size, the picture comes at about that size (JPEG, WebP:
-// scaled while decoding; PNG, BMP, TIFF, HEIF: reduced row by row; SVG: drawn at it) and the
-// caller stretches it the rest of the way; without one, at its own size.
+// the reason in problem; a JPEG cut short gives what was decoded, and Incomplete. With a drawn
+// size, the picture comes at about that size (JPEG, WebP: scaled while decoding; PNG, BMP, TIFF,
+// HEIF: reduced row by row; SVG: drawn at it) and the caller stretches it the rest of the way;
+// without one, at its own size.
 QImage decodePicture(const QByteArray &bytes, QSize drawnSize = {}, const DecodeBudget &budget = {},
     DecodeProblem *problem = nullptr);
 

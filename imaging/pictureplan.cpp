@@ -44,6 +44,7 @@ std::optional<DecodePlan> planJpeg(
         return std::nullopt;
     DecodePlan plan;
     plan.declared = QSize(header->width, header->height);
+    plan.incomplete = !header->complete;
     // Repeated scans are each a pass over the image: too many is too much work, not damage.
     if (header->scans > budget.jpegScans) {
         plan.memoryBytes = std::numeric_limits<qint64>::max();
@@ -115,9 +116,12 @@ std::optional<DecodePlan> planBmp(const QByteArray &bytes, QSize drawnSize, cons
     if (!header.has(0, 26))
         return std::nullopt;
     const qint64 headerSize = header.le32(14);
-    // The old OS/2 header has 16-bit sizes.
-    const qint64 width = headerSize == 12 ? header.le16(18) : qint32(header.le32(18));
-    qint64 height = headerSize == 12 ? header.le16(20) : qint32(header.le32(22));
+    // The old OS/2 header has 16-bit sizes. Each is signed on its own: a conditional of the
+    // unsigned 16-bit read and the signed 32-bit one would be unsigned, and a top-down picture's
+    // negative height would come out huge.
+    const qint64 width
+        = headerSize == 12 ? qint64(header.le16(18)) : qint64(qint32(header.le32(18)));
+    qint64 height = headerSize == 12 ? qint64(header.le16(20)) : qint64(qint32(header.le32(22)));
     height = height == std::numeric_limits<qint32>::min() ? 0 : std::abs(height);
     if (width <= 0 || height <= 0 || width > 0xFFFFFF || height > 0xFFFFFF)
         return std::nullopt;

@@ -31,6 +31,8 @@ struct DecodePlan
     int entry = 0;
     // Memory the decode takes, the file's own bytes included.
     qint64 memoryBytes = 0;
+    // The data ends before the picture does: what was decoded is kept, the rest filled.
+    bool incomplete = false;
 };
 
 // The plan for decoding the bytes, or why there is none: a header that cannot be read is

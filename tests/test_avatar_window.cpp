@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,4 +133,69 @@ TEST_F(AvatarWindow, APathThatDrawsNoPictureIsToldWhyWithoutColour)
         EXPECT_TRUE(box->actions().isEmpty());
         EXPECT_TRUE(box->accessibleDescription().isEmpty());
     }
+}
+
+// A file cut short shows what was in it, and says that the picture is incomplete.
+TEST_F(AvatarWindow, ACutPictureShowsWhatWasReadAndSaysItIsIncomplete)
+{
+    auto *problem = window->findChild<AvatarProblem *>("avatarProblem");
+    ASSERT_NE(problem, nullptr);
+    // Red on top; below, detail that takes most of the file.
+    const auto redOverDetail = [](int x, int y, int channel) {
+        if (y < 24)
+            return channel == 0 ? 255 : 0;
+        return (x * 37 + y * 91 + channel * 50) % 256;
+    };
+    const QByteArray whole = picturefiles::jpeg({90, 90, 3, false, 95}, redOverDetail);
+    const QString cut = write("cut.jpg", whole.left(whole.size() * 3 / 5));
+    EditBox *box = card().编辑框5;
+    box->setText(cut);
+    avatarPictures().waitUntilSettled();
+    const QString told = QStringLiteral("头像未能完整显示：图片不完整");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return problem->text() == told; }))
+        << qPrintable(problem->text());
+    EXPECT_EQ(problem->reason(), "图片不完整");
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(box->toolTip(), told);
+    // The top of the picture, as it was decoded, is on the card.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QRgb top = avatarShown().pixel(45, 5);
+        return qRed(top) > 200 && qGreen(top) < 60 && qBlue(top) < 60;
+    }));
+
+    box->setText(write("whole.jpg", whole));
+    avatarPictures().waitUntilSettled();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return problem->isHidden(); }));
+}
+
+// Every reason shows whole under the buttons, above the links: the window's width never
+// changes, so this holds at every size (the suite runs again at a screen scale of 1.5).
+TEST_F(AvatarWindow, EveryReasonShowsWhole)
+{
+    using imaging::PictureProblem;
+    auto *problem = window->findChild<AvatarProblem *>("avatarProblem");
+    auto *links = window->findChild<QWidget *>("超级链接框3");
+    ASSERT_NE(problem, nullptr);
+    ASSERT_NE(links, nullptr);
+    for (int i = int(PictureProblem::None) + 1; i <= int(PictureProblem::Incomplete); ++i) {
+        problem->tell(PictureProblem(i));
+        const QString text = problem->text();
+        ASSERT_FALSE(avatarProblemText(PictureProblem(i)).isEmpty()) << i;
+        EXPECT_TRUE(text.endsWith(avatarProblemText(PictureProblem(i)))) << qPrintable(text);
+        const QRect room = problem->contentsRect();
+        const QRect needed = QFontMetrics(problem->font())
+                                 .boundingRect(QRect(0, 0, room.width(), 10000),
+                                     int(problem->alignment()) | Qt::TextWordWrap, text);
+        EXPECT_LE(needed.width(), room.width()) << qPrintable(text);
+        EXPECT_LE(needed.height(), room.height()) << qPrintable(text);
+        EXPECT_TRUE(problem->wordWrap()
+            || QFontMetrics(problem->font()).horizontalAdvance(text) <= room.width());
+        // Inside the settings frame, clear of the links under it.
+        EXPECT_TRUE(problem->parentWidget()->rect().contains(problem->geometry()))
+            << qPrintable(text);
+        const QRect shown(problem->mapTo(window.get(), QPoint(0, 0)), problem->size());
+        EXPECT_LE(shown.bottom(), links->geometry().top()) << qPrintable(text);
+    }
+    problem->tell(PictureProblem::None);
+    EXPECT_TRUE(problem->isHidden());
 }

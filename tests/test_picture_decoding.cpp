@@ -208,6 +208,45 @@ TEST(JpegDecoding, PhotosAreTurnedUprightAtAnySize)
     }
 }
 
+// A JPEG cut short is drawn as far as it was decoded, and said to be incomplete; one cut inside
+// its header is no picture at all.
+TEST(JpegDecoding, ACutFileGivesWhatWasDecodedAndSaysSo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (bool progressive : {false, true}) {
+        const QByteArray whole = picturefiles::jpeg({256, 256, 3, progressive, 95});
+        imaging::DecodeProblem problem = imaging::DecodeProblem::Damaged;
+        const QImage full = imaging::decodePicture(whole, {}, {}, &problem);
+        ASSERT_EQ(full.size(), QSize(256, 256));
+        EXPECT_EQ(problem, imaging::DecodeProblem::None);
+
+        const QByteArray cut = whole.left(whole.size() * 3 / 5);
+        const QImage part = imaging::decodePicture(cut, {}, {}, &problem);
+        ASSERT_EQ(part.size(), QSize(256, 256)) << "progressive " << progressive;
+        EXPECT_EQ(problem, imaging::DecodeProblem::Incomplete);
+        // A baseline file's top rows are all there; a progressive one comes whole but coarse.
+        const int rowsThere = progressive ? 0 : 64;
+        EXPECT_EQ(part.copy(0, 0, 256, rowsThere), full.copy(0, 0, 256, rowsThere));
+        EXPECT_LE(largestDifference(part.copy(0, 0, 256, 64), full.copy(0, 0, 256, 64)),
+            progressive ? 48 : 0);
+
+        // Read as an avatar file, at the drawn size: a picture, and the note.
+        const QString path = dir.filePath(progressive ? "cut-progressive.jpg" : "cut.jpg");
+        ASSERT_TRUE(picturefiles::writeFile(path, cut));
+        const imaging::PictureFile file = imaging::readPictureFile(path, QSize(90, 90));
+        ASSERT_EQ(file.picture.image().size(), QSize(90, 90));
+        EXPECT_EQ(file.problem, imaging::PictureProblem::Incomplete);
+        const QImage top = full.scaled(90, 90, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LE(
+            largestDifference(file.picture.image().copy(0, 0, 90, 20), top.copy(0, 0, 90, 20)), 48);
+    }
+    const QByteArray headerOnly = picturefiles::jpeg({256, 256, 3, false}).left(300);
+    imaging::DecodeProblem problem = imaging::DecodeProblem::None;
+    EXPECT_TRUE(imaging::decodePicture(headerOnly, {}, {}, &problem).isNull());
+    EXPECT_EQ(problem, imaging::DecodeProblem::Damaged);
+}
+
 TEST(JpegHeader, TellsTheWorkOfADecodeWithoutDecoding)
 {
     const QByteArray baseline = picturefiles::jpeg({1000, 600, 3, false});
@@ -218,6 +257,8 @@ TEST(JpegHeader, TellsTheWorkOfADecodeWithoutDecoding)
     EXPECT_FALSE(header->progressive);
     EXPECT_EQ(header->components, 3);
     EXPECT_EQ(header->scans, 1);
+    EXPECT_TRUE(header->complete);
+    EXPECT_FALSE(imaging::readJpegHeader(baseline.left(baseline.size() - 2))->complete);
     // 4:2:0: luma in 8 × 8 blocks over 16 × 16 MCUs, each chroma one block an MCU.
     EXPECT_EQ(header->coefficientBlocks, 63 * 38 * 4 + 2 * 63 * 38);
 

@@ -34,6 +34,8 @@ QString avatarProblemText(imaging::PictureProblem problem)
         return QStringLiteral("图片读取超时");
     case PictureProblem::Changing:
         return QStringLiteral("文件正在被改写，稍后再试");
+    case PictureProblem::Incomplete:
+        return QStringLiteral("图片不完整");
     }
     return {};
 }
@@ -44,7 +46,7 @@ AvatarProblem::AvatarProblem(QWidget *parent, CardUnits &card)
     , m_mark(new QAction(this))
 {
     setObjectName(QStringLiteral("avatarProblem"));
-    setWordWrap(false);
+    setWordWrap(true);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("头像提示"));
     m_mark->setObjectName(QStringLiteral("avatarProblemMark"));
@@ -53,8 +55,13 @@ AvatarProblem::AvatarProblem(QWidget *parent, CardUnits &card)
 
 void AvatarProblem::update()
 {
+    tell(avatarProblem(m_card));
+}
+
+void AvatarProblem::tell(imaging::PictureProblem problem)
+{
     EditBox *box = m_card.编辑框5;
-    const QString reason = avatarProblemText(avatarProblem(m_card));
+    const QString reason = avatarProblemText(problem);
     if (reason == m_reason)
         return;
     m_reason = reason;
@@ -71,7 +78,11 @@ void AvatarProblem::update()
         hide();
         return;
     }
-    const QString told = QStringLiteral("头像未能显示：%1").arg(reason);
+    // A file cut short still shows what was decoded of it.
+    const bool partly = problem == imaging::PictureProblem::Incomplete;
+    const QString told
+        = (partly ? QStringLiteral("头像未能完整显示：%1") : QStringLiteral("头像未能显示：%1"))
+              .arg(reason);
     m_shownOn = told;
     m_mark->setToolTip(told);
     m_mark->setText(told);
@@ -84,6 +95,7 @@ void AvatarProblem::update()
     box->setToolTip(told);
     box->setAccessibleDescription(told);
     setText(told);
+    resize(width(), heightForWidth(width()));
     show();
     raise();
 }

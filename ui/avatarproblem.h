@@ -8,14 +8,14 @@
 
 class QAction;
 
-// The reason, in Chinese, that the avatar box's path draws no picture; empty when there is
-// none to tell.
+// The reason, in Chinese, that the avatar box's path draws no picture, or only part of one;
+// empty when there is none to tell.
 QString avatarProblemText(imaging::PictureProblem problem);
 
-// Tells why the avatar box's path draws the built-in avatar: a warning icon in the box (not
-// colour alone), a line under the buttons, and the box's tooltip and accessible description,
-// so that sighted, keyboard and screen-reader users all hear it. An empty box, a picture, or
-// one still being decoded tell nothing.
+// Tells why the avatar box's path draws the built-in avatar, or only the part of a picture that
+// was in the file: a warning icon in the box (not colour alone), a line under the buttons, and
+// the box's tooltip and accessible description, so that sighted, keyboard and screen-reader
+// users all hear it. An empty box, a whole picture, or one still being decoded tell nothing.
 class AvatarProblem : public QLabel
 {
     Q_OBJECT
@@ -25,6 +25,9 @@ public:
 
     // Shows what the box's path gives now.
     void update();
+    // Tells this problem, or nothing for None; the line wraps and takes the height its text
+    // needs, so the whole reason shows in the narrow settings frame.
+    void tell(imaging::PictureProblem problem);
     QString reason() const { return m_reason; }
 
 private:
