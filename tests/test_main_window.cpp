@@ -477,3 +477,33 @@ TEST_P(ResizeTest, WidthIsFixedAndPanelsFollowTheHeight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, ResizeTest, ::testing::Values(426, 300, 700, 110, 40, 10));
+
+TEST_F(MainWindowTest, TypingAtStartGoesIntoTheNicknameAlsoOnceThePageHasLoaded)
+{
+    auto *view = qobject_cast<QWebEngineView *>(window->webView());
+    ASSERT_NE(view, nullptr);
+    // The page is there once its text can be read.
+    bool loaded = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            view->page()->toPlainText(
+                [&](const QString &text) { loaded = loaded || text.contains("local page"); });
+            QTest::qWait(20);
+            return loaded;
+        },
+        20000));
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(window->focusWidget(), card().编辑框1)
+        << (window->focusWidget() ? qPrintable(window->focusWidget()->objectName() + " "
+                + window->focusWidget()->metaObject()->className())
+                                  : "none");
+    card().编辑框1->end(false);
+    // Sent to the window as the display sends them: they go where its focus is.
+    for (char key : {'a', 'b'})
+        QTest::keyClick(window->windowHandle(), key);
+    EXPECT_EQ(card().编辑框1->text(), "苇舟ab");
+}

@@ -90,6 +90,9 @@ void MainWindow::准备窗口()
     }
     m_card.编辑框5->routeEventsTo(m_card.编辑框1);
 
+    // Typing at start goes into the first field of the focus order; without this Qt would
+    // hand the focus to whichever unit takes it first once the window is active.
+    m_card.编辑框1->setFocus(Qt::OtherFocusReason);
     show();
     // Nothing may compose before the window is shown; the first activation builds the
     // templates. A display without a window manager may never activate the window, so the
