@@ -243,7 +243,15 @@ TEST_F(MainWindowTest, AChosenAvatarGoesIntoTheAvatarBoxAndShowsAtOnce)
     EXPECT_EQ(host.fileRequests.back().kind, FileDialogKind::Open);
     EXPECT_TRUE(host.fileRequests.back().filter.startsWith(
         "图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif|"));
-    EXPECT_EQ(host.fileRequests.back().filterIndex, 0);
+    // The dialog opens on every picture format the avatar is drawn from, not only the first
+    // entry's three.
+    const FileDialogRequest &request = host.fileRequests.back();
+    const QStringList entries = request.filter.split('|');
+    ASSERT_LT(2 * request.filterIndex + 1, entries.size());
+    EXPECT_EQ(entries.at(2 * request.filterIndex), "所有图片");
+    for (const char *pattern : {"*.png", "*.webp", "*.heic", "*.JPG"})
+        EXPECT_TRUE(entries.at(2 * request.filterIndex + 1).split(';').contains(pattern))
+            << pattern;
     EXPECT_EQ(card().编辑框5->text(), path);
     // Decoded off the window's thread, the picture replaces the built-in avatar when ready.
     EXPECT_TRUE(QTest::qWaitFor(

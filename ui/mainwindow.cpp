@@ -150,7 +150,7 @@ void MainWindow::选择头像()
 {
     CommonDialog &dialog = *m_card.通用对话框1;
     dialog.setFilter(cardformats::avatarFilter());
-    dialog.setFilterIndex(0);
+    dialog.setFilterIndex(cardformats::avatarFilterStartIndex());
     dialog.setKind(FileDialogKind::Open);
     // Opens beside the current avatar, or else in the pictures folder; never on a file that
     // the save dialog last named.
