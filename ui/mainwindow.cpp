@@ -3,6 +3,7 @@
 #include "afterfirstpaint.h"
 #include "assets.h"
 #include "avatardrop.h"
+#include "avatarpath.h"
 #include "avatarproblem.h"
 #include "cardactions.h"
 #include "cardboards.h"
@@ -71,7 +72,7 @@ MainWindow::MainWindow(MainWindowOptions options)
 void MainWindow::avatarDecoded(const QString &path)
 {
     // A picture for a path no longer in the box is only kept for later.
-    if (!m_activated || path != m_card.编辑框5->text())
+    if (!m_activated || path != avatarPathIn(m_card))
         return;
     画名片(m_card);
     markLinesPastCard();
@@ -154,7 +155,7 @@ void MainWindow::选择头像()
     dialog.setKind(FileDialogKind::Open);
     // Opens beside the current avatar, or else in the pictures folder; never on a file that
     // the save dialog last named.
-    const QString avatar = m_card.编辑框5->text();
+    const QString avatar = avatarPathIn(m_card);
     if (sys::fileExists(avatar)) {
         dialog.setFileName(avatar);
         dialog.setDirectory(QFileInfo(avatar).absolutePath());
