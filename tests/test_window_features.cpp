@@ -556,3 +556,35 @@ TEST(Translations, QtsOwnFileDialogSpeaksChineseAndShowsItsColumnsWhole)
     EXPECT_EQ(header->length(), view->viewport()->width());
     dialog.close();
 }
+
+TEST_F(WindowFeatures, ALineBreakPastedIntoAFieldIsABlankInTheFieldAndOnTheCard)
+{
+    const struct
+    {
+        const char *pasted;
+        const char *shown;
+    } cases[] = {
+        {"第一行\n第二行", "第一行 第二行"},
+        {"第一行\r\n第二行\n", "第一行 第二行 "},
+        {"a\rb\u2029c\u2028d", "a b c d"},
+    };
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    EditBox *box = card().编辑框6;
+    for (const auto &c : cases) {
+        const QString shown = QString::fromUtf8(c.shown);
+        box->setText("签名：");
+        box->setFocus();
+        box->end(false);
+        clipboard->setText(QString::fromUtf8(c.pasted));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box->text(), "签名：" + shown) << c.shown;
+        EXPECT_EQ(box->displayText(), box->text()) << c.shown;
+        EXPECT_EQ(box->cursorPosition(), box->text().size()) << c.shown;
+        const QImage pasted = rgb(card().显示画板->image());
+
+        // The card is the one that the text as shown makes.
+        box->setText(QString());
+        box->setText("签名：" + shown);
+        EXPECT_EQ(pasted, rgb(card().显示画板->image())) << c.shown;
+    }
+}
