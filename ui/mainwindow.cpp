@@ -62,8 +62,10 @@ MainWindow::MainWindow(MainWindowOptions options)
     // Under the buttons, above the links.
     m_avatarProblem = new AvatarProblem(外形框1, m_card);
     m_avatarProblem->setGeometry(8, 233, 204, 18);
-    m_savedNotice = new SavedNotice(外形框1);
-    m_savedNotice->setGeometry(8, 233, 204, 38);
+    // The same place in the window's own coordinates, so that a longer note can lie over the
+    // links for the moment it shows.
+    m_savedNotice = new SavedNotice(this);
+    m_savedNotice->place(QRect(外形框1->pos() + QPoint(8, 233), QSize(204, 38)));
     // The avatar is decoded off this thread; the card shows it once it is ready.
     connect(&avatarPictures(), &PictureCache::pictureReady, this, &MainWindow::avatarDecoded,
         Qt::QueuedConnection);
