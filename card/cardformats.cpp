@@ -1,5 +1,6 @@
 #include "cardformats.h"
 
+#include "filefilters.h"
 #include "jpegwriter.h"
 
 #include <QBuffer>
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -32,6 +34,9 @@ const std::array<FormatEntry, 4> &formatEntries()
 
 // At full chroma, 95 keeps the card's small text within 38 dB of the card on every template.
 constexpr int JpegQuality = 95;
+
+// The avatar dialog's entry of every format the avatar is drawn from.
+const QString AllPictures = QStringLiteral("所有图片");
 
 } // namespace
 
@@ -59,8 +64,13 @@ QString avatarFilter()
     for (qsizetype i = 0; i < lowerCase; ++i)
         patterns << patterns.at(i).toUpper();
     const QString all = patterns.join(QLatin1Char(';'));
-    return QStringLiteral("图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif|所有图片|%1|所有文件(*)|*")
-        .arg(all);
+    return QStringLiteral("图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif|%1|%2|所有文件(*)|*")
+        .arg(AllPictures, all);
+}
+
+int avatarFilterStartIndex()
+{
+    return std::max(0, widgets::entryIndex(avatarFilter(), AllPictures));
 }
 
 CardFormat formatFor(const QString &path, int filterIndex)

@@ -1,6 +1,7 @@
 #include "composition.h"
 
 #include "assets.h"
+#include "avatarpath.h"
 #include "drawingboard.h"
 #include "editbox.h"
 #include "files.h"
@@ -72,7 +73,7 @@ QString avatarFilePath(CardUnits &units)
 imaging::PictureProblem avatarProblem(CardUnits &units)
 {
     const QRect box = avatarBox(units);
-    const QString avatarPath = units.编辑框5->text();
+    const QString avatarPath = avatarPathIn(units);
     if (avatarPath.isEmpty() || box.isEmpty())
         return imaging::PictureProblem::None;
     return pictureCache().fromFile(avatarPath, box.size()).problem;
@@ -107,7 +108,7 @@ struct DrawnAvatar
 // no picture.
 DrawnAvatar avatarFor(CardUnits &units, QSize box)
 {
-    const QString avatarPath = units.编辑框5->text();
+    const QString avatarPath = avatarPathIn(units);
     if (!avatarPath.isEmpty()) {
         const PictureCache::Lookup lookup = pictureCache().fromFile(avatarPath, box);
         if (!lookup.picture.isNull())

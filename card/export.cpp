@@ -1,6 +1,7 @@
 #include "export.h"
 
 #include "animatedcard.h"
+#include "avatarpath.h"
 #include "cardformats.h"
 #include "commondialog.h"
 #include "dialoghost.h"
@@ -111,7 +112,7 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
         return {};
 
     const QString path = dialog.fileName();
-    if (sys::sameFile(path, units.编辑框5->text())) {
+    if (sys::sameFile(path, avatarPathIn(units))) {
         reportFailure(units, path,
             QStringLiteral("那是头像所用的图片，保存会把它换成名片。请换一个文件名。"));
         return {};

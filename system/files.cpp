@@ -13,9 +13,11 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
@@ -60,6 +62,48 @@ QString reasonOrSystemText(int errorNumber)
 {
     const QString reason = writeFailureReason(errorNumber);
     return reason.isEmpty() ? withSystemText(errorNumber) : reason;
+}
+
+// The kernel's own views (/proc, /sys and the like): folders that exist, where no file can be
+// made, whoever asks.
+bool isSystemView(int folder)
+{
+    struct statfs info
+    {
+    };
+    if (::fstatfs(folder, &info) != 0)
+        return false;
+    switch (quint64(info.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Why no file could be made in a folder that was open: such a file system says "no such file"
+// or "not permitted", which would wrongly tell of a missing folder or of missing rights.
+QString refusedInOpenFolder(int folder, int errorNumber)
+{
+    if (errorNumber != ENOENT && errorNumber != EACCES && errorNumber != EPERM)
+        return {};
+    if (isSystemView(folder))
+        return QStringLiteral("那是系统的虚拟文件夹（如 /proc），不能在里面保存文件");
+    struct stat info
+    {
+    };
+    // A folder removed while it was open has no links left: then it is indeed gone.
+    if (errorNumber == ENOENT && ::fstat(folder, &info) == 0 && info.st_nlink > 0)
+        return QStringLiteral("那个文件夹不允许新建文件");
+    return {};
 }
 
 // When a write failed without a usable errno, look at the place itself for the usual causes.
@@ -602,7 +646,11 @@ int Saving::closeFolder()
 
 QString Saving::reasonFor(int errorNumber) const
 {
-    QString reason = writeFailureReason(errorNumber);
+    // Only making the copy can fail for the folder's own sake; later steps work on our copy.
+    const bool making = folder >= 0 && file < 0 && named.isEmpty();
+    QString reason = making ? refusedInOpenFolder(folder, errorNumber) : QString();
+    if (reason.isEmpty())
+        reason = writeFailureReason(errorNumber);
     if (reason.isEmpty())
         reason = diagnose(path, bytes.size());
     if (reason.isEmpty())

@@ -15,10 +15,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFontMetrics>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <cstring>
 #include <gtest/gtest.h>
 
 class AvatarWindow : public ::testing::Test
@@ -198,4 +201,43 @@ TEST_F(AvatarWindow, EveryReasonShowsWhole)
     }
     problem->tell(PictureProblem::None);
     EXPECT_TRUE(problem->isHidden());
+}
+
+TEST_F(AvatarWindow, APastedFileAddressOrAPathWithBlanksAroundItNamesItsFile)
+{
+    auto *problem = window->findChild<AvatarProblem *>("avatarProblem");
+    ASSERT_NE(problem, nullptr);
+    ASSERT_TRUE(QDir(dir.path()).mkpath("我的 头像"));
+    const QString red = solidPng("我的 头像/红色 头像#1.png");
+    const QString encoded = QUrl::fromLocalFile(red).toString(QUrl::FullyEncoded);
+    ASSERT_TRUE(encoded.contains("%20") && encoded.contains("%E7"));
+    const QString spellings[] = {
+        red + " ",
+        red + "\n",
+        "\t " + red + "\r\n",
+        encoded,
+        encoded + "\n",
+        "FILE://localhost" + encoded.mid(int(strlen("file://"))),
+        // As some file managers copy it: the letters and blanks as they are.
+        "file://" + QString(red).replace("#", "%23"),
+    };
+    EditBox *box = card().编辑框5;
+    for (const QString &spelling : spellings) {
+        box->setText(QString());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return avatarShown() == builtin; }));
+        box->setText(spelling);
+        avatarPictures().waitUntilSettled();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return avatarShown().pixel(45, 45) == qRgb(255, 0, 0); }))
+            << qPrintable(spelling) << " " << qPrintable(problem->text());
+        EXPECT_TRUE(problem->isHidden()) << qPrintable(spelling);
+        EXPECT_EQ(avatarFilePath(card()), red) << qPrintable(spelling);
+    }
+    // The field keeps the text as it was pasted.
+    box->setText(encoded + " ");
+    EXPECT_EQ(box->text(), encoded + " ");
+    // An address of another machine names no file here.
+    box->setText("file://example.org" + encoded.mid(int(strlen("file://"))));
+    avatarPictures().waitUntilSettled();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return problem->text() == "头像未能显示：头像文件不存在"; }))
+        << qPrintable(problem->text());
 }

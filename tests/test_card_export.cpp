@@ -186,6 +186,28 @@ TEST_F(CardExport, AFailedWriteIsReportedAndLeavesNoFile)
         QStringList {"not-a-folder"});
 }
 
+TEST_F(CardExport, AFailedSaveNamesItsRealReason)
+{
+    const struct
+    {
+        QString target;
+        const char *reason;
+    } cases[] = {
+        {dir.filePath("gone/card.bmp"), "文件夹不存在"},
+        // /proc exists; the kernel's view makes no file there, which it tells as "no such file".
+        {QString("/proc/namecard.bmp"), "那是系统的虚拟文件夹（如 /proc），不能在里面保存文件"},
+    };
+    for (const auto &c : cases) {
+        host.messages.clear();
+        host.answerNextFileDialog(c.target);
+        保存名片(units);
+        ASSERT_EQ(host.messages.size(), 1) << qPrintable(c.target);
+        EXPECT_EQ(host.messages.front(),
+            QString("名片没有保存到“%1”：%2").arg(c.target, QString::fromUtf8(c.reason)));
+    }
+    EXPECT_FALSE(QFile::exists("/proc/namecard.bmp"));
+}
+
 TEST_F(CardExport, SuggestsACardNamedAfterTheNicknameNeverTheAvatarFile)
 {
     const QString avatar = dir.filePath("photo.jpg");

@@ -243,7 +243,15 @@ TEST_F(MainWindowTest, AChosenAvatarGoesIntoTheAvatarBoxAndShowsAtOnce)
     EXPECT_EQ(host.fileRequests.back().kind, FileDialogKind::Open);
     EXPECT_TRUE(host.fileRequests.back().filter.startsWith(
         "图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif|"));
-    EXPECT_EQ(host.fileRequests.back().filterIndex, 0);
+    // The dialog opens on every picture format the avatar is drawn from, not only the first
+    // entry's three.
+    const FileDialogRequest &request = host.fileRequests.back();
+    const QStringList entries = request.filter.split('|');
+    ASSERT_LT(2 * request.filterIndex + 1, entries.size());
+    EXPECT_EQ(entries.at(2 * request.filterIndex), "所有图片");
+    for (const char *pattern : {"*.png", "*.webp", "*.heic", "*.JPG"})
+        EXPECT_TRUE(entries.at(2 * request.filterIndex + 1).split(';').contains(pattern))
+            << pattern;
     EXPECT_EQ(card().编辑框5->text(), path);
     // Decoded off the window's thread, the picture replaces the built-in avatar when ready.
     EXPECT_TRUE(QTest::qWaitFor(
@@ -477,3 +485,33 @@ TEST_P(ResizeTest, WidthIsFixedAndPanelsFollowTheHeight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, ResizeTest, ::testing::Values(426, 300, 700, 110, 40, 10));
+
+TEST_F(MainWindowTest, TypingAtStartGoesIntoTheNicknameAlsoOnceThePageHasLoaded)
+{
+    auto *view = qobject_cast<QWebEngineView *>(window->webView());
+    ASSERT_NE(view, nullptr);
+    // The page is there once its text can be read.
+    bool loaded = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            view->page()->toPlainText(
+                [&](const QString &text) { loaded = loaded || text.contains("local page"); });
+            QTest::qWait(20);
+            return loaded;
+        },
+        20000));
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(window->focusWidget(), card().编辑框1)
+        << (window->focusWidget() ? qPrintable(window->focusWidget()->objectName() + " "
+                + window->focusWidget()->metaObject()->className())
+                                  : "none");
+    card().编辑框1->end(false);
+    // Sent to the window as the display sends them: they go where its focus is.
+    for (char key : {'a', 'b'})
+        QTest::keyClick(window->windowHandle(), key);
+    EXPECT_EQ(card().编辑框1->text(), "苇舟ab");
+}

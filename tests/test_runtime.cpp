@@ -99,6 +99,21 @@ TEST(Text, AHugeTextIsClippedBeforeTheBoxLaysItOut)
     }
 }
 
+// A line break pasted or set into a box becomes the blank the box shows, in one change.
+TEST(Text, ALineBreakBecomesABlankInOneChange)
+{
+    EditBox box;
+    int changes = 0;
+    box.setContentChangedHandler([&] { ++changes; });
+    QApplication::clipboard()->setText("甲\r\n乙\n");
+    box.paste();
+    EXPECT_EQ(box.text(), "甲 乙 ");
+    EXPECT_EQ(changes, 1);
+    box.setText(QString("a\tb") + QChar(0x01) + "c");
+    EXPECT_EQ(box.text(), "a\tb c");
+    EXPECT_EQ(changes, 2);
+}
+
 // Qt's file dialog writes its history into the user's QtProject.conf as it closes; the program
 // keeps no settings, so that file is never written.
 TEST(Files, QtsDialogSettingsStayOffTheDisk)

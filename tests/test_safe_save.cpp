@@ -116,6 +116,9 @@ TEST(SafeSave, OnlyRegularFilesAreWrittenAndTheRestIsRefusedWithAReason)
         {dir.filePath("missing/card.bmp"), "文件夹不存在"},
         {regular + "/card.bmp", "不是文件夹"},
         {dir.filePath(QString(300, 'n') + ".bmp"), "文件名太长"},
+        // Folders that exist, where the kernel makes no file for anyone.
+        {QString("/proc/namecard.bmp"), "系统的虚拟文件夹"},
+        {QString("/sys/namecard.bmp"), "系统的虚拟文件夹"},
     };
     for (const auto &row : refused) {
         QString error;
@@ -123,6 +126,9 @@ TEST(SafeSave, OnlyRegularFilesAreWrittenAndTheRestIsRefusedWithAReason)
         EXPECT_TRUE(error.contains(QString::fromUtf8(row.says)))
             << qPrintable(row.path) << ": " << qPrintable(error);
         EXPECT_FALSE(error.contains("Unknown error")) << qPrintable(row.path);
+        if (row.path.startsWith("/proc") || row.path.startsWith("/sys")) {
+            EXPECT_FALSE(error.contains("不存在") || error.contains("权限")) << qPrintable(error);
+        }
     }
     EXPECT_TRUE(S_ISFIFO(modeOf(fifo)));
     EXPECT_TRUE(S_ISLNK(modeOf(dangling)));

@@ -337,6 +337,44 @@ TEST_F(WindowFeatures, ASuccessfulSaveShowsANoticeThatHidesItself)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }, 5000));
 }
 
+TEST_F(WindowFeatures, TheNoticeTellsTheFilesSizeAndSuggestsPngForALargeFile)
+{
+    auto *notice = window->findChild<SavedNotice *>("savedNotice");
+    ASSERT_NE(notice, nullptr);
+    const QString hint = "文件较大，论坛签名图常限 100 KB 以内，可改存为 PNG";
+
+    // The BMP card, 300 × 140 at three bytes a pixel, is larger than forums like.
+    host.answerNextFileDialog(dir.filePath("card.bmp"));
+    QTest::mouseClick(unit<QPushButton>("按钮1"), Qt::LeftButton);
+    ASSERT_EQ(QFileInfo(dir.filePath("card.bmp")).size(), 54 + 300 * 140 * 3);
+    ASSERT_TRUE(notice->isVisible());
+    const QStringList lines = notice->text().split('\n');
+    ASSERT_EQ(lines.size(), 2) << qPrintable(notice->text());
+    EXPECT_TRUE(lines.at(0).startsWith("名片已保存到："));
+    EXPECT_TRUE(lines.at(0).endsWith("card.bmp（123 KB）")) << qPrintable(lines.at(0));
+    EXPECT_EQ(lines.at(1), hint);
+    // The whole note shows, and the links it may lie over still take their clicks.
+    EXPECT_GE(notice->height(), notice->heightForWidth(notice->width()));
+    const int withHint = notice->height();
+    QWidget *link = unit("超级链接框3");
+    EXPECT_EQ(window->childAt(link->geometry().center()), link);
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(host.openedAddresses.size(), 1);
+
+    // A PNG card is small: its size, and no hint.
+    host.answerNextFileDialog(dir.filePath("card.png"), 1);
+    QTest::mouseClick(unit<QPushButton>("按钮1"), Qt::LeftButton);
+    const qint64 pngSize = QFileInfo(dir.filePath("card.png")).size();
+    ASSERT_GT(pngSize, 0);
+    ASSERT_LE(pngSize, 100 * 1024);
+    EXPECT_TRUE(notice->text().endsWith(
+        QString("card.png（%1 KB）").arg(std::max<qint64>(1, (pngSize + 512) / 1024))))
+        << qPrintable(notice->text());
+    EXPECT_FALSE(notice->text().contains(hint));
+    EXPECT_GE(notice->height(), notice->heightForWidth(notice->width()));
+    EXPECT_LT(notice->height(), withHint);
+}
+
 TEST_F(WindowFeatures, ALineCutAtTheCardsEdgeTurnsRedWhileTypingGoesOn)
 {
     EditBox *signature = card().编辑框6;
@@ -555,4 +593,36 @@ TEST(Translations, QtsOwnFileDialogSpeaksChineseAndShowsItsColumnsWhole)
     }
     EXPECT_EQ(header->length(), view->viewport()->width());
     dialog.close();
+}
+
+TEST_F(WindowFeatures, ALineBreakPastedIntoAFieldIsABlankInTheFieldAndOnTheCard)
+{
+    const struct
+    {
+        const char *pasted;
+        const char *shown;
+    } cases[] = {
+        {"第一行\n第二行", "第一行 第二行"},
+        {"第一行\r\n第二行\n", "第一行 第二行 "},
+        {"a\rb\u2029c\u2028d", "a b c d"},
+    };
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    EditBox *box = card().编辑框6;
+    for (const auto &c : cases) {
+        const QString shown = QString::fromUtf8(c.shown);
+        box->setText("签名：");
+        box->setFocus();
+        box->end(false);
+        clipboard->setText(QString::fromUtf8(c.pasted));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box->text(), "签名：" + shown) << c.shown;
+        EXPECT_EQ(box->displayText(), box->text()) << c.shown;
+        EXPECT_EQ(box->cursorPosition(), box->text().size()) << c.shown;
+        const QImage pasted = rgb(card().显示画板->image());
+
+        // The card is the one that the text as shown makes.
+        box->setText(QString());
+        box->setText("签名：" + shown);
+        EXPECT_EQ(pasted, rgb(card().显示画板->image())) << c.shown;
+    }
 }

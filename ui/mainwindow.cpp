@@ -3,6 +3,7 @@
 #include "afterfirstpaint.h"
 #include "assets.h"
 #include "avatardrop.h"
+#include "avatarpath.h"
 #include "avatarproblem.h"
 #include "cardactions.h"
 #include "cardboards.h"
@@ -61,8 +62,10 @@ MainWindow::MainWindow(MainWindowOptions options)
     // Under the buttons, above the links.
     m_avatarProblem = new AvatarProblem(外形框1, m_card);
     m_avatarProblem->setGeometry(8, 233, 204, 18);
-    m_savedNotice = new SavedNotice(外形框1);
-    m_savedNotice->setGeometry(8, 233, 204, 38);
+    // The same place in the window's own coordinates, so that a longer note can lie over the
+    // links for the moment it shows.
+    m_savedNotice = new SavedNotice(this);
+    m_savedNotice->place(QRect(外形框1->pos() + QPoint(8, 233), QSize(204, 38)));
     // The avatar is decoded off this thread; the card shows it once it is ready.
     connect(&avatarPictures(), &PictureCache::pictureReady, this, &MainWindow::avatarDecoded,
         Qt::QueuedConnection);
@@ -71,7 +74,7 @@ MainWindow::MainWindow(MainWindowOptions options)
 void MainWindow::avatarDecoded(const QString &path)
 {
     // A picture for a path no longer in the box is only kept for later.
-    if (!m_activated || path != m_card.编辑框5->text())
+    if (!m_activated || path != avatarPathIn(m_card))
         return;
     画名片(m_card);
     markLinesPastCard();
@@ -90,6 +93,9 @@ void MainWindow::准备窗口()
     }
     m_card.编辑框5->routeEventsTo(m_card.编辑框1);
 
+    // Typing at start goes into the first field of the focus order; without this Qt would
+    // hand the focus to whichever unit takes it first once the window is active.
+    m_card.编辑框1->setFocus(Qt::OtherFocusReason);
     show();
     // Nothing may compose before the window is shown; the first activation builds the
     // templates. A display without a window manager may never activate the window, so the
@@ -147,11 +153,11 @@ void MainWindow::选择头像()
 {
     CommonDialog &dialog = *m_card.通用对话框1;
     dialog.setFilter(cardformats::avatarFilter());
-    dialog.setFilterIndex(0);
+    dialog.setFilterIndex(cardformats::avatarFilterStartIndex());
     dialog.setKind(FileDialogKind::Open);
     // Opens beside the current avatar, or else in the pictures folder; never on a file that
     // the save dialog last named.
-    const QString avatar = m_card.编辑框5->text();
+    const QString avatar = avatarPathIn(m_card);
     if (sys::fileExists(avatar)) {
         dialog.setFileName(avatar);
         dialog.setDirectory(QFileInfo(avatar).absolutePath());

@@ -1,5 +1,6 @@
 #include "previewaccess.h"
 
+#include "avatarpath.h"
 #include "cardunits.h"
 #include "drawingboard.h"
 #include "editbox.h"
@@ -41,7 +42,7 @@ QString PreviewAccess::describe(const CardUnits &card)
         if (!widgets::trim(box->text()).isEmpty())
             parts << QStringLiteral("%1：%2").arg(box->accessibleName(), box->text());
     }
-    const QString avatar = card.编辑框5 ? card.编辑框5->text() : QString();
+    const QString avatar = avatarPathIn(card);
     parts << (QFileInfo(avatar).isFile()
             ? QStringLiteral("头像：%1").arg(QFileInfo(avatar).fileName())
             : QStringLiteral("头像：内置头像"));

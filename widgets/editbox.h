@@ -8,7 +8,8 @@
 // text set to what the box already holds is no change.
 //
 // It holds at most MaxLength characters unless told fewer: a pasted or set text is clipped
-// before the box lays it out, so that pasting a whole book cannot hold the window.
+// before the box lays it out, so that pasting a whole book cannot hold the window. A line break
+// in a pasted or set text becomes a blank, as the box shows it.
 class EditBox : public QLineEdit
 {
     Q_OBJECT

@@ -23,6 +23,16 @@ QList<QStringList> filterPatterns(const QString &filter)
     return patterns;
 }
 
+int entryIndex(const QString &filter, const QString &description)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts.at(i) == description)
+            return int(i / 2);
+    }
+    return -1;
+}
+
 QString entryExtension(const QString &filter, int index)
 {
     const QList<QStringList> patterns = filterPatterns(filter);

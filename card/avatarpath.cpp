@@ -1,0 +1,30 @@
+#include "avatarpath.h"
+
+#include "cardunits.h"
+#include "editbox.h"
+#include "text.h"
+
+#include <QFile>
+#include <QUrl>
+
+QString avatarPathFromText(const QString &text)
+{
+    const QString path = widgets::trim(text);
+    if (!path.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
+        return path;
+    const QUrl url(path, QUrl::TolerantMode);
+    // "file://localhost/…" is this machine too; any other host is not a file here.
+    const QString host = url.host();
+    if (!url.isValid() || !url.isLocalFile()
+        || !(host.isEmpty() || host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0))
+        return path;
+    // The name's bytes with the percent-encoding undone, as a dropped file's are read.
+    const QString decoded = QFile::decodeName(
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+    return decoded.isEmpty() ? path : decoded;
+}
+
+QString avatarPathIn(const CardUnits &units)
+{
+    return units.编辑框5 ? avatarPathFromText(units.编辑框5->text()) : QString();
+}
