@@ -102,13 +102,11 @@ void saveGifInBackground(CardUnits &units, const QString &path, const SaveProgre
 QString 保存名片(CardUnits &units, const SaveProgress *progress)
 {
     CommonDialog &dialog = *units.通用对话框1;
-    dialog.setFilter(cardformats::saveFilter());
-    dialog.setFilterIndex(0);
-    dialog.setKind(FileDialogKind::Save);
-    dialog.setDefaultExtension(QStringLiteral("bmp"));
-    // The dialog keeps its last path, which after choosing an avatar is the avatar's own file.
-    dialog.setFileName(suggestedCardPath(units.编辑框1->text()));
-    if (!dialog.show())
+    // Never the avatar's own file: a fresh name for the card.
+    if (!dialog.show({.kind = FileDialogKind::Save,
+            .filter = cardformats::saveFilter(),
+            .defaultExtension = QStringLiteral("bmp"),
+            .fileName = suggestedCardPath(units.编辑框1->text())}))
         return {};
 
     const QString path = dialog.fileName();

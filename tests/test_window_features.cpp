@@ -238,6 +238,26 @@ TEST_F(WindowFeatures, DialogsStartInSensibleFoldersAndNeverOfferToSaveOverTheAv
     EXPECT_TRUE(save.fileName.endsWith(".bmp"));
 }
 
+// One showing's settings never carry over to the next: after a card is saved, a picture chosen
+// to open whose name has no extension is taken as it is named.
+TEST_F(WindowFeatures, AnAvatarWithoutExtensionIsTakenAsNamedAfterASave)
+{
+    host.answerNextFileDialog(dir.filePath("card.bmp"));
+    QTest::mouseClick(unit<QPushButton>("按钮1"), Qt::LeftButton);
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath("card.bmp")));
+
+    const QString avatar = writePicture("face", Qt::green, "PNG");
+    host.answerNextFileDialog(avatar);
+    QTest::mouseClick(unit<QPushButton>("按钮2"), Qt::LeftButton);
+    EXPECT_EQ(host.fileRequests.back().defaultExtension, QString());
+    EXPECT_EQ(card().编辑框5->text(), avatar);
+
+    // A card saved without extension still gets that of the chosen entry.
+    host.answerNextFileDialog(dir.filePath("second"), 1);
+    QTest::mouseClick(unit<QPushButton>("按钮1"), Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("second.png")));
+}
+
 TEST_F(WindowFeatures, DroppingAFileAnywherePutsItIntoTheAvatarBox)
 {
     const QString first = writePicture("dropped.png", Qt::blue);

@@ -151,21 +151,17 @@ void MainWindow::markLinesPastCard()
 
 void MainWindow::选择头像()
 {
-    CommonDialog &dialog = *m_card.通用对话框1;
-    dialog.setFilter(cardformats::avatarFilter());
-    dialog.setFilterIndex(cardformats::avatarFilterStartIndex());
-    dialog.setKind(FileDialogKind::Open);
-    // Opens beside the current avatar, or else in the pictures folder; never on a file that
-    // the save dialog last named.
+    // Opens beside the current avatar, or else in the pictures folder.
     const QString avatar = avatarPathIn(m_card);
-    if (sys::fileExists(avatar)) {
-        dialog.setFileName(avatar);
-        dialog.setDirectory(QFileInfo(avatar).absolutePath());
-    } else {
-        dialog.setFileName(QString());
-        dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
-    }
-    if (!dialog.show())
+    const bool beside = sys::fileExists(avatar);
+    CommonDialog &dialog = *m_card.通用对话框1;
+    if (!dialog.show({.kind = FileDialogKind::Open,
+            .filter = cardformats::avatarFilter(),
+            .filterIndex = cardformats::avatarFilterStartIndex(),
+            .fileName = beside ? avatar : QString(),
+            .directory = beside
+                ? QFileInfo(avatar).absolutePath()
+                : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)}))
         return;
     // The edit box's content-changed event composes the card.
     m_card.编辑框5->setText(dialog.fileName());

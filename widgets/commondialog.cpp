@@ -10,20 +10,19 @@ CommonDialog::CommonDialog(QWidget *window)
     , m_window(window)
 { }
 
-bool CommonDialog::show()
+bool CommonDialog::show(const FileDialogSettings &settings)
 {
     const std::optional<FileDialogAnswer> chosen = widgets::dialogHost().chooseFile(
-        {m_kind, m_filter, m_defaultExtension, m_fileName, m_window, m_filterIndex, m_directory});
+        {settings.kind, settings.filter, settings.defaultExtension, settings.fileName, m_window,
+            settings.filterIndex, settings.directory});
     if (!chosen || chosen->path.isEmpty())
         return false;
     m_fileName = chosen->path;
     m_filterIndex = chosen->filterIndex;
-    if (QFileInfo(m_fileName).suffix().isEmpty()) {
-        QString extension;
-        if (m_kind == FileDialogKind::Save)
-            extension = widgets::entryExtension(m_filter, m_filterIndex);
+    if (settings.kind == FileDialogKind::Save && QFileInfo(m_fileName).suffix().isEmpty()) {
+        QString extension = widgets::entryExtension(settings.filter, m_filterIndex);
         if (extension.isEmpty())
-            extension = m_defaultExtension;
+            extension = settings.defaultExtension;
         if (!extension.isEmpty())
             m_fileName += QLatin1Char('.') + extension;
     }

@@ -4,8 +4,22 @@
 
 #include <QObject>
 
-// The window's file dialog: its settings stay from one showing to the next, so whatever one
-// caller sets and another does not carries over.
+// What one showing of the file dialog asks: every setting given at once, so that nothing one
+// caller set carries over to another's showing.
+struct FileDialogSettings
+{
+    FileDialogKind kind = FileDialogKind::Open;
+    QString filter;
+    // The filter entry shown first (counted from 0).
+    int filterIndex = 0;
+    // Added to a name saved without extension when the chosen entry has none.
+    QString defaultExtension;
+    QString fileName;
+    // The folder the dialog opens in when the file name names none.
+    QString directory;
+};
+
+// The window's file dialog.
 class CommonDialog : public QObject
 {
     Q_OBJECT
@@ -13,33 +27,17 @@ class CommonDialog : public QObject
 public:
     explicit CommonDialog(QWidget *window);
 
-    FileDialogKind kind() const { return m_kind; }
-    void setKind(FileDialogKind kind) { m_kind = kind; }
-    const QString &filter() const { return m_filter; }
-    void setFilter(const QString &filter) { m_filter = filter; }
-    const QString &defaultExtension() const { return m_defaultExtension; }
-    void setDefaultExtension(const QString &extension) { m_defaultExtension = extension; }
-    const QString &fileName() const { return m_fileName; }
-    void setFileName(const QString &fileName) { m_fileName = fileName; }
-    // The filter entry shown first, and after a confirmed dialog the one the user chose
-    // (counted from 0).
-    int filterIndex() const { return m_filterIndex; }
-    void setFilterIndex(int index) { m_filterIndex = index; }
-    // The folder the dialog opens in when the file name names none.
-    const QString &directory() const { return m_directory; }
-    void setDirectory(const QString &directory) { m_directory = directory; }
-
     // Shows the dialog modally; true when the user confirmed a file, whose path is then
     // fileName(). A name saved without extension gets that of the chosen entry, or else the
-    // default extension.
-    bool show();
+    // default extension; a file chosen to open is taken as it is named.
+    bool show(const FileDialogSettings &settings);
+
+    const QString &fileName() const { return m_fileName; }
+    // After a confirmed dialog, the filter entry the user chose (counted from 0).
+    int filterIndex() const { return m_filterIndex; }
 
 private:
     QWidget *m_window;
-    FileDialogKind m_kind = FileDialogKind::Open;
-    QString m_filter;
-    QString m_defaultExtension;
     QString m_fileName;
     int m_filterIndex = 0;
-    QString m_directory;
 };
