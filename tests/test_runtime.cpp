@@ -317,27 +317,33 @@ TEST(Dialogs, QtFiltersFromEntryLists)
     EXPECT_EQ(widgets::qtNameFilters("A|*.a|B|*.b"), "A (*.a);;B (*.b)");
 }
 
-TEST(Dialogs, CommonDialogKeepsItsSettingsAndAddsTheDefaultExtension)
+TEST(Dialogs, CommonDialogAddsTheDefaultExtensionToASavedName)
 {
     FakeDialogHost host;
     QWidget window;
     CommonDialog dialog(&window);
-    dialog.setDefaultExtension("bmp");
-    dialog.setKind(FileDialogKind::Save);
+    const FileDialogSettings save {.kind = FileDialogKind::Save, .defaultExtension = "bmp"};
 
     host.answerNextFileDialog("/tmp/card");
-    ASSERT_TRUE(dialog.show());
+    ASSERT_TRUE(dialog.show(save));
     EXPECT_EQ(dialog.fileName(), "/tmp/card.bmp");
     host.answerNextFileDialog("/tmp/card.old.png");
-    ASSERT_TRUE(dialog.show());
+    ASSERT_TRUE(dialog.show(save));
     EXPECT_EQ(dialog.fileName(), "/tmp/card.old.png");
 
     host.answerNextFileDialog(std::nullopt);
-    EXPECT_FALSE(dialog.show());
+    EXPECT_FALSE(dialog.show(save));
     EXPECT_EQ(dialog.fileName(), "/tmp/card.old.png");
     ASSERT_EQ(host.fileRequests.size(), 3u);
     EXPECT_EQ(host.fileRequests.back().defaultExtension, "bmp");
     EXPECT_EQ(host.fileRequests.back().parent, &window);
+
+    // Nothing of a showing carries over to the next: an opened file is taken as it is named.
+    host.answerNextFileDialog("/tmp/face");
+    ASSERT_TRUE(dialog.show({.kind = FileDialogKind::Open}));
+    EXPECT_EQ(dialog.fileName(), "/tmp/face");
+    EXPECT_EQ(host.fileRequests.back().defaultExtension, "");
+    EXPECT_EQ(host.fileRequests.back().filterIndex, 0);
 }
 
 TEST(Dialogs, EntriesNameTheirExtensions)
@@ -355,15 +361,15 @@ TEST(Dialogs, EntriesNameTheirExtensions)
     EXPECT_EQ(widgets::entryExtension("A|*.t?t", 0), "");
 }
 
-TEST(Dialogs, ASaveTakesTheChosenEntrysExtensionAndRemembersTheEntry)
+TEST(Dialogs, ASaveTakesTheChosenEntrysExtension)
 {
     FakeDialogHost host;
     QWidget window;
     CommonDialog dialog(&window);
-    dialog.setFilter("B(*.bmp)|*.bmp|P(*.png)|*.png|所有文件(*)|*");
-    dialog.setDefaultExtension("bmp");
-    dialog.setDirectory("/tmp/pictures");
-    dialog.setFilterIndex(1);
+    FileDialogSettings settings {.filter = "B(*.bmp)|*.bmp|P(*.png)|*.png|所有文件(*)|*",
+        .filterIndex = 1,
+        .defaultExtension = "bmp",
+        .directory = "/tmp/pictures"};
 
     struct Case
     {
@@ -376,18 +382,19 @@ TEST(Dialogs, ASaveTakesTheChosenEntrysExtensionAndRemembersTheEntry)
         {FileDialogKind::Save, "/tmp/card", 1, "/tmp/card.png"},
         {FileDialogKind::Save, "/tmp/card", 2, "/tmp/card.bmp"},
         {FileDialogKind::Save, "/tmp/card.gif", 1, "/tmp/card.gif"},
-        // Opening keeps the extension it is given by default, whatever the entry.
-        {FileDialogKind::Open, "/tmp/face", 1, "/tmp/face.bmp"},
+        // An opened file is the one chosen, whatever the entry or the default extension.
+        {FileDialogKind::Open, "/tmp/face", 1, "/tmp/face"},
     };
     for (const Case &c : cases) {
-        dialog.setKind(c.kind);
+        settings.kind = c.kind;
         host.answerNextFileDialog(QString(c.answer), c.entry);
-        ASSERT_TRUE(dialog.show());
+        ASSERT_TRUE(dialog.show(settings));
         EXPECT_EQ(dialog.fileName(), c.expected);
         EXPECT_EQ(dialog.filterIndex(), c.entry);
     }
-    EXPECT_EQ(host.fileRequests.front().filterIndex, 1);
-    EXPECT_EQ(host.fileRequests.front().directory, "/tmp/pictures");
-    // Each showing starts with the entry chosen the time before.
-    EXPECT_EQ(host.fileRequests.at(2).filterIndex, 2);
+    for (const FileDialogRequest &request : host.fileRequests) {
+        // Each showing starts with the entry and folder its caller gives.
+        EXPECT_EQ(request.filterIndex, 1);
+        EXPECT_EQ(request.directory, "/tmp/pictures");
+    }
 }
