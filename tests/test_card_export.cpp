@@ -119,9 +119,12 @@ TEST_F(CardExport, JpegKeepsTheTextOfEveryTemplate)
 
 TEST_F(CardExport, AsksWithTheBmpFilterEveryTime)
 {
-    units.通用对话框1->setFilter("图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif");
-    units.通用对话框1->setKind(FileDialogKind::Open);
-    units.通用对话框1->setDefaultExtension("gif");
+    // A dialog shown before with settings of its own, which carry over to nothing.
+    host.answerNextFileDialog(std::nullopt);
+    units.通用对话框1->show({.kind = FileDialogKind::Open,
+        .filter = "图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif",
+        .defaultExtension = "gif"});
+    host.fileRequests.clear();
     savedAs("a.bmp");
     ASSERT_EQ(host.fileRequests.size(), 1u);
     const FileDialogRequest &request = host.fileRequests.front();
@@ -213,8 +216,10 @@ TEST_F(CardExport, SuggestsACardNamedAfterTheNicknameNeverTheAvatarFile)
     const QString avatar = dir.filePath("photo.jpg");
     ASSERT_TRUE(QImage(20, 20, QImage::Format_RGB32).save(avatar, "JPG"));
     units.编辑框5->setText(avatar);
-    // The avatar chooser leaves its path in the shared dialog.
-    units.通用对话框1->setFileName(avatar);
+    // The avatar chooser shows the shared dialog on the avatar's path.
+    host.answerNextFileDialog(std::nullopt);
+    units.通用对话框1->show({.kind = FileDialogKind::Open, .fileName = avatar});
+    host.fileRequests.clear();
     QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (pictures.isEmpty() || !QFileInfo(pictures).isDir())
         pictures = QDir::homePath();
