@@ -496,6 +496,11 @@ TEST(Translations, QtsOwnFileDialogSpeaksChineseAndShowsItsColumnsWhole)
     QFile document(dir.filePath("说明.pptx"));
     ASSERT_TRUE(document.open(QIODevice::WriteOnly));
     document.close();
+    // A type the system names in English only, large enough to be counted in kilobytes.
+    QFile picture(dir.filePath("头像.avif"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write(QByteArray(3000, '\0'));
+    picture.close();
 
     FileDialogRequest request;
     request.kind = FileDialogKind::Save;
@@ -517,7 +522,7 @@ TEST(Translations, QtsOwnFileDialogSpeaksChineseAndShowsItsColumnsWhole)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
 
     QAbstractItemModel *model = view->model();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == 4; }, 5000));
     QCoreApplication::processEvents();
 
     // Every word the list shows: headers, types, sizes and dates.
@@ -530,10 +535,17 @@ TEST(Translations, QtsOwnFileDialogSpeaksChineseAndShowsItsColumnsWhole)
         for (int column = 1; column < 4; ++column)
             shown << model->index(row, column, view->rootIndex()).data().toString();
     EXPECT_TRUE(shown.contains("文件夹")) << qPrintable(shown.join(" | "));
+    // The size column and its units say what Chinese file managers say.
+    EXPECT_EQ(QCoreApplication::translate("QFileSystemModel", "Size"), "大小");
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "大小");
+    EXPECT_TRUE(shown.contains("AVIF 图片")) << qPrintable(shown.join(" | "));
+    EXPECT_TRUE(shown.filter(QRegularExpression("^2\\.93 KB$")).size() == 1)
+        << qPrintable(shown.join(" | "));
+    EXPECT_TRUE(shown.filter("iB").isEmpty()) << qPrintable(shown.join(" | "));
     for (const QString &text : shown) {
         // Names of file types may carry a brand ("Windows BMP 图像").
         QString words = text;
-        words.remove(QRegularExpression("Windows|BMP|PowerPoint"));
+        words.remove(QRegularExpression("Windows|BMP|PowerPoint|AVIF"));
         EXPECT_FALSE(words.contains(english)) << qPrintable(text);
     }
     for (QLabel *label : dialog.findChildren<QLabel *>())
