@@ -568,3 +568,30 @@ TEST(Translations, QtsOwnFileDialogSpeaksChineseAndShowsItsColumnsWhole)
     EXPECT_EQ(header->length(), view->viewport()->width());
     dialog.close();
 }
+
+// A maximised window is the window manager's to size: the layout does not fit its width then,
+// which would make the manager forget the size to go back to.
+TEST_F(WindowFeatures, TheLayoutLeavesAMaximisedWindowsSizeAlone)
+{
+    const QSize before = window->size();
+    auto *settings = unit("外形框1");
+    const int frameWidth = settings->width();
+    for (Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        // A bare display has no window manager to change the size; a settings frame wider
+        // than the window's width makes any fitting show.
+        window->setWindowState(state);
+        ASSERT_TRUE(window->windowState() & state);
+        settings->resize(frameWidth + 80, settings->height());
+        QResizeEvent resized(window->size(), window->size());
+        QCoreApplication::sendEvent(window.get(), &resized);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->size(), before) << state;
+        EXPECT_TRUE(window->windowState() & state) << state;
+        settings->resize(frameWidth, settings->height());
+        window->setWindowState(Qt::WindowNoState);
+    }
+    // Back to normal, the width follows the settings frame again.
+    window->resize(900, 426);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() == 635; }));
+    EXPECT_EQ(window->size(), before);
+}
