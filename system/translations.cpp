@@ -9,7 +9,8 @@ namespace {
 
 // Qt 6 moved the file types that its file dialog lists ("Folder", "Drive") to a context of
 // their own, which the installed catalogs do not have yet; the same words are translated under
-// the file dialog's context, and are taken from there.
+// the file dialog's context, and are taken from there. The catalog calls a file's size 体积 (a
+// volume), where every Chinese file manager says 大小.
 class MovedContextTranslator final : public QTranslator
 {
 public:
@@ -20,6 +21,8 @@ public:
     QString translate(
         const char *context, const char *source, const char *disambiguation, int n) const override
     {
+        if (qstrcmp(context, "QFileSystemModel") == 0 && qstrcmp(source, "Size") == 0)
+            return QStringLiteral("大小");
         if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
             return {};
         const QString moved = QCoreApplication::translate("QFileDialog", source, disambiguation, n);

@@ -426,6 +426,18 @@ TEST_F(MainWindowTest, EveryControlHasANameAScreenReaderReads)
     link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(host.openedAddresses, QList<QUrl>({QUrl(authorPage())}));
 
+    // The window is a window named by its title, and the links tell in Chinese what they do.
+    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window.get());
+    EXPECT_EQ(root->role(), QAccessible::Window);
+    EXPECT_EQ(root->text(QAccessible::Name), window->windowTitle());
+    const std::pair<const char *, const char *> descriptions[]
+        = {{"超级链接框3", "在浏览器中打开作者主页"}, {"超级链接框7", "在浏览器中打开论坛主页"}};
+    for (const auto &[name, description] : descriptions) {
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(unit(name))->text(QAccessible::Description),
+            QString::fromUtf8(description))
+            << name;
+    }
+
     // No control that takes the focus or a click is left without a name.
     std::vector<QAccessibleInterface *> nodes;
     collectAccessible(

@@ -554,6 +554,11 @@ TEST(Translations, QtsOwnFileDialogSpeaksChineseAndShowsItsColumnsWhole)
     QFile document(dir.filePath("说明.pptx"));
     ASSERT_TRUE(document.open(QIODevice::WriteOnly));
     document.close();
+    // A type the system names in English only, large enough to be counted in kilobytes.
+    QFile picture(dir.filePath("头像.avif"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write(QByteArray(3000, '\0'));
+    picture.close();
 
     FileDialogRequest request;
     request.kind = FileDialogKind::Save;
@@ -575,7 +580,7 @@ TEST(Translations, QtsOwnFileDialogSpeaksChineseAndShowsItsColumnsWhole)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
 
     QAbstractItemModel *model = view->model();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == 4; }, 5000));
     QCoreApplication::processEvents();
 
     // Every word the list shows: headers, types, sizes and dates.
@@ -588,10 +593,17 @@ TEST(Translations, QtsOwnFileDialogSpeaksChineseAndShowsItsColumnsWhole)
         for (int column = 1; column < 4; ++column)
             shown << model->index(row, column, view->rootIndex()).data().toString();
     EXPECT_TRUE(shown.contains("文件夹")) << qPrintable(shown.join(" | "));
+    // The size column and its units say what Chinese file managers say.
+    EXPECT_EQ(QCoreApplication::translate("QFileSystemModel", "Size"), "大小");
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "大小");
+    EXPECT_TRUE(shown.contains("AVIF 图片")) << qPrintable(shown.join(" | "));
+    EXPECT_TRUE(shown.filter(QRegularExpression("^2\\.93 KB$")).size() == 1)
+        << qPrintable(shown.join(" | "));
+    EXPECT_TRUE(shown.filter("iB").isEmpty()) << qPrintable(shown.join(" | "));
     for (const QString &text : shown) {
         // Names of file types may carry a brand ("Windows BMP 图像").
         QString words = text;
-        words.remove(QRegularExpression("Windows|BMP|PowerPoint"));
+        words.remove(QRegularExpression("Windows|BMP|PowerPoint|AVIF"));
         EXPECT_FALSE(words.contains(english)) << qPrintable(text);
     }
     for (QLabel *label : dialog.findChildren<QLabel *>())
@@ -645,4 +657,31 @@ TEST_F(WindowFeatures, ALineBreakPastedIntoAFieldIsABlankInTheFieldAndOnTheCard)
         box->setText("签名：" + shown);
         EXPECT_EQ(pasted, rgb(card().显示画板->image())) << c.shown;
     }
+}
+
+// A maximised window is the window manager's to size: the layout does not fit its width then,
+// which would make the manager forget the size to go back to.
+TEST_F(WindowFeatures, TheLayoutLeavesAMaximisedWindowsSizeAlone)
+{
+    const QSize before = window->size();
+    auto *settings = unit("外形框1");
+    const int frameWidth = settings->width();
+    for (Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        // A bare display has no window manager to change the size; a settings frame wider
+        // than the window's width makes any fitting show.
+        window->setWindowState(state);
+        ASSERT_TRUE(window->windowState() & state);
+        settings->resize(frameWidth + 80, settings->height());
+        QResizeEvent resized(window->size(), window->size());
+        QCoreApplication::sendEvent(window.get(), &resized);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->size(), before) << state;
+        EXPECT_TRUE(window->windowState() & state) << state;
+        settings->resize(frameWidth, settings->height());
+        window->setWindowState(Qt::WindowNoState);
+    }
+    // Back to normal, the width follows the settings frame again.
+    window->resize(900, 426);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() == 635; }));
+    EXPECT_EQ(window->size(), before);
 }

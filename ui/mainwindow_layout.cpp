@@ -13,6 +13,7 @@
 #include "shapebox.h"
 #include "tuneswitch.h"
 #include "webviewfactory.h"
+#include "windowaccessible.h"
 
 #include <QComboBox>
 #include <QIcon>
@@ -64,6 +65,7 @@ Label *makeTitleBar(QWidget *frame, const char *name, const QString &text)
 
 void MainWindow::buildLayout()
 {
+    installWindowAccessible();
     setWindowTitle(QStringLiteral("映笺坊——苇舟"));
     setWindowIcon(QIcon(QPixmap::fromImage(assets::windowIcon())));
     move(50, 50);
@@ -90,6 +92,9 @@ void MainWindow::buildLayout()
     超级链接框7->setCaption(QStringLiteral("云径论坛"));
     超级链接框7->setTarget(addresses::forumPage(m_options.forumPage));
     超级链接框7->setColors(QColor(255, 128, 0), QColor(255, 0, 0));
+    // Read aloud, the links say what they do rather than spell out an address.
+    超级链接框3->setAccessibleDescription(QStringLiteral("在浏览器中打开作者主页"));
+    超级链接框7->setAccessibleDescription(QStringLiteral("在浏览器中打开论坛主页"));
 
     m_card.通用对话框1 = new CommonDialog(this);
     m_card.通用对话框1->setObjectName(QStringLiteral("通用对话框1"));

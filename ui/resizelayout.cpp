@@ -19,8 +19,11 @@ int nonNegative(double value)
 void MainWindow::调整布局()
 {
     // Qt sizes a window by its client area, so the frame's width needs no measuring: the client
-    // area ends 8 pixels right of the settings frame.
-    resize(外形框1->x() + 外形框1->width() + Margin, height());
+    // area ends 8 pixels right of the settings frame. A maximised or full-screen window is sized
+    // by the window manager alone: resizing it there makes the manager drop the state and forget
+    // the size to go back to, so that restoring would keep the maximised height.
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        resize(外形框1->x() + 外形框1->width() + Margin, height());
 
     外形框2->move(外形框2->x(), int(double(height()) - 外形框2->height() - Margin));
     m_card.画板1->resize(

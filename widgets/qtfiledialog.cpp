@@ -5,10 +5,12 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QTreeView>
 #include <algorithm>
@@ -85,9 +87,24 @@ private:
     bool m_pending = false;
 };
 
+// A file type named in English only (the system's catalog of types has no Chinese name for
+// it): its extension and 图片 or 文件, as in "AVIF 图片".
+QString chineseTypeName(const QString &named, const QFileInfo &file)
+{
+    const bool chinese
+        = std::any_of(named.cbegin(), named.cend(), [](QChar c) { return c.unicode() >= 0x2E80; });
+    if (chinese || named.isEmpty())
+        return named;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension);
+    const QString kind = type.name().startsWith(QLatin1String("image/")) ? QStringLiteral("图片")
+                                                                         : QStringLiteral("文件");
+    const QString suffix = file.suffix().toUpper();
+    return suffix.isEmpty() ? kind : suffix + QLatin1Char(' ') + kind;
+}
+
 // Qt's file list writes sizes and dates in the system's language ("102 bytes", "13 Dec 2026");
 // the program speaks Chinese whatever the desktop's language, so they are written in the
-// program's locale.
+// program's locale, sizes in the KB and MB that users know rather than KiB and MiB.
 class LocalColumns final : public QIdentityProxyModel
 {
 public:
@@ -96,15 +113,21 @@ public:
     QVariant data(const QModelIndex &index, int role) const override
     {
         auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
-        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+        if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
             return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
         const QLocale locale;
         if (index.column() == 3)
             return locale.toString(files->lastModified(source), QLocale::ShortFormat);
+        if (index.column() == 2) {
+            return chineseTypeName(
+                QIdentityProxyModel::data(index, role).toString(), files->fileInfo(source));
+        }
         if (files->isDir(source))
             return QString();
-        return locale.formattedDataSize(files->size(source));
+        // Qt writes the kilo of this format in lower case (kB).
+        return locale.formattedDataSize(files->size(source), 2, QLocale::DataSizeTraditionalFormat)
+            .replace(QLatin1String("kB"), QLatin1String("KB"));
     }
 };
 
