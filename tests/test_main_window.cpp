@@ -379,6 +379,27 @@ void collectAccessible(
 
 } // namespace
 
+// The settings read as they stand on the screen: each caption, then its field, row by row, the
+// buttons last.
+TEST_F(MainWindowTest, TheSettingsReadInScreenOrderEachFieldAfterItsCaption)
+{
+    QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(unit("外形框1"));
+    ASSERT_NE(frame, nullptr);
+    QStringList read;
+    for (int i = 0; i < frame->childCount(); ++i) {
+        QAccessibleInterface *item = frame->child(i);
+        ASSERT_NE(item, nullptr) << i;
+        EXPECT_EQ(frame->indexOfChild(item), i);
+        EXPECT_EQ(item->parent(), frame) << i;
+        if (!item->state().invisible)
+            read << item->text(QAccessible::Name);
+    }
+    const QStringList expected = {"名片设置", "论坛昵称：", "论坛昵称", "论坛名称：", "论坛名称",
+        "论坛职位：", "论坛职位", "联系ＱＱ：", "联系ＱＱ", "个性签名：", "个性签名", "名片模版：",
+        "名片模版", "头像图片：", "头像图片", "选择个性头像", "生成制作名片"};
+    EXPECT_EQ(read, expected);
+}
+
 TEST_F(MainWindowTest, EveryControlHasANameAScreenReaderReads)
 {
     struct Expected
@@ -401,7 +422,7 @@ TEST_F(MainWindowTest, EveryControlHasANameAScreenReaderReads)
         {"按钮1", "生成制作名片", QAccessible::Button},
         {"按钮2", "选择个性头像", QAccessible::Button},
         {"backgroundMusicButton", "背景音乐", QAccessible::CheckBox},
-        {"外形框1", "名片设置", QAccessible::Client},
+        {"外形框1", "名片设置", QAccessible::Grouping},
         {"超文本浏览框1", "作者主页", QAccessible::Client},
         {"标签3", "关于本程序", QAccessible::StaticText},
     };

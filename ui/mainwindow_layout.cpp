@@ -110,6 +110,8 @@ void MainWindow::buildSettingsFrame()
     标签1->setText(
         QStringLiteral("论坛昵称：\r\n\r\n论坛名称：\r\n\r\n论坛职位：\r\n\r\n联系ＱＱ：\r\n\r\n"
                        "个性签名：\r\n\r\n名片模版：\r\n\r\n头像图片："));
+    // Read as seven captions, each beside its field.
+    标签1->setProperty(CaptionColumnProperty, true);
     标签2 = makeTitleBar(外形框1, "标签2", QStringLiteral("名片设置"));
 
     m_card.编辑框1
