@@ -278,7 +278,7 @@ TEST_F(MainWindowTest, ATypedAvatarPathWorksOnceItNamesAFile)
         QTest::qWaitFor([&] { return qBlue(card().显示画板->image().pixel(56, 76)) > 200; }, 5000));
 }
 
-TEST_F(MainWindowTest, SaveThenChooseKeepsTheDefaultExtension)
+TEST_F(MainWindowTest, SaveThenChooseLeavesTheOpenDialogWithoutTheSavesExtension)
 {
     host.answerNextFileDialog(dir.filePath("card"));
     QTest::mouseClick(unit<QPushButton>("按钮1"), Qt::LeftButton);
@@ -292,7 +292,9 @@ TEST_F(MainWindowTest, SaveThenChooseKeepsTheDefaultExtension)
     ASSERT_EQ(host.fileRequests.size(), 2u);
     EXPECT_EQ(host.fileRequests.at(0).kind, FileDialogKind::Save);
     EXPECT_EQ(host.fileRequests.at(1).kind, FileDialogKind::Open);
-    EXPECT_EQ(host.fileRequests.at(1).defaultExtension, "bmp");
+    // Each showing gives its own settings: a picture is opened as it is named.
+    EXPECT_EQ(host.fileRequests.at(0).defaultExtension, "bmp");
+    EXPECT_EQ(host.fileRequests.at(1).defaultExtension, "");
 }
 
 TEST_F(MainWindowTest, LinksOpenTheirPages)
