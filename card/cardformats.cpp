@@ -87,24 +87,20 @@ CardFormat formatFor(const QString &path, int filterIndex)
 
 QByteArray encodeStill(const QImage &picture, CardFormat format)
 {
-    const char *name = nullptr;
     switch (format) {
-    case CardFormat::Bmp:
-        name = "BMP";
-        break;
     case CardFormat::Png:
-        name = "PNG";
         break;
     case CardFormat::Jpeg:
         // Qt's writer subsamples the chroma, which smears coloured strokes of one pixel.
         return imaging::encodeJpeg(picture, JpegQuality);
+    case CardFormat::Bmp:
     case CardFormat::Gif:
         return {};
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, name);
+    QImageWriter writer(&buffer, "PNG");
     // The card is opaque; an alpha channel would only make the file bigger.
     if (!writer.write(picture.convertToFormat(QImage::Format_RGB32)))
         return {};

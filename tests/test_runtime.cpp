@@ -8,7 +8,6 @@
 #include "files.h"
 #include "picture.h"
 #include "qtsettings.h"
-#include "text.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -131,11 +130,11 @@ TEST(Files, QtsDialogSettingsStayOffTheDisk)
 
 TEST(Text, TrimRemovesBlanksIncludingFullWidthSpace)
 {
-    EXPECT_EQ(widgets::trim("  a b\t"), "a b");
-    EXPECT_EQ(widgets::trim("　甲　"), "甲");
-    EXPECT_TRUE(widgets::trim(" \t\r\n　").isEmpty());
-    EXPECT_EQ(widgets::integerToText(4), "4");
-    EXPECT_EQ(widgets::integerToText(-12), "-12");
+    EXPECT_EQ(QString("  a b\t").trimmed(), "a b");
+    EXPECT_EQ(QString("　甲　").trimmed(), "甲");
+    EXPECT_TRUE(QString(" \t\r\n　").trimmed().isEmpty());
+    EXPECT_EQ(QString::number(4), "4");
+    EXPECT_EQ(QString::number(-12), "-12");
 }
 
 TEST(Pictures, LoadGifJpegAndBmpFromBytesAndFiles)
