@@ -2,11 +2,10 @@
 
 #include "filefilters.h"
 #include "jpegwriter.h"
+#include "stillwriters.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageWriter>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -97,14 +96,8 @@ QByteArray encodeStill(const QImage &picture, CardFormat format)
     case CardFormat::Gif:
         return {};
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "PNG");
     // The card is opaque; an alpha channel would only make the file bigger.
-    if (!writer.write(picture.convertToFormat(QImage::Format_RGB32)))
-        return {};
-    return bytes;
+    return imaging::encodePng(picture.convertToFormat(QImage::Format_RGB32));
 }
 
 } // namespace cardformats
