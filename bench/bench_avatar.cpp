@@ -63,7 +63,7 @@ void chooseNewAvatars(benchmark::State &state, Timed timed)
         }
         avatarPictures().waitUntilSettled();
         画名片(card.units);
-        if (avatarFilePath(card.units) != path)
+        if (card.units.shownAvatarPath != path)
             state.SkipWithError("the picture did not reach the card");
     }
 }

@@ -36,7 +36,7 @@ AnimatedCardSource animatedCardSource(CardUnits &units)
     source.avatarBox = avatarBox(units);
     if (source.avatarBox.isEmpty())
         return source;
-    source.avatarPath = avatarFilePath(units);
+    source.avatarPath = units.shownAvatarPath;
     // A clear avatar frame draws nothing over the background.
     QImage clear(source.avatarBox.size(), QImage::Format_ARGB32_Premultiplied);
     clear.fill(Qt::transparent);

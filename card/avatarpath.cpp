@@ -2,14 +2,13 @@
 
 #include "cardunits.h"
 #include "editbox.h"
-#include "text.h"
 
 #include <QFile>
 #include <QUrl>
 
 QString avatarPathFromText(const QString &text)
 {
-    const QString path = widgets::trim(text);
+    const QString path = text.trimmed();
     if (!path.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
         return path;
     const QUrl url(path, QUrl::TolerantMode);

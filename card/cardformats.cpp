@@ -2,11 +2,10 @@
 
 #include "filefilters.h"
 #include "jpegwriter.h"
+#include "stillwriters.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageWriter>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -87,28 +86,18 @@ CardFormat formatFor(const QString &path, int filterIndex)
 
 QByteArray encodeStill(const QImage &picture, CardFormat format)
 {
-    const char *name = nullptr;
     switch (format) {
-    case CardFormat::Bmp:
-        name = "BMP";
-        break;
     case CardFormat::Png:
-        name = "PNG";
         break;
     case CardFormat::Jpeg:
         // Qt's writer subsamples the chroma, which smears coloured strokes of one pixel.
         return imaging::encodeJpeg(picture, JpegQuality);
+    case CardFormat::Bmp:
     case CardFormat::Gif:
         return {};
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, name);
     // The card is opaque; an alpha channel would only make the file bigger.
-    if (!writer.write(picture.convertToFormat(QImage::Format_RGB32)))
-        return {};
-    return bytes;
+    return imaging::encodePng(picture.convertToFormat(QImage::Format_RGB32));
 }
 
 } // namespace cardformats

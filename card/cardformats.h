@@ -23,8 +23,8 @@ int avatarFilterStartIndex();
 // otherwise the chosen entry (counted from 0) decides.
 CardFormat formatFor(const QString &path, int filterIndex);
 
-// The picture as a complete file in a still format (BMP, PNG, or JPEG at quality 95 with full
-// chroma); empty for GIF, which the card writes itself.
+// The picture as a complete PNG file, or JPEG at quality 95 with full chroma; empty for BMP,
+// which the board writes (DrawingBoard::toBmp), and GIF, which the card writes itself.
 QByteArray encodeStill(const QImage &picture, CardFormat format);
 
 } // namespace cardformats

@@ -7,17 +7,11 @@
 #include "files.h"
 #include "picturecache.h"
 #include "templates.h"
-#include "text.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
 
 namespace {
-
-PictureCache &pictureCache()
-{
-    return avatarPictures();
-}
 
 // Each text line's caption on the card, in the order of CardUnits::textLineBoxes(); the lines
 // are packed from the top: an empty line takes no room.
@@ -32,7 +26,7 @@ QList<std::pair<EditBox *, QString>> writtenLines(const CardUnits &units)
     const auto boxes = units.textLineBoxes();
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const QString text = boxes[i]->text();
-        if (!widgets::trim(text).isEmpty())
+        if (!text.trimmed().isEmpty())
             lines.append({boxes[i], QString::fromUtf8(LineCaptions[i]) + text});
     }
     return lines;
@@ -65,18 +59,13 @@ PictureCache &avatarPictures()
     return cache;
 }
 
-QString avatarFilePath(CardUnits &units)
-{
-    return units.shownAvatarPath;
-}
-
 imaging::PictureProblem avatarProblem(CardUnits &units)
 {
     const QRect box = avatarBox(units);
     const QString avatarPath = avatarPathIn(units);
     if (avatarPath.isEmpty() || box.isEmpty())
         return imaging::PictureProblem::None;
-    return pictureCache().fromFile(avatarPath, box.size()).problem;
+    return avatarPictures().fromFile(avatarPath, box.size()).problem;
 }
 
 QList<EditBox *> linesPastCard(const CardUnits &units)
@@ -110,13 +99,13 @@ DrawnAvatar avatarFor(CardUnits &units, QSize box)
 {
     const QString avatarPath = avatarPathIn(units);
     if (!avatarPath.isEmpty()) {
-        const PictureCache::Lookup lookup = pictureCache().fromFile(avatarPath, box);
+        const PictureCache::Lookup lookup = avatarPictures().fromFile(avatarPath, box);
         if (!lookup.picture.isNull())
             return {lookup.picture, avatarPath};
         if (lookup.pending && !units.shownAvatar.isNull())
             return {units.shownAvatar.stretched(box), units.shownAvatarPath};
     }
-    return {pictureCache().fromBytes(builtinAvatarBytes(), box), {}};
+    return {avatarPictures().fromBytes(builtinAvatarBytes(), box), {}};
 }
 
 bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
@@ -126,7 +115,7 @@ bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
         return false;
     DrawingBoard &合成画板 = *units.合成画板;
 
-    const Picture background = pictureCache().fromBytes(模版->背景图片);
+    const Picture background = avatarPictures().fromBytes(模版->背景图片);
     合成画板.resize(background.width(), background.height());
     合成画板.drawPicture(background, 0, 0);
 

@@ -24,9 +24,6 @@ bool composeCard(CardUnits &units, const QImage *avatarFrame = nullptr);
 
 // The avatar box of the chosen template on the card; empty when the chooser names none.
 QRect avatarBox(const CardUnits &units);
-// The file whose picture the card on screen shows as its avatar, or empty for the built-in
-// avatar.
-QString avatarFilePath(CardUnits &units);
 // The avatar pictures the card draws; its pictureReady tells when a file named in the avatar
 // box has been decoded, and the card should be composed again.
 PictureCache &avatarPictures();

@@ -1,7 +1,5 @@
 #include "savename.h"
 
-#include "text.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -22,7 +20,7 @@ constexpr qsizetype MaxNicknameBytes = 180;
 QString suggestedCardFileName(const QString &nickname)
 {
     QString safe;
-    for (const QChar c : widgets::trim(nickname)) {
+    for (const QChar c : nickname.trimmed()) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control
             || c.category() == QChar::Other_Format)
             continue;
@@ -34,7 +32,7 @@ QString suggestedCardFileName(const QString &nickname)
         if (!safe.isEmpty() && safe.back().isHighSurrogate())
             safe.chop(1);
     }
-    safe = widgets::trim(safe);
+    safe = safe.trimmed();
     // "." and ".." would name folders.
     if (safe == QLatin1String(".") || safe == QLatin1String(".."))
         safe.clear();

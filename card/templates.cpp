@@ -2,7 +2,6 @@
 
 #include "assets.h"
 #include "composition.h"
-#include "text.h"
 
 #include <QComboBox>
 
@@ -39,7 +38,7 @@ void 初始化模版(CardUnits &units)
     units.组合框1->clear();
     const qsizetype count = qsizetype(模版表.size());
     for (qsizetype i = 1; i <= count; ++i)
-        units.组合框1->addItem(QStringLiteral("名片模版") + widgets::integerToText(i), int(i));
+        units.组合框1->addItem(QStringLiteral("名片模版") + QString::number(i), int(i));
     units.组合框1->setCurrentIndex(0);
 
     画名片(units);

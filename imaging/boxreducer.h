@@ -16,7 +16,6 @@ public:
     // With an empty drawn size, the picture keeps its own size.
     BoxReducer(QSize source, QSize drawnSize);
 
-    QSize outputSize() const { return m_output.size(); }
     bool isNull() const { return m_output.isNull(); }
     // The next row of the source, source.width() pixels of premultiplied ARGB32.
     void addRow(const QRgb *row);

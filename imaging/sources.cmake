@@ -13,7 +13,8 @@ set(NAMECARD_IMAGING_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/pictureformats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pictureplan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pngreader.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/quantizer.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/quantizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stillwriters.cpp)
 
 # The libraries the decoders are built on, for the library and the fuzz target alike. Those of
 # the rarer formats are the pictures module's (modules/pictures/sources.cmake).

@@ -90,7 +90,7 @@ TEST_F(AvatarWindow, ThePictureComesWhenReadyAndALateOneNeverShows)
     card().编辑框5->setText(photo);
     EXPECT_TRUE(avatarShown().pixel(45, 45) == qRgb(255, 0, 0) || !avatarPictures().hasPending());
     EXPECT_TRUE(QTest::qWaitFor([&] { return avatarShown().pixel(45, 45) != qRgb(255, 0, 0); }));
-    EXPECT_EQ(avatarFilePath(card()), photo);
+    EXPECT_EQ(card().shownAvatarPath, photo);
 }
 
 TEST_F(AvatarWindow, APathThatDrawsNoPictureIsToldWhyWithoutColour)
@@ -230,7 +230,7 @@ TEST_F(AvatarWindow, APastedFileAddressOrAPathWithBlanksAroundItNamesItsFile)
         EXPECT_TRUE(QTest::qWaitFor([&] { return avatarShown().pixel(45, 45) == qRgb(255, 0, 0); }))
             << qPrintable(spelling) << " " << qPrintable(problem->text());
         EXPECT_TRUE(problem->isHidden()) << qPrintable(spelling);
-        EXPECT_EQ(avatarFilePath(card()), red) << qPrintable(spelling);
+        EXPECT_EQ(card().shownAvatarPath, red) << qPrintable(spelling);
     }
     // The field keeps the text as it was pasted.
     box->setText(encoded + " ");

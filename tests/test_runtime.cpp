@@ -8,7 +8,7 @@
 #include "files.h"
 #include "picture.h"
 #include "qtsettings.h"
-#include "text.h"
+#include "stillwriters.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -131,11 +131,11 @@ TEST(Files, QtsDialogSettingsStayOffTheDisk)
 
 TEST(Text, TrimRemovesBlanksIncludingFullWidthSpace)
 {
-    EXPECT_EQ(widgets::trim("  a b\t"), "a b");
-    EXPECT_EQ(widgets::trim("　甲　"), "甲");
-    EXPECT_TRUE(widgets::trim(" \t\r\n　").isEmpty());
-    EXPECT_EQ(widgets::integerToText(4), "4");
-    EXPECT_EQ(widgets::integerToText(-12), "-12");
+    EXPECT_EQ(QString("  a b\t").trimmed(), "a b");
+    EXPECT_EQ(QString("　甲　").trimmed(), "甲");
+    EXPECT_TRUE(QString(" \t\r\n　").trimmed().isEmpty());
+    EXPECT_EQ(QString::number(4), "4");
+    EXPECT_EQ(QString::number(-12), "-12");
 }
 
 TEST(Pictures, LoadGifJpegAndBmpFromBytesAndFiles)
@@ -247,6 +247,47 @@ TEST(DrawingBoardTest, ImageAsBmpIsAComplete24BitFile)
     EXPECT_EQ(decoded.size(), QSize(300, 140));
     EXPECT_EQ(decoded.pixel(0, 0), qRgb(10, 20, 30));
     EXPECT_EQ(decoded.pixel(299, 139), qRgb(1, 2, 3));
+}
+
+// Widths with each of the four row paddings a 24-bit BMP can need.
+TEST(StillWriters, BmpRowsArePaddedAndAlphaIsDropped)
+{
+    for (const int width : {1, 2, 3, 4}) {
+        QImage picture(width, 3, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(200, 100, 50));
+        picture.setPixel(width - 1, 2, qRgba(0, 0, 0, 0));
+        const QByteArray bmp = imaging::encodeBmp(picture);
+        const int row = (3 * width + 3) / 4 * 4;
+        ASSERT_EQ(bmp.size(), 54 + 3 * row) << width;
+        EXPECT_TRUE(bmp.startsWith("BM"));
+        EXPECT_EQ(qFromLittleEndian<quint32>(bmp.constData() + 10), 54u) << width;
+        EXPECT_EQ(qFromLittleEndian<quint16>(bmp.constData() + 28), 24) << width;
+        const QImage decoded = QImage::fromData(bmp, "BMP");
+        EXPECT_EQ(decoded.pixel(0, 0), qRgb(200, 100, 50)) << width;
+        EXPECT_EQ(decoded.pixel(width - 1, 2), qRgb(0, 0, 0)) << width;
+    }
+}
+
+// The clipboard gives the card's picture as it is, the drag and the saved PNG an opaque one: the
+// PNG's colour type (RGBA 6, RGB 2) follows the picture.
+TEST(StillWriters, PngKeepsAlphaOnlyWhereThePictureHasIt)
+{
+    const struct
+    {
+        QImage::Format format;
+        char colourType;
+    } cases[] = {{QImage::Format_ARGB32_Premultiplied, 6}, {QImage::Format_RGB32, 2}};
+    for (const auto &c : cases) {
+        QImage picture(5, 4, c.format);
+        picture.fill(QColor(1, 2, 3));
+        const QByteArray png = imaging::encodePng(picture);
+        ASSERT_GT(png.size(), 26);
+        EXPECT_TRUE(png.startsWith("\x89PNG"));
+        EXPECT_EQ(png.at(25), c.colourType);
+        const QImage decoded = QImage::fromData(png, "PNG");
+        EXPECT_EQ(decoded.size(), QSize(5, 4));
+        EXPECT_EQ(decoded.pixel(4, 3), qRgb(1, 2, 3));
+    }
 }
 
 TEST(DrawingBoardTest, ACopyTakesTheBoardsSettings)

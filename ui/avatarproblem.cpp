@@ -2,10 +2,9 @@
 
 #include "composition.h"
 #include "editbox.h"
+#include "warningmark.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QStyle>
 
 QString avatarProblemText(imaging::PictureProblem problem)
 {
@@ -84,14 +83,9 @@ void AvatarProblem::tell(imaging::PictureProblem problem)
         = (partly ? QStringLiteral("头像未能完整显示：%1") : QStringLiteral("头像未能显示：%1"))
               .arg(reason);
     m_shownOn = told;
-    m_mark->setToolTip(told);
     m_mark->setText(told);
-    // The icon is looked up in the desktop's icon theme, which takes a while: only once a
-    // problem shows, not on the way to the first card.
-    if (m_mark->icon().isNull())
-        m_mark->setIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
-    if (!box->actions().contains(m_mark))
-        box->addAction(m_mark, QLineEdit::TrailingPosition);
+    // Only once a problem shows, not on the way to the first card: the icon takes a while.
+    widgets::showWarningMark(box, m_mark, told);
     box->setToolTip(told);
     box->setAccessibleDescription(told);
     setText(told);

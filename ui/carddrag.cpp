@@ -5,9 +5,9 @@
 #include "editbox.h"
 #include "files.h"
 #include "savename.h"
+#include "stillwriters.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QDrag>
 #include <QFileInfo>
@@ -42,10 +42,7 @@ std::unique_ptr<QMimeData> CardDrag::cardData() const
     if (!m_card.显示画板)
         return data;
     const QImage card = m_card.显示画板->image().convertToFormat(QImage::Format_RGB32);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    card.save(&buffer, "PNG");
+    const QByteArray png = imaging::encodePng(card);
 
     data->setData(QStringLiteral("image/png"), png);
     data->setImageData(card);

@@ -2,9 +2,9 @@
 
 #include "composition.h"
 #include "editbox.h"
+#include "warningmark.h"
 
 #include <QAction>
-#include <QStyle>
 
 namespace {
 
@@ -24,10 +24,9 @@ void mark(EditBox *box, bool cut)
     // reader, which hears of the change through the description.
     box->setAccessibleDescription(cut ? OverflowHint::cutOffText() : QString());
     if (cut) {
-        QAction *sign = box->addAction(
-            box->style()->standardIcon(QStyle::SP_MessageBoxWarning), QLineEdit::TrailingPosition);
+        auto *sign = new QAction(box);
         sign->setObjectName(QString::fromLatin1(SignName));
-        sign->setToolTip(OverflowHint::cutOffText());
+        widgets::showWarningMark(box, sign, OverflowHint::cutOffText());
     } else {
         delete box->findChild<QAction *>(QString::fromLatin1(SignName));
     }

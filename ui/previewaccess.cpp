@@ -4,7 +4,6 @@
 #include "cardunits.h"
 #include "drawingboard.h"
 #include "editbox.h"
-#include "text.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -39,7 +38,7 @@ QString PreviewAccess::describe(const CardUnits &card)
     // The lines as the card writes them: the field's caption, then its text; blank ones are
     // not on the card.
     for (const EditBox *box : card.textLineBoxes()) {
-        if (!widgets::trim(box->text()).isEmpty())
+        if (!box->text().trimmed().isEmpty())
             parts << QStringLiteral("%1：%2").arg(box->accessibleName(), box->text());
     }
     const QString avatar = avatarPathIn(card);

@@ -1,6 +1,7 @@
 #include "clipboard.h"
 
-#include <QBuffer>
+#include "stillwriters.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -10,14 +11,9 @@ namespace widgets {
 
 void copyImageToClipboard(const QImage &image)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-
     auto *data = new QMimeData;
     data->setImageData(image);
-    data->setData(QStringLiteral("image/png"), png);
+    data->setData(QStringLiteral("image/png"), imaging::encodePng(image));
     QGuiApplication::clipboard()->setMimeData(data);
 }
 

@@ -1,8 +1,8 @@
 #include "drawingboard.h"
 
 #include "accessibility.h"
+#include "stillwriters.h"
 
-#include <QBuffer>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -128,11 +128,7 @@ const QImage &DrawingBoard::image() const
 
 QByteArray DrawingBoard::toBmp() const
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image().convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
-    return bytes;
+    return imaging::encodeBmp(image());
 }
 
 void DrawingBoard::paintEvent(QPaintEvent *)

@@ -29,12 +29,6 @@ void Label::setBandColor(const QColor &color)
     update();
 }
 
-void Label::setLinePitch(int pixels)
-{
-    m_linePitch = pixels;
-    update();
-}
-
 QStringList Label::lines() const
 {
     return m_text.split(QStringLiteral("\r\n"));
@@ -49,11 +43,11 @@ void Label::paintEvent(QPaintEvent *)
     int top = 0;
     if (m_bandColor.isValid()) {
         painter.fillRect(rect(), m_bandColor);
-        top = (height() - m_linePitch) / 2;
+        top = (height() - LinePitch) / 2;
     }
     for (const QString &line : lines()) {
         painter.drawText(m_bandColor.isValid() ? 4 : 0, top + metrics.ascent(), line);
-        top += m_linePitch;
+        top += LinePitch;
     }
 }
 

@@ -19,8 +19,7 @@ public:
     QColor textColor() const { return m_textColor; }
     // Filled behind the caption, which is then centred vertically (title bars).
     void setBandColor(const QColor &color);
-    void setLinePitch(int pixels);
-    int linePitch() const { return m_linePitch; }
+    int linePitch() const { return LinePitch; }
     QStringList lines() const;
 
 protected:
@@ -30,5 +29,5 @@ private:
     QString m_text;
     QColor m_textColor = Qt::black;
     QColor m_bandColor;
-    int m_linePitch = 12;
+    static constexpr int LinePitch = 12;
 };

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+
+class QImage;
+
+namespace imaging {
+
+// The picture as a complete BMP file, 24 bits a pixel; alpha is dropped. Empty on failure.
+QByteArray encodeBmp(const QImage &picture);
+
+// The picture as a complete PNG file in Qt's writer, with an alpha channel when the picture has
+// one. Empty on failure.
+QByteArray encodePng(const QImage &picture);
+
+} // namespace imaging
