@@ -1,7 +1,7 @@
 #pragma once
 
-#include "picturedecoder.h"
 #include "formatdecoders.h"
+#include "picturedecoder.h"
 
 #include <QByteArray>
 #include <QImage>
