@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineView>
@@ -383,6 +384,27 @@ void collectAccessible(
 
 // The settings read as they stand on the screen: each caption, then its field, row by row, the
 // buttons last.
+// A screen reader lists the program's windows by name: the web page's hidden drawing window
+// reads as the page, never as an English "Offscreen" beside the main window.
+TEST_F(MainWindowTest, NoWindowReadsInEnglish)
+{
+    QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(application, nullptr);
+    const auto englishWindows = [&] {
+        QStringList names;
+        for (int i = 0; i < application->childCount(); ++i) {
+            const QString name = application->child(i)->text(QAccessible::Name);
+            if (name.isEmpty() || name.contains(QRegularExpression("^[A-Za-z ]+$")))
+                names << name;
+        }
+        return names;
+    };
+    // The page's surface is made once the web view first draws.
+    QTest::qWaitFor([&] { return QGuiApplication::topLevelWindows().size() > 1; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return englishWindows().isEmpty(); }, 5000))
+        << qPrintable(englishWindows().join(", "));
+}
+
 TEST_F(MainWindowTest, TheSettingsReadInScreenOrderEachFieldAfterItsCaption)
 {
     QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(unit("外形框1"));

@@ -3,8 +3,10 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -12,6 +14,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QWindow>
 
 namespace {
 
@@ -231,8 +234,19 @@ bool WebPanel::takeUserClick(const QUrl &address)
 // watches it for the user's clicks.
 void WebPanel::childEvent(QChildEvent *event)
 {
-    if (event->added() && event->child()->isWidgetType())
+    if (event->added() && event->child()->isWidgetType()) {
         event->child()->installEventFilter(this);
+        // Once made, the surface and the hidden window it draws in read as the page they show,
+        // not as a nameless document and an English "Offscreen" window beside the program's.
+        QTimer::singleShot(0, this, [this, surface = QPointer<QObject>(event->child())] {
+            if (auto *widget = qobject_cast<QWidget *>(surface.data()))
+                widget->setAccessibleName(accessibleName());
+            for (QWindow *window : QGuiApplication::topLevelWindows())
+                if (window->inherits("QQuickWindow") && !window->isVisible()
+                    && window->title() == QLatin1String("Offscreen"))
+                    window->setTitle(accessibleName());
+        });
+    }
     QWebEngineView::childEvent(event);
 }
 
