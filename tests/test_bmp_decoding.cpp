@@ -3,6 +3,7 @@
 // bits with and without bit fields, the V4 and V5 headers and the old OS/2 one. The files are
 // made here, byte by byte, beside the pixels they hold.
 
+#include "imageframes.h"
 #include "picture.h"
 #include "picturedecoder.h"
 
@@ -336,19 +337,6 @@ QByteArray bmpFile(const BmpVariant &variant)
     EXPECT_EQ(file.size(), pixelsAt) << variant.name;
     file.append(pixels);
     return file.bytes();
-}
-
-int largestDifference(const QImage &a, const QImage &b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest
-                = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return largest;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // from, and the header checks that refuse a decode before it starts.
 
 #include "avatarframes.h"
+#include "imageframes.h"
 #include "jpegheader.h"
 #include "picture.h"
 #include "picturedecoder.h"
@@ -99,19 +100,6 @@ std::string nameOf(const PngCase &c)
     return "type " + std::to_string(c.kind.colourType) + ", " + std::to_string(c.kind.bitDepth)
         + " bits" + (c.interlaced ? ", interlaced" : "")
         + (c.transparentColour ? ", transparent colour" : "");
-}
-
-int largestDifference(const QImage &a, const QImage &b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest
-                = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return largest;
 }
 
 } // namespace
