@@ -115,6 +115,8 @@ int inConfinedChild(const imaging::Confinement &confinement, int (*check)())
 
 TEST(Confinement, NoFileSocketOrProcessCanBeOpened)
 {
+    if (imaging::SanitizerSlowdown > 1)
+        GTEST_SKIP() << "the sanitizers' builds keep the limits only";
     const int result = inConfinedChild({}, [] {
         if (::open("/etc/hostname", O_RDONLY) >= 0 || ::open("/dev/zero", O_RDONLY) >= 0)
             return 1;
@@ -136,6 +138,8 @@ TEST(Confinement, NoFileSocketOrProcessCanBeOpened)
 
 TEST(Confinement, MemoryPastTheCeilingIsRefused)
 {
+    if (imaging::SanitizerSlowdown > 1)
+        GTEST_SKIP() << "the sanitizers need more address space than any ceiling";
     imaging::Confinement confinement;
     confinement.extraAddressSpace = qint64(64) << 20;
     const int result = inConfinedChild(confinement, [] {
@@ -143,9 +147,6 @@ TEST(Confinement, MemoryPastTheCeilingIsRefused)
         void *past = std::malloc(size_t(256) << 20);
         return within && !past ? 0 : 1;
     });
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizers need more address space than any ceiling";
-#endif
     EXPECT_EQ(result, 0);
 }
 

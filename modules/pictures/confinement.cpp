@@ -1,5 +1,7 @@
 #include "confinement.h"
 
+#include "picturedecoder.h"
+
 #include <QFile>
 #include <QList>
 #include <cerrno>
@@ -109,9 +111,15 @@ bool confine(const Confinement &confinement)
             rlim_t(confinement.processorTime.count() + 1)};
         ok = ok && setrlimit(RLIMIT_CPU, &bound) == 0;
     }
-    // No file larger than nothing, no new descriptors, no core dumps.
-    ok = ok && limit(RLIMIT_FSIZE, 0) && limit(RLIMIT_NOFILE, 3) && limit(RLIMIT_CORE, 0);
-    return ok && allowOnlyComputing();
+    // No file larger than nothing, no core dumps.
+    ok = ok && limit(RLIMIT_FSIZE, 0) && limit(RLIMIT_CORE, 0);
+    // The sanitizers open the process's own maps for their checks: without new descriptors, or
+    // under the filter, those checks fail and report faults that are not there. Their builds
+    // keep the other limits only.
+    if (SanitizerSlowdown > 1)
+        return ok;
+    // No new descriptors, and only computing.
+    return ok && limit(RLIMIT_NOFILE, 3) && allowOnlyComputing();
 }
 
 } // namespace imaging
