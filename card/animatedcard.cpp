@@ -1,8 +1,7 @@
 #include "animatedcard.h"
 
 #include "cardgif.h"
-#include "composition.h"
-#include "drawingboard.h"
+#include "cardrenderer.h"
 #include "files.h"
 #include "picture.h"
 
@@ -28,23 +27,6 @@ AvatarFrames avatarFrames(const QString &path, QSize box, const FrameBudget &bud
 }
 
 } // namespace
-
-AnimatedCardSource animatedCardSource(CardUnits &units)
-{
-    AnimatedCardSource source;
-    source.card = units.显示画板->image().copy();
-    source.avatarBox = avatarBox(units);
-    if (source.avatarBox.isEmpty())
-        return source;
-    source.avatarPath = units.shownAvatarPath;
-    // A clear avatar frame draws nothing over the background.
-    QImage clear(source.avatarBox.size(), QImage::Format_ARGB32_Premultiplied);
-    clear.fill(Qt::transparent);
-    if (composeCard(units, &clear))
-        source.withoutAvatar = units.合成画板->image().copy();
-    units.合成画板->clear();
-    return source;
-}
 
 AvatarFrames animatedCardFrames(const AnimatedCardSource &source, const FrameBudget &budget)
 {
@@ -73,9 +55,4 @@ QByteArray animatedCardGif(const AnimatedCardSource &source)
 {
     const AvatarFrames card = animatedCardFrames(source);
     return encodeCardGif(card.frames, card.delaysCentiseconds, source.avatarBox);
-}
-
-QByteArray animatedCardGif(CardUnits &units)
-{
-    return animatedCardGif(animatedCardSource(units));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "avatarframes.h"
-#include "cardunits.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -9,8 +8,8 @@
 #include <QString>
 #include <vector>
 
-// What the card's GIF is made from, taken from the window's units on the window's thread.
-// Making the GIF from it touches nothing of the window, so it can be done on another thread.
+// What the card's GIF is made from, taken from the window on the window's thread. Making the
+// GIF from it touches nothing of the window, so it can be done on another thread.
 struct AnimatedCardSource
 {
     // The card the preview shows: the GIF's one frame when the avatar is not animated.
@@ -22,10 +21,6 @@ struct AnimatedCardSource
     QString avatarPath;
 };
 
-// Takes the card's source from the units: composes the card once without its avatar (the
-// preview is left as it is). Short: the avatar file is not read here.
-AnimatedCardSource animatedCardSource(CardUnits &units);
-
 // The card with each frame of an animated avatar, composed as the preview composes it, with the
 // frame's delay; the card as the preview shows it when the avatar is not animated.
 AvatarFrames animatedCardFrames(const AnimatedCardSource &source, const FrameBudget &budget = {});
@@ -33,6 +28,3 @@ AvatarFrames animatedCardFrames(const AnimatedCardSource &source, const FrameBud
 // The card as a GIF file: animatedCardFrames encoded. Reads the avatar's file within the frame
 // budget, so it is bounded in time and memory whatever the file holds.
 QByteArray animatedCardGif(const AnimatedCardSource &source);
-
-// Both steps at once, on the calling thread.
-QByteArray animatedCardGif(CardUnits &units);

@@ -1,8 +1,5 @@
 #include "avatarpath.h"
 
-#include "cardunits.h"
-#include "editbox.h"
-
 #include <QFile>
 #include <QUrl>
 
@@ -21,9 +18,4 @@ QString avatarPathFromText(const QString &text)
     const QString decoded = QFile::decodeName(
         QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
     return decoded.isEmpty() ? path : decoded;
-}
-
-QString avatarPathIn(const CardUnits &units)
-{
-    return units.编辑框5 ? avatarPathFromText(units.编辑框5->text()) : QString();
 }

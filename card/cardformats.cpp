@@ -1,6 +1,5 @@
 #include "cardformats.h"
 
-#include "filefilters.h"
 #include "jpegwriter.h"
 #include "stillwriters.h"
 
@@ -35,7 +34,7 @@ const std::array<FormatEntry, 4> &formatEntries()
 constexpr int JpegQuality = 95;
 
 // The avatar dialog's entry of every format the avatar is drawn from.
-const QString AllPictures = QStringLiteral("所有图片");
+const QString AllPictures = QString::fromUtf8(cardformats::AllPicturesEntry);
 
 } // namespace
 
@@ -65,11 +64,6 @@ QString avatarFilter()
     const QString all = patterns.join(QLatin1Char(';'));
     return QStringLiteral("图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif|%1|%2|所有文件(*)|*")
         .arg(AllPictures, all);
-}
-
-int avatarFilterStartIndex()
-{
-    return std::max(0, widgets::entryIndex(avatarFilter(), AllPictures));
 }
 
 CardFormat formatFor(const QString &path, int filterIndex)

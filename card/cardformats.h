@@ -15,9 +15,8 @@ QString saveFilter();
 // The avatar dialog's entries: BMP, JPEG and GIF first, then every format the avatar is drawn
 // from, in lower and upper case, then every file.
 QString avatarFilter();
-// The avatar dialog's entry shown first: every format the avatar is drawn from, so that a PNG,
-// WebP or HEIC photo shows without changing the entry.
-int avatarFilterStartIndex();
+// The avatar dialog's entry of every format the avatar is drawn from.
+inline constexpr char AllPicturesEntry[] = "所有图片";
 
 // The format a card saved at path is written in: a known extension typed by the user wins,
 // otherwise the chosen entry (counted from 0) decides.

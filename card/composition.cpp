@@ -1,89 +1,29 @@
 #include "composition.h"
 
-#include "assets.h"
 #include "avatarpath.h"
+#include "cardrenderer.h"
 #include "drawingboard.h"
 #include "editbox.h"
-#include "files.h"
 #include "picturecache.h"
 #include "templates.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
 
 namespace {
-
-// Each text line's caption on the card, in the order of CardUnits::textLineBoxes(); the lines
-// are packed from the top: an empty line takes no room.
-constexpr const char *LineCaptions[]
-    = {"论坛昵称：", "论坛名称：", "论坛职位：", "联系ＱＱ：", "个性签名："};
-constexpr int LineSpacing = 20;
-
-// The lines that are not blank, with their captions.
-QList<std::pair<EditBox *, QString>> writtenLines(const CardUnits &units)
-{
-    QList<std::pair<EditBox *, QString>> lines;
-    const auto boxes = units.textLineBoxes();
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const QString text = boxes[i]->text();
-        if (!text.trimmed().isEmpty())
-            lines.append({boxes[i], QString::fromUtf8(LineCaptions[i]) + text});
-    }
-    return lines;
-}
 
 std::optional<模版信息> currentTemplate(const CardUnits &units)
 {
     return templateAt(units.组合框1->currentIndex() + 1);
 }
 
-} // namespace
-
-const QByteArray &builtinAvatarBytes()
+CardLines linesOf(const CardUnits &units)
 {
-    static const QByteArray bytes = assets::bytes(QStringLiteral("默认头像"));
-    return bytes;
+    CardLines lines;
+    const auto boxes = units.textLineBoxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        lines[i] = boxes[i]->text();
+    return lines;
 }
-
-QRect avatarBox(const CardUnits &units)
-{
-    const std::optional<模版信息> 模版 = currentTemplate(units);
-    if (!模版)
-        return {};
-    return QRect(模版->头像左边, 模版->头像顶边, 模版->头像宽度, 模版->头像高度);
-}
-
-PictureCache &avatarPictures()
-{
-    static PictureCache cache;
-    return cache;
-}
-
-imaging::PictureProblem avatarProblem(CardUnits &units)
-{
-    const QRect box = avatarBox(units);
-    const QString avatarPath = avatarPathIn(units);
-    if (avatarPath.isEmpty() || box.isEmpty())
-        return imaging::PictureProblem::None;
-    return avatarPictures().fromFile(avatarPath, box.size()).problem;
-}
-
-QList<EditBox *> linesPastCard(const CardUnits &units)
-{
-    QList<EditBox *> cut;
-    const std::optional<模版信息> 模版 = currentTemplate(units);
-    if (!模版 || units.显示画板->isHidden())
-        return cut;
-    const QFontMetrics metrics(units.合成画板->font());
-    const int room = units.显示画板->width() - 模版->文字左边;
-    for (const auto &[box, line] : writtenLines(units)) {
-        if (metrics.horizontalAdvance(line) > room)
-            cut << box;
-    }
-    return cut;
-}
-
-namespace {
 
 struct DrawnAvatar
 {
@@ -113,34 +53,66 @@ bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
     const std::optional<模版信息> 模版 = currentTemplate(units);
     if (!模版)
         return false;
-    DrawingBoard &合成画板 = *units.合成画板;
-
-    const Picture background = avatarPictures().fromBytes(模版->背景图片);
-    合成画板.resize(background.width(), background.height());
-    合成画板.drawPicture(background, 0, 0);
 
     // The avatar is stretched into its box whatever its own shape; a path that names no
     // readable picture shows the built-in avatar.
-    const QSize box(模版->头像宽度, 模版->头像高度);
+    const QSize box = avatarBoxOf(*模版).size();
     DrawnAvatar avatar;
     if (avatarFrame)
         avatar.picture = Picture(*avatarFrame).stretched(box);
     if (avatar.picture.isNull())
         avatar = avatarFor(units, box);
-    合成画板.drawPicture(avatar.picture, 模版->头像左边, 模版->头像顶边);
+
+    const QImage card = renderCard(*模版, avatarPictures().fromBytes(模版->背景图片),
+        {linesOf(units), avatar.picture}, units.合成画板->font());
+    DrawingBoard &合成画板 = *units.合成画板;
+    合成画板.resize(card.width(), card.height());
+    合成画板.setImage(card);
     if (drawn)
         *drawn = std::move(avatar);
-
-    合成画板.setTextColor(quint32(模版->文字颜色));
-    int offset = 0;
-    for (const auto &[box, line] : writtenLines(units)) {
-        合成画板.writeText(模版->文字左边, 模版->文字顶边 + offset, line);
-        offset += LineSpacing;
-    }
     return true;
 }
 
 } // namespace
+
+QString avatarPathIn(const CardUnits &units)
+{
+    return units.编辑框5 ? avatarPathFromText(units.编辑框5->text()) : QString();
+}
+
+QRect avatarBox(const CardUnits &units)
+{
+    const std::optional<模版信息> 模版 = currentTemplate(units);
+    return 模版 ? avatarBoxOf(*模版) : QRect();
+}
+
+PictureCache &avatarPictures()
+{
+    static PictureCache cache;
+    return cache;
+}
+
+imaging::PictureProblem avatarProblem(CardUnits &units)
+{
+    const QRect box = avatarBox(units);
+    const QString avatarPath = avatarPathIn(units);
+    if (avatarPath.isEmpty() || box.isEmpty())
+        return imaging::PictureProblem::None;
+    return avatarPictures().fromFile(avatarPath, box.size()).problem;
+}
+
+QList<EditBox *> linesPastCard(const CardUnits &units)
+{
+    QList<EditBox *> cut;
+    const std::optional<模版信息> 模版 = currentTemplate(units);
+    if (!模版 || units.显示画板->isHidden())
+        return cut;
+    const auto boxes = units.textLineBoxes();
+    for (const int index :
+        linesPastCard(*模版, linesOf(units), units.合成画板->font(), units.显示画板->width()))
+        cut << boxes[size_t(index)];
+    return cut;
+}
 
 bool composeCard(CardUnits &units, const QImage *avatarFrame)
 {
@@ -171,4 +143,16 @@ void 画名片(CardUnits &units)
         显示画板.show();
     合成画板.copyTo(显示画板);
     合成画板.clear();
+}
+
+void 初始化模版(CardUnits &units)
+{
+    loadBuiltinTemplates();
+    units.组合框1->clear();
+    const qsizetype count = qsizetype(模版表.size());
+    for (qsizetype i = 1; i <= count; ++i)
+        units.组合框1->addItem(QStringLiteral("名片模版") + QString::number(i), int(i));
+    units.组合框1->setCurrentIndex(0);
+
+    画名片(units);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cardrenderer.h"
 #include "cardunits.h"
 #include "picture.h"
 
@@ -22,6 +23,13 @@ void 画名片(CardUnits &units);
 // path names. False, with nothing drawn, when the chooser names no template.
 bool composeCard(CardUnits &units, const QImage *avatarFrame = nullptr);
 
+// Builds the templates anew, refills the chooser, selects its first item and composes the
+// first card.
+void 初始化模版(CardUnits &units);
+
+// The file that the card's avatar box names (avatarPathFromText).
+QString avatarPathIn(const CardUnits &units);
+
 // The avatar box of the chosen template on the card; empty when the chooser names none.
 QRect avatarBox(const CardUnits &units);
 // The avatar pictures the card draws; its pictureReady tells when a file named in the avatar
@@ -31,8 +39,6 @@ PictureCache &avatarPictures();
 // Why the avatar box's path gives no picture; None for an empty box, a picture, or while the
 // picture is being decoded.
 imaging::PictureProblem avatarProblem(CardUnits &units);
-// The built-in avatar's bytes (an animated GIF).
-const QByteArray &builtinAvatarBytes();
 
 // The edit boxes whose card line, label and text in the card's font, runs past the right edge
 // of the card last shown, where the board cuts it off.

@@ -1,9 +1,9 @@
 #include "export.h"
 
 #include "animatedcard.h"
-#include "avatarpath.h"
 #include "cardformats.h"
 #include "commondialog.h"
+#include "composition.h"
 #include "dialoghost.h"
 #include "drawingboard.h"
 #include "editbox.h"
@@ -98,6 +98,28 @@ void saveGifInBackground(CardUnits &units, const QString &path, const SaveProgre
 }
 
 } // namespace
+
+AnimatedCardSource animatedCardSource(CardUnits &units)
+{
+    AnimatedCardSource source;
+    source.card = units.显示画板->image().copy();
+    source.avatarBox = avatarBox(units);
+    if (source.avatarBox.isEmpty())
+        return source;
+    source.avatarPath = units.shownAvatarPath;
+    // A clear avatar frame draws nothing over the background.
+    QImage clear(source.avatarBox.size(), QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    if (composeCard(units, &clear))
+        source.withoutAvatar = units.合成画板->image().copy();
+    units.合成画板->clear();
+    return source;
+}
+
+QByteArray animatedCardGif(CardUnits &units)
+{
+    return animatedCardGif(animatedCardSource(units));
+}
 
 QString 保存名片(CardUnits &units, const SaveProgress *progress)
 {

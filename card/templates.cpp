@@ -1,9 +1,6 @@
 #include "templates.h"
 
 #include "assets.h"
-#include "composition.h"
-
-#include <QComboBox>
 
 std::vector<模版信息> 模版表;
 
@@ -14,7 +11,7 @@ std::optional<模版信息> templateAt(qsizetype position)
     return 模版表[size_t(position - 1)];
 }
 
-void 初始化模版(CardUnits &units)
+void loadBuiltinTemplates()
 {
     模版表.clear();
 
@@ -34,12 +31,4 @@ void 初始化模版(CardUnits &units)
         working.背景图片 = assets::bytes(QString::fromUtf8(background));
         模版表.push_back(working);
     }
-
-    units.组合框1->clear();
-    const qsizetype count = qsizetype(模版表.size());
-    for (qsizetype i = 1; i <= count; ++i)
-        units.组合框1->addItem(QStringLiteral("名片模版") + QString::number(i), int(i));
-    units.组合框1->setCurrentIndex(0);
-
-    画名片(units);
 }

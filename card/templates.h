@@ -1,7 +1,5 @@
 #pragma once
 
-#include "cardunits.h"
-
 #include <QByteArray>
 #include <QtGlobal>
 #include <optional>
@@ -28,6 +26,5 @@ extern std::vector<模版信息> 模版表;
 // A copy of the template at a one-based position; nothing outside 1 .. size.
 std::optional<模版信息> templateAt(qsizetype position);
 
-// Builds the four templates anew, refills the chooser, selects its first item and composes the
-// first card.
-void 初始化模版(CardUnits &units);
+// Builds the four built-in templates anew into 模版表.
+void loadBuiltinTemplates();

@@ -3,7 +3,6 @@
 #include "afterfirstpaint.h"
 #include "assets.h"
 #include "avatardrop.h"
-#include "avatarpath.h"
 #include "avatarproblem.h"
 #include "cardactions.h"
 #include "cardboards.h"
@@ -15,6 +14,7 @@
 #include "drawingboard.h"
 #include "editbox.h"
 #include "export.h"
+#include "filefilters.h"
 #include "files.h"
 #include "overflowhint.h"
 #include "picturecache.h"
@@ -157,7 +157,10 @@ void MainWindow::选择头像()
     CommonDialog &dialog = *m_card.通用对话框1;
     if (!dialog.show({.kind = FileDialogKind::Open,
             .filter = cardformats::avatarFilter(),
-            .filterIndex = cardformats::avatarFilterStartIndex(),
+            // Every format first, so that a PNG, WebP or HEIC photo shows without changing it.
+            .filterIndex = std::max(0,
+                widgets::entryIndex(
+                    cardformats::avatarFilter(), QString::fromUtf8(cardformats::AllPicturesEntry))),
             .fileName = beside ? avatar : QString(),
             .directory = beside
                 ? QFileInfo(avatar).absolutePath()

@@ -1,7 +1,7 @@
 #include "previewaccess.h"
 
-#include "avatarpath.h"
 #include "cardunits.h"
+#include "composition.h"
 #include "drawingboard.h"
 #include "editbox.h"
 

@@ -120,6 +120,12 @@ void DrawingBoard::clear()
     update();
 }
 
+void DrawingBoard::setImage(const QImage &image)
+{
+    m_image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    update();
+}
+
 const QImage &DrawingBoard::image() const
 {
     fitImage(m_image, clientSize());

@@ -39,6 +39,8 @@ public:
     // This board's whole picture onto the target's top-left corner, pixels as they are.
     void copyTo(DrawingBoard &target) const;
     void clear();
+    // The whole picture at once, in place of what was drawn; it is the board's size.
+    void setImage(const QImage &image);
 
     const QImage &image() const;
     // The picture as a complete BMP file, 24 bits a pixel.
