@@ -4,7 +4,9 @@
 #include "helperprocess.h"
 #include "privatemodule.h"
 
+#include <QtGlobal>
 #include <csignal>
+#include <mutex>
 
 namespace imaging {
 
@@ -44,7 +46,12 @@ std::optional<DecodeAnswer> ask(const DecodeRequest &request, DecodeProblem &pro
         return std::nullopt;
     }
     if (run.exitCode == HelperCannotConfine) {
-        // Never decoded unconfined: such a system cannot show these formats.
+        // Never decoded unconfined: such a system cannot show these formats. Said once a run.
+        static std::once_flag told;
+        std::call_once(told, [] {
+            qWarning("namecard: the picture decoder cannot confine itself (no seccomp here); "
+                     "WebP, HEIC, AVIF, TIFF and SVG avatars are not shown");
+        });
         problem = DecodeProblem::Unsupported;
         return std::nullopt;
     }
