@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes
-        = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray bytes = fuzzing::bytesOf(data, size);
     const std::optional<imaging::TiffHeader> header = imaging::readTiffHeader(bytes);
     if (!header)
         return 0;

@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes
-        = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray bytes = fuzzing::bytesOf(data, size);
     const std::optional<imaging::WebpHeader> header = imaging::readWebpHeader(bytes);
     if (!header)
         return 0;

@@ -3,8 +3,11 @@
 // What the fuzz targets share: how a broken promise is reported, and the small sizes that keep
 // each run short.
 
+#include <QByteArray>
 #include <QSize>
 #include <QtGlobal>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 namespace fuzzing {
@@ -23,6 +26,12 @@ inline void require(bool holds)
 {
     if (!holds)
         std::abort();
+}
+
+// The fuzzer's input, not copied: it outlives the run.
+inline QByteArray bytesOf(const uint8_t *data, size_t size)
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
 inline bool smallEnough(QSize size)
