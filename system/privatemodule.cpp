@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibrary>
+#include <cstdio>
+#include <cstring>
 
 namespace sys {
 
@@ -36,6 +38,25 @@ QFunctionPointer privateModuleFunction(const char *module, const char *function)
     // The library stays loaded when this object goes.
     QLibrary library(path);
     return library.resolve(function);
+}
+
+bool acceptModule(const char *module, std::uint32_t version, std::uint32_t wantedVersion,
+    const char *kind, const char *wantedKind)
+{
+    // The kind is read only once the version says the record is laid out as this program's.
+    if (version != wantedVersion) {
+        std::fprintf(stderr,
+            "namecard: the module %s is left out (made for module version %u, this program uses "
+            "%u)\n",
+            module, unsigned(version), unsigned(wantedVersion));
+        return false;
+    }
+    if (!kind || std::strcmp(kind, wantedKind) != 0) {
+        std::fprintf(stderr, "namecard: the module %s is left out (it is not the %s module)\n",
+            module, wantedKind);
+        return false;
+    }
+    return true;
 }
 
 } // namespace sys
