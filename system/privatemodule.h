@@ -6,13 +6,15 @@
 
 namespace sys {
 
-// A function of one of the program's private modules (lib<name>.so in ../lib/<arch>/namecard
-// beside the program, in the build tree and when installed), loaded on first use and kept for
-// the rest of the run. Null when the module or the function is missing; prints nothing.
+// The entry export of one of the program's private modules (lib<name>.so in
+// ../lib/<arch>/namecard beside the program, in the build tree and when installed), loaded on
+// first use and kept for the rest of the run. Null when the module is missing, or cannot be
+// loaded, silently: the feature says what it goes without, as it always has. A module that is
+// there without the export, made for another version, is told about in one line on stderr.
 //
 // What is only needed once the window is up lives in such modules, so that the dynamic loader
 // does not spend the start of the program on it.
-QFunctionPointer privateModuleFunction(const char *module, const char *function);
+QFunctionPointer privateModuleEntry(const char *module, const char *exportName);
 
 // Whether a module's entry is one this program can use: made for its version of the module
 // interfaces and of the kind asked for. Otherwise one line on stderr says which module and why.
@@ -21,13 +23,12 @@ bool acceptModule(const char *module, std::uint32_t version, std::uint32_t wante
 
 // The interface that a module's entry carries, untyped. Entry is the record every module's one
 // export returns (modules/api/moduleentry.h); only its version and kind are read here, and the
-// caller, who knows the interface, gives it its type. Null when the module or its export is
-// missing or gives no entry, silently, as a missing module always was; null too when
-// acceptModule refuses it.
+// caller, who knows the interface, gives it its type. Null when privateModuleEntry finds no
+// entry or acceptModule refuses it.
 template <typename Entry> const void *privateModuleInterface(const char *module, const char *kind)
 {
     const auto entryOf
-        = reinterpret_cast<const Entry *(*)()>(privateModuleFunction(module, Entry::ExportName));
+        = reinterpret_cast<const Entry *(*)()>(privateModuleEntry(module, Entry::ExportName));
     if (!entryOf)
         return nullptr;
     const Entry *entry = entryOf();

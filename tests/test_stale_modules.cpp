@@ -86,6 +86,9 @@ TEST(StaleModules, OnlyAnEntryOfThisVersionAndOfTheKindAskedForIsTaken)
             versionLine("namecard_web", ModuleEntry::CurrentAbiVersion + 1)},
         {"namecard_other", WebViewModule::Kind, false,
             "namecard: the module namecard_other is left out (it is not the web view module)"},
+        {"namecard_old", AudioModule::Kind, false,
+            "namecard: the module namecard_old is left out (made for another version: it has no "
+            "namecard_module_entry)"},
         // Of this version and of the kind asked for: taken, and nothing said.
         {"namecard_other", AudioModule::Kind, true, {}},
         // Missing altogether: nothing is said here; the feature says what it does without it.
