@@ -7,6 +7,7 @@
 #include "cardmetadata.h"
 #include "cardrenderer.h"
 #include "embeddedtext.h"
+#include "openedcard.h"
 #include "picture.h"
 #include "picturedecoder.h"
 #include "templates.h"
@@ -241,6 +242,58 @@ TEST(CardMetadata, HostileRecipesAreRefusedAndHarmless)
     const std::optional<CardRecipe> ignored = cardmetadata::readRecipe(pngWith(withPaths)).recipe;
     ASSERT_TRUE(ignored);
     EXPECT_EQ(*ignored, sampleRecipe());
+}
+
+TEST(OpenedCard, ACardOpensWithItsRecipeAndItsAvatarAsShown)
+{
+    const CardRecipe recipe = sampleRecipe();
+    const QImage card = sampleCard(recipe, Qt::blue);
+    const QByteArray png = cardmetadata::withRecipe(
+        cardformats::encodeStill(card, CardFormat::Png), CardFormat::Png, recipe);
+    const OpenedCard opened = openCardBytes(png);
+    ASSERT_EQ(opened.status, OpenedCard::Status::Opened);
+    EXPECT_EQ(opened.recipe, recipe);
+    EXPECT_EQ(opened.card, card);
+    const QRect box = avatarBoxOf(模版表.front());
+    EXPECT_EQ(avatarCutFrom(opened.card, box), card.copy(box));
+    EXPECT_TRUE(avatarCutFrom(opened.card, box.translated(250, 0)).isNull());
+
+    // A picture without a recipe is no card; a recipe on bytes that are no picture is damaged.
+    EXPECT_EQ(openCardBytes(samplePng()).status, OpenedCard::Status::NotACard);
+    QByteArray broken = png;
+    broken.truncate(png.size() - 40);
+    EXPECT_EQ(openCardBytes(broken).status, OpenedCard::Status::Damaged);
+    EXPECT_EQ(
+        openCardFile(QStringLiteral("/nonexistent/card.png")).status, OpenedCard::Status::NoFile);
+    EXPECT_EQ(openCardFile(QStringLiteral("/dev/zero")).status, OpenedCard::Status::NoFile);
+}
+
+TEST(OpenedCard, TheTemplateIsFoundByNameAndPosition)
+{
+    const QStringList chooser {QStringLiteral("名片模版1"), QStringLiteral("我的"),
+        QStringLiteral("名片模版3"), QStringLiteral("我的")};
+    CardRecipe recipe;
+    const struct
+    {
+        const char *name;
+        int position;
+        int expected;
+    } cases[] = {
+        {"名片模版3", 3, 2},
+        // Moved in the chooser: the name wins.
+        {"名片模版3", 1, 2},
+        // Two of one name: the one at the position, else the first.
+        {"我的", 4, 3},
+        {"我的", 3, 1},
+        {"名片模版9", 1, -1},
+        {"../../etc/passwd", 1, -1},
+        {"", 1, -1},
+    };
+    for (const auto &c : cases) {
+        recipe.templateName = QString::fromUtf8(c.name);
+        recipe.templatePosition = c.position;
+        EXPECT_EQ(chooserIndexFor(recipe, chooser), c.expected) << c.name << " " << c.position;
+    }
 }
 
 } // namespace
