@@ -33,7 +33,8 @@ inline constexpr qsizetype MaxLineLength = 256;
 inline constexpr qsizetype MaxTemplateNameLength = 128;
 inline constexpr int MaxTemplatePosition = 9999;
 // A file larger than this is not read for a recipe.
-inline constexpr qint64 MaxCardFileBytes = qint64(64) << 20;
+// (An animated card of a hundred frames takes a few megabytes.)
+inline constexpr qint64 MaxCardFileBytes = qint64(16) << 20;
 
 // The PNG chunk's keyword and the GIF application extension's identifier.
 inline constexpr char PngKeyword[] = "namecard:card";

@@ -57,7 +57,7 @@ QString openFailureReason(OpenedCard::Status status)
     case OpenedCard::Status::Opened:
         break;
     case OpenedCard::Status::NoFile:
-        return QStringLiteral("文件无法读取（不存在、不是普通文件、没有权限或大于 64 MB）。");
+        return QStringLiteral("文件无法读取（不存在、不是普通文件、没有权限或大于 16 MB）。");
     case OpenedCard::Status::NotACard:
         return QStringLiteral("这个文件不是本程序保存的名片，里面没有名片的内容。"
                               "只有本程序保存的 PNG 或 GIF 名片才能再次打开。");

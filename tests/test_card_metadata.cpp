@@ -2,6 +2,7 @@
 // back the same, and every kind of broken or hostile block refused without harm.
 
 #include "avatarframes.h"
+#include "cardexport.h"
 #include "cardformats.h"
 #include "cardgif.h"
 #include "cardmetadata.h"
@@ -44,17 +45,28 @@ QImage sampleCard(const CardRecipe &recipe, QColor avatar = Qt::red)
 
 QByteArray samplePng()
 {
-    return cardformats::encodeStill(sampleCard(sampleRecipe()), CardFormat::Png);
+    return encodeCard(sampleCard(sampleRecipe()), CardFormat::Png);
+}
+
+AvatarFrames sampleFrames(int frameCount)
+{
+    AvatarFrames frames;
+    for (int f = 0; f < frameCount; ++f) {
+        frames.frames.push_back(sampleCard(sampleRecipe(), QColor(40 * f, 80, 200)));
+        frames.delaysCentiseconds.push_back(10);
+    }
+    return frames;
+}
+
+QRect sampleBox()
+{
+    loadBuiltinTemplates();
+    return avatarBoxOf(模版表.front());
 }
 
 QByteArray sampleGif(int frameCount)
 {
-    std::vector<QImage> frames;
-    for (int f = 0; f < frameCount; ++f)
-        frames.push_back(sampleCard(sampleRecipe(), QColor(40 * f, 80, 200)));
-    loadBuiltinTemplates();
-    return encodeCardGif(
-        frames, std::vector<int>(std::size_t(frameCount), 10), avatarBoxOf(模版表.front()));
+    return encodeAnimatedCard(sampleFrames(frameCount), sampleBox());
 }
 
 AvatarFrames framesOf(const QByteArray &gif)
@@ -69,7 +81,8 @@ TEST(CardMetadata, APngCardCarriesItsRecipeAndStaysTheSamePicture)
 {
     const CardRecipe recipe = sampleRecipe();
     const QByteArray png = samplePng();
-    const QByteArray withRecipe = cardmetadata::withRecipe(png, CardFormat::Png, recipe);
+    // Through the export path, as the window and the command line save it.
+    const QByteArray withRecipe = encodeCard(sampleCard(recipe), CardFormat::Png, recipe);
     ASSERT_GT(withRecipe.size(), png.size());
 
     const cardmetadata::ReadRecipe read = cardmetadata::readRecipe(withRecipe);
@@ -94,7 +107,8 @@ TEST(CardMetadata, AGifCardStillOrAnimatedCarriesItsRecipeAndEveryFrame)
     for (const int frameCount : {1, 3}) {
         const QByteArray gif = sampleGif(frameCount);
         ASSERT_FALSE(gif.isEmpty());
-        const QByteArray withRecipe = cardmetadata::withRecipe(gif, CardFormat::Gif, recipe);
+        const QByteArray withRecipe
+            = encodeAnimatedCard(sampleFrames(frameCount), sampleBox(), recipe);
         const cardmetadata::ReadRecipe read = cardmetadata::readRecipe(withRecipe);
         ASSERT_EQ(read.status, RecipeStatus::Found) << frameCount;
         EXPECT_EQ(*read.recipe, recipe);
@@ -111,7 +125,9 @@ TEST(CardMetadata, AGifCardStillOrAnimatedCarriesItsRecipeAndEveryFrame)
 TEST(CardMetadata, BmpAndJpegAreWrittenAsTheyAre)
 {
     const QImage card = sampleCard(sampleRecipe());
-    const QByteArray jpeg = cardformats::encodeStill(card, CardFormat::Jpeg);
+    const QByteArray jpeg = encodeCard(card, CardFormat::Jpeg, sampleRecipe());
+    EXPECT_EQ(jpeg, encodeCard(card, CardFormat::Jpeg));
+    EXPECT_EQ(encodeCard(card, CardFormat::Bmp, sampleRecipe()), encodeCard(card, CardFormat::Bmp));
     EXPECT_EQ(cardmetadata::withRecipe(jpeg, CardFormat::Jpeg, sampleRecipe()), jpeg);
     EXPECT_EQ(cardmetadata::readRecipe(jpeg).status, RecipeStatus::Absent);
 }
@@ -248,8 +264,7 @@ TEST(OpenedCard, ACardOpensWithItsRecipeAndItsAvatarAsShown)
 {
     const CardRecipe recipe = sampleRecipe();
     const QImage card = sampleCard(recipe, Qt::blue);
-    const QByteArray png = cardmetadata::withRecipe(
-        cardformats::encodeStill(card, CardFormat::Png), CardFormat::Png, recipe);
+    const QByteArray png = encodeCard(card, CardFormat::Png, recipe);
     const OpenedCard opened = openCardBytes(png);
     ASSERT_EQ(opened.status, OpenedCard::Status::Opened);
     EXPECT_EQ(opened.recipe, recipe);
