@@ -147,6 +147,8 @@ TEST_F(CardReopen, ASavedPngOpensAgainIntoTheSameFieldsTemplateAndPixels)
     EXPECT_EQ(fields(), lines);
     EXPECT_EQ(card().组合框1->currentIndex(), 2);
     EXPECT_TRUE(card().编辑框5->text().isEmpty());
+    EXPECT_FALSE(card().编辑框5->placeholderText().isEmpty());
+    EXPECT_TRUE(card().画板1->accessibleDescription().contains("打开的名片上的头像"));
     EXPECT_EQ(shown(), before);
     EXPECT_TRUE(host.messages.isEmpty()) << qPrintable(host.messages.join('\n'));
 
@@ -168,6 +170,7 @@ TEST_F(CardReopen, ASavedPngOpensAgainIntoTheSameFieldsTemplateAndPixels)
     const QRect box(12, 32, 90, 90);
     chooseAvatar(writePicture("third.png", Qt::magenta));
     EXPECT_EQ(shown().pixel(box.center()), QColor(Qt::magenta).rgb());
+    EXPECT_TRUE(card().编辑框5->placeholderText().isEmpty());
     card().编辑框5->setText(QString());
     EXPECT_NE(shown().copy(box), before.copy(box));
 }

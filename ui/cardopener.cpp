@@ -33,6 +33,11 @@ CardOpener::CardOpener(QWidget *window, CardUnits &card)
     m_open->setToolTip(QStringLiteral("打开本程序保存的 PNG 或 GIF 名片，接着修改 (%1)")
                            .arg(m_open->shortcut().toString(QKeySequence::NativeText)));
     connect(m_open, &QAction::triggered, this, &CardOpener::chooseAndOpen);
+    // The empty avatar box says whose avatar the card shows, until a picture is named there.
+    connect(card.编辑框5, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!text.isEmpty())
+            m_card.编辑框5->setPlaceholderText({});
+    });
 }
 
 void CardOpener::chooseAndOpen()
@@ -87,6 +92,7 @@ void CardOpener::apply(const OpenedCard &opened)
     const QImage avatar = avatarCutFrom(opened.card, avatarBoxOf(*模版));
     m_card.controller.setOpenedAvatar(Picture(avatar));
     m_card.编辑框5->setText(QString());
+    m_card.编辑框5->setPlaceholderText(QStringLiteral("名片上的头像（选择图片即可替换）"));
     chooser.setCurrentIndex(index);
     const auto boxes = m_card.textLineBoxes();
     for (std::size_t i = 0; i < boxes.size(); ++i)
