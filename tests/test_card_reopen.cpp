@@ -2,6 +2,7 @@
 // from the dialog, the key, the menus or a drop; files that are no card of ours are avatars, as
 // before.
 
+#include "avatarframes.h"
 #include "cardexport.h"
 #include "cardmetadata.h"
 #include "cardopener.h"
@@ -164,6 +165,12 @@ TEST_F(CardReopen, ASavedPngOpensAgainIntoTheSameFieldsTemplateAndPixels)
     ASSERT_EQ(fromGif.status, OpenedCard::Status::Opened);
     EXPECT_EQ(fromGif.recipe.lines, (CardLines {lines[0], lines[1], lines[2], lines[3], lines[4]}));
     EXPECT_EQ(fromGif.recipe.templatePosition, 3);
+    // The avatar of the card opened is still, whatever the empty avatar box would otherwise
+    // draw (the built-in avatar moves): the GIF is the card as shown, in one frame.
+    QFile gifFile(gif);
+    ASSERT_TRUE(gifFile.open(QIODevice::ReadOnly));
+    const AvatarFrames frames = readAvatarFrames(&gifFile, QSize(300, 140));
+    EXPECT_EQ(frames.frames.size(), 1u);
 
     // A picture chosen again replaces the card's avatar for good: an empty box is then the
     // built-in avatar, not the opened card's.
