@@ -16,6 +16,7 @@
 #include "export.h"
 #include "filefilters.h"
 #include "files.h"
+#include "glyphhint.h"
 #include "overflowhint.h"
 #include "picturecache.h"
 #include "previewaccess.h"
@@ -44,6 +45,7 @@ MainWindow::MainWindow(MainWindowOptions options)
     orderTabStops();
 
     m_overflowHint = std::make_unique<OverflowHint>(m_card);
+    m_glyphHint = std::make_unique<GlyphHint>(m_card);
     m_card.编辑框1->setContentChangedHandler([this] {
         画名片(m_card);
         markLinesPastCard();
@@ -145,6 +147,7 @@ void MainWindow::saveAndNotify()
 void MainWindow::markLinesPastCard()
 {
     m_overflowHint->update();
+    m_glyphHint->update();
     m_previewAccess->cardComposed();
     m_avatarProblem->update();
 }

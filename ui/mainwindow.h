@@ -12,6 +12,7 @@ class AvatarDrop;
 class AvatarProblem;
 class CardActions;
 class CardDrag;
+class GlyphHint;
 class OverflowHint;
 class PreviewAccess;
 class SavedNotice;
@@ -96,5 +97,6 @@ private:
     SavedNotice *m_savedNotice = nullptr;
     AvatarProblem *m_avatarProblem = nullptr;
     std::unique_ptr<OverflowHint> m_overflowHint;
+    std::unique_ptr<GlyphHint> m_glyphHint;
     bool m_activated = false;
 };
