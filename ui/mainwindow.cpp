@@ -20,6 +20,7 @@
 #include "overflowhint.h"
 #include "picturecache.h"
 #include "previewaccess.h"
+#include "previewanimation.h"
 #include "savednotice.h"
 #include "shapebox.h"
 #include "templates.h"
@@ -61,6 +62,7 @@ MainWindow::MainWindow(MainWindowOptions options)
     m_avatarDrop = new AvatarDrop(this, m_card.编辑框5);
     m_cardDrag = new CardDrag(m_card);
     m_previewAccess = new PreviewAccess(m_card);
+    m_previewAnimation = new PreviewAnimation(m_card);
     // Under the buttons, above the links.
     m_avatarProblem = new AvatarProblem(外形框1, m_card);
     m_avatarProblem->setGeometry(8, 233, 204, 18);
@@ -69,8 +71,8 @@ MainWindow::MainWindow(MainWindowOptions options)
     m_savedNotice = new SavedNotice(this);
     m_savedNotice->place(QRect(外形框1->pos() + QPoint(8, 233), QSize(204, 38)));
     // The avatar is decoded off this thread; the card shows it once it is ready.
-    connect(&m_card.controller.pictures(), &PictureCache::pictureReady, this, &MainWindow::avatarDecoded,
-        Qt::QueuedConnection);
+    connect(&m_card.controller.pictures(), &PictureCache::pictureReady, this,
+        &MainWindow::avatarDecoded, Qt::QueuedConnection);
 }
 
 void MainWindow::avatarDecoded(const QString &path)
@@ -149,6 +151,7 @@ void MainWindow::markLinesPastCard()
     m_overflowHint->update();
     m_glyphHint->update();
     m_previewAccess->cardComposed();
+    m_previewAnimation->cardComposed();
     m_avatarProblem->update();
 }
 

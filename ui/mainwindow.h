@@ -15,6 +15,7 @@ class CardDrag;
 class GlyphHint;
 class OverflowHint;
 class PreviewAccess;
+class PreviewAnimation;
 class SavedNotice;
 class EditBox;
 class HyperlinkBox;
@@ -94,6 +95,7 @@ private:
     AvatarDrop *m_avatarDrop = nullptr;
     CardDrag *m_cardDrag = nullptr;
     PreviewAccess *m_previewAccess = nullptr;
+    PreviewAnimation *m_previewAnimation = nullptr;
     SavedNotice *m_savedNotice = nullptr;
     AvatarProblem *m_avatarProblem = nullptr;
     std::unique_ptr<OverflowHint> m_overflowHint;

@@ -124,11 +124,13 @@ void PreviewAnimation::makeFrames()
     auto *watcher = new QFutureWatcher<GifPlayback>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
+        --m_making;
         if (generation == m_generation && m_switch->isChecked()
             && watcher->future().resultCount() > 0)
             play(watcher->future().result());
     });
     watcher->setFuture(promise->future());
+    ++m_making;
     promise->start();
     QThreadPool::globalInstance()->start([promise, source] {
         promise->addResult(gifPlayback(source));

@@ -31,6 +31,8 @@ public:
     void cardComposed();
 
     bool isPlaying() const;
+    // Waiting for the card to rest, or making its frames.
+    bool isPreparing() const { return m_rest.isActive() || m_making > 0; }
     // The frame on screen while playing.
     int shownFrame() const { return m_frame; }
     const GifPlayback &playback() const { return m_playback; }
@@ -59,4 +61,5 @@ private:
     int m_frame = 0;
     // Counts compositions, so that frames made for a card since changed are dropped.
     quint64 m_generation = 0;
+    int m_making = 0;
 };
