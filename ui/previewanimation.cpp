@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QEvent>
 #include <QFutureWatcher>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPromise>
 #include <QThreadPool>
@@ -21,8 +20,9 @@ constexpr int RestMs = 300;
 
 } // namespace
 
-// The frame on screen, over 显示画板: its first frame whole, the avatar box of the frame shown.
-// It takes no input and no focus: the board under it gets the clicks, drags and menus.
+// The avatar box of the frame on screen, over the box on 显示画板; the card around it is the
+// still card, whose template colours the GIF keeps all but exactly. It takes no input and no
+// focus: the board under it gets the clicks, drags and menus.
 class FrameLayer : public QWidget
 {
 public:
@@ -38,17 +38,12 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *event) override
+    void paintEvent(QPaintEvent *) override
     {
         const GifPlayback &playback = m_animation.playback();
-        if (!playback.isAnimated())
-            return;
-        QPainter painter(this);
-        const QRect area = event->rect();
-        painter.drawImage(area, playback.firstFrame, area);
         const auto frame = std::size_t(m_animation.shownFrame());
-        if (frame < playback.boxFrames.size() && area.intersects(playback.avatarBox))
-            painter.drawImage(playback.avatarBox.topLeft(), playback.boxFrames[frame]);
+        if (frame < playback.boxFrames.size())
+            QPainter(this).drawImage(0, 0, playback.boxFrames[frame]);
     }
 
 private:
@@ -146,7 +141,7 @@ void PreviewAnimation::play(GifPlayback playback)
     m_frame = 0;
     if (!m_layer)
         m_layer = new FrameLayer(m_card.显示画板, *this);
-    m_layer->setGeometry(m_card.显示画板->rect());
+    m_layer->setGeometry(m_playback.avatarBox);
     m_layer->show();
     m_layer->update();
     scheduleFrame();
@@ -166,7 +161,7 @@ void PreviewAnimation::nextFrame()
     if (!isPlaying())
         return;
     m_frame = int((std::size_t(m_frame) + 1) % m_playback.boxFrames.size());
-    m_layer->update(m_playback.avatarBox);
+    m_layer->update();
     scheduleFrame();
 }
 

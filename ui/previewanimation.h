@@ -11,11 +11,11 @@ class FrameLayer;
 class QAction;
 
 // Plays the card's GIF in the preview when the avatar is animated, each frame for its delay, on
-// a layer over 显示画板: the board itself keeps the still card that copying, dragging and the
-// still formats take. The frames are made off the window's thread once the card has rested a
-// moment after a change; a change stops what plays at once. The preview's menu has a switch for
-// it, off at start when the desktop asks for less motion. Playing is paused while the window is
-// minimized, and repaints the avatar box alone.
+// a layer over the avatar box of 显示画板: the board itself keeps the still card that copying,
+// dragging and the still formats take. The frames are made off the window's thread once the card
+// has rested a moment after a change; a change stops what plays at once. The preview's menu has a
+// switch for it, off at start when the desktop asks for less motion. Playing is paused while the
+// window is minimized.
 class PreviewAnimation : public QObject
 {
     Q_OBJECT
