@@ -39,9 +39,11 @@ stat_ticks() {
 process_ticks() { stat_ticks $(for pid in "$@"; do echo /proc/"$pid"/stat; done); }
 percent() { awk -v t="$1" -v hz="$ticks" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'; }
 
-# Prints: program %, window's thread %, X server %; the program's output goes to $work/out.
+# Writes to $work/<label>: the program's, its window thread's and the X server's ticks; shows
+# what the program printed.
 measure() {
-  NAMECARD_REDUCED_MOTION=$1 "$program" >"$work/out" 2>&1 &
+  local label=$1
+  NAMECARD_REDUCED_MOTION=$2 "$program" >"$work/out-$label" 2>&1 &
   local app=$!
   pids+=("$app")
   sleep "$settle"
@@ -53,15 +55,21 @@ measure() {
   sleep "$seconds"
   main1=$(stat_ticks /proc/"$app"/task/"$app"/stat); app1=$(process_ticks $all)
   x1=$(process_ticks "$xserver")
-  kill "$app"; wait "$app" 2>/dev/null || true
-  echo "$((app1 - app0)) $((main1 - main0)) $((x1 - x0))"
-  if [ -s "$work/out" ]; then
-    echo "the program printed:" >&2; sed 's/^/  /' "$work/out" >&2
+  if ! kill "$app" 2>/dev/null; then
+    echo "$label: the program ended before the measure did" >&2
+    exit 1
+  fi
+  wait "$app" 2>/dev/null || true
+  echo "$((app1 - app0)) $((main1 - main0)) $((x1 - x0))" >"$work/$label"
+  if [ -s "$work/out-$label" ]; then
+    echo "$label: the program printed:"; sed 's/^/  /' "$work/out-$label"
   fi
 }
 
-read -r still_app still_main still_x < <(measure 1)
-read -r play_app play_main play_x < <(measure 0)
+measure stopped 1
+measure playing 0
+read -r still_app still_main still_x <"$work/stopped"
+read -r play_app play_main play_x <"$work/playing"
 echo "stopped: program $(percent "$still_app") % (window's thread $(percent "$still_main") %)," \
   "X server $(percent "$still_x") % of one core over ${seconds} s"
 echo "playing: program $(percent "$play_app") % (window's thread $(percent "$play_main") %)," \

@@ -61,6 +61,8 @@ PreviewAnimation::PreviewAnimation(CardUnits &card)
     m_switch->setChecked(!widgets::desktopReducesMotion());
     m_switch->setToolTip(QStringLiteral("在预览中播放动画头像，与保存的 GIF 名片相同"));
     connect(m_switch, &QAction::toggled, this, [this](bool on) {
+        // Frames being made when it was switched off are not played.
+        ++m_generation;
         stop();
         if (on)
             makeFrames();
@@ -145,7 +147,6 @@ void PreviewAnimation::play(GifPlayback playback)
     m_layer->show();
     m_layer->update();
     scheduleFrame();
-    emit started();
 }
 
 void PreviewAnimation::scheduleFrame()

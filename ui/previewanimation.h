@@ -37,10 +37,6 @@ public:
     int shownFrame() const { return m_frame; }
     const GifPlayback &playback() const { return m_playback; }
 
-signals:
-    // New frames are in place and the first shows.
-    void started();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
