@@ -12,6 +12,7 @@ class AvatarDrop;
 class AvatarProblem;
 class CardActions;
 class CardDrag;
+class CardOpener;
 class GlyphHint;
 class OverflowHint;
 class PreviewAccess;
@@ -54,6 +55,7 @@ public:
     CardActions *cardActions() const { return m_actions; }
     TuneSwitch *tuneSwitch() const { return m_tuneSwitch; }
     CardDrag *cardDrag() const { return m_cardDrag; }
+    CardOpener *cardOpener() const { return m_cardOpener; }
 
 protected:
     bool event(QEvent *event) override;
@@ -93,6 +95,7 @@ private:
     TuneSwitch *m_tuneSwitch = nullptr;
     CardActions *m_actions = nullptr;
     AvatarDrop *m_avatarDrop = nullptr;
+    CardOpener *m_cardOpener = nullptr;
     CardDrag *m_cardDrag = nullptr;
     PreviewAccess *m_previewAccess = nullptr;
     PreviewAnimation *m_previewAnimation = nullptr;
