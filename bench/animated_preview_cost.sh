@@ -60,6 +60,13 @@ measure() {
     exit 1
   fi
   wait "$app" 2>/dev/null || true
+  # The next run starts once the web engine's helpers have gone too: they hold its profile.
+  for _ in $(seq 100); do
+    local alive=0 pid
+    for pid in $all; do [ -e /proc/"$pid" ] && alive=1; done
+    [ "$alive" -eq 0 ] && break
+    sleep 0.1
+  done
   echo "$((app1 - app0)) $((main1 - main0)) $((x1 - x0))" >"$work/$label"
   if [ -s "$work/out-$label" ]; then
     echo "$label: the program printed:"; sed 's/^/  /' "$work/out-$label"
