@@ -17,9 +17,11 @@
 #include "export.h"
 #include "filefilters.h"
 #include "files.h"
+#include "glyphhint.h"
 #include "overflowhint.h"
 #include "picturecache.h"
 #include "previewaccess.h"
+#include "previewanimation.h"
 #include "savednotice.h"
 #include "shapebox.h"
 #include "templates.h"
@@ -45,6 +47,7 @@ MainWindow::MainWindow(MainWindowOptions options)
     orderTabStops();
 
     m_overflowHint = std::make_unique<OverflowHint>(m_card);
+    m_glyphHint = std::make_unique<GlyphHint>(m_card);
     m_card.编辑框1->setContentChangedHandler([this] {
         画名片(m_card);
         markLinesPastCard();
@@ -68,6 +71,7 @@ MainWindow::MainWindow(MainWindowOptions options)
     setContextMenuPolicy(Qt::ActionsContextMenu);
     m_cardDrag = new CardDrag(m_card);
     m_previewAccess = new PreviewAccess(m_card);
+    m_previewAnimation = new PreviewAnimation(m_card);
     // Under the buttons, above the links.
     m_avatarProblem = new AvatarProblem(外形框1, m_card);
     m_avatarProblem->setGeometry(8, 233, 204, 18);
@@ -154,7 +158,9 @@ void MainWindow::saveAndNotify()
 void MainWindow::markLinesPastCard()
 {
     m_overflowHint->update();
+    m_glyphHint->update();
     m_previewAccess->cardComposed();
+    m_previewAnimation->cardComposed();
     m_avatarProblem->update();
 }
 
