@@ -39,6 +39,8 @@ struct 模版信息
     bool showCaptions = true;
     // From the top of one line to the top of the next, in pixels.
     int lineSpacing = 20;
+    // The member's template's file; empty for a built-in template.
+    QString filePath;
 };
 
 // The templates in the chooser's order: chooser item k is 模版表 position k + 1.
@@ -52,3 +54,9 @@ constexpr qsizetype BuiltinTemplateCount = 4;
 
 // Builds the four built-in templates anew into 模版表.
 void loadBuiltinTemplates();
+
+// Appends the member's templates, read from their folder, after those in 模版表.
+void loadMemberTemplates();
+
+// The chooser's text for the template at a one-based position: its name, or 名片模版k.
+QString templateTitle(qsizetype position);
