@@ -21,6 +21,7 @@
 #include "previewaccess.h"
 #include "savednotice.h"
 #include "shapebox.h"
+#include "templateactions.h"
 #include "templates.h"
 #include "tuneswitch.h"
 #include "webviewfactory.h"
@@ -56,6 +57,7 @@ MainWindow::MainWindow(MainWindowOptions options)
     connect(按钮2, &QPushButton::clicked, this, &MainWindow::选择头像);
 
     m_actions = new CardActions(this, m_card, 按钮1, 按钮2);
+    m_templateActions = new TemplateActions(this, m_card, [this] { markLinesPastCard(); });
     m_avatarDrop = new AvatarDrop(this, m_card.编辑框5);
     m_cardDrag = new CardDrag(m_card);
     m_previewAccess = new PreviewAccess(m_card);
@@ -67,8 +69,8 @@ MainWindow::MainWindow(MainWindowOptions options)
     m_savedNotice = new SavedNotice(this);
     m_savedNotice->place(QRect(外形框1->pos() + QPoint(8, 233), QSize(204, 38)));
     // The avatar is decoded off this thread; the card shows it once it is ready.
-    connect(&m_card.controller.pictures(), &PictureCache::pictureReady, this, &MainWindow::avatarDecoded,
-        Qt::QueuedConnection);
+    connect(&m_card.controller.pictures(), &PictureCache::pictureReady, this,
+        &MainWindow::avatarDecoded, Qt::QueuedConnection);
 }
 
 void MainWindow::avatarDecoded(const QString &path)

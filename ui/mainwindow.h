@@ -11,6 +11,7 @@
 class AvatarDrop;
 class AvatarProblem;
 class CardActions;
+class TemplateActions;
 class CardDrag;
 class OverflowHint;
 class PreviewAccess;
@@ -50,6 +51,7 @@ public:
     // Made once the first card is on screen; until then nothing.
     QWidget *webView() const { return 超文本浏览框1; }
     CardActions *cardActions() const { return m_actions; }
+    TemplateActions *templateActions() const { return m_templateActions; }
     TuneSwitch *tuneSwitch() const { return m_tuneSwitch; }
     CardDrag *cardDrag() const { return m_cardDrag; }
 
@@ -90,6 +92,7 @@ private:
     QWidget *超文本浏览框1 = nullptr;
     TuneSwitch *m_tuneSwitch = nullptr;
     CardActions *m_actions = nullptr;
+    TemplateActions *m_templateActions = nullptr;
     AvatarDrop *m_avatarDrop = nullptr;
     CardDrag *m_cardDrag = nullptr;
     PreviewAccess *m_previewAccess = nullptr;
