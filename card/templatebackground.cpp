@@ -1,8 +1,19 @@
 #include "templatebackground.h"
 
+#include "templatefile.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
+
+QImage framingCopy(const QImage &picture)
+{
+    const QSize room(2 * MaxCardWidth, 2 * MaxCardHeight);
+    if (picture.isNull() || picture.width() <= room.width() || picture.height() <= room.height())
+        return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return picture.scaled(room, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
 
 QImage designedBackground(const BackgroundDesign &design, QSize card)
 {
@@ -29,7 +40,7 @@ QImage designedBackground(const BackgroundDesign &design, QSize card)
         const QSizeF picture = design.picture.size();
         const double cover
             = std::max(card.width() / picture.width(), card.height() / picture.height());
-        const double scale = cover * std::clamp(design.zoom, 1.0, 8.0);
+        const double scale = cover * std::clamp(design.zoom, 1.0, MaxBackgroundZoom);
         const QSizeF drawn = picture * scale;
         const double x = -(drawn.width() - card.width()) * std::clamp(design.pan.x(), 0.0, 1.0);
         const double y = -(drawn.height() - card.height()) * std::clamp(design.pan.y(), 0.0, 1.0);

@@ -20,5 +20,12 @@ struct BackgroundDesign
     QColor second {0x99, 0xCC, 0xFF};
 };
 
+// The largest zoom the maker offers.
+constexpr double MaxBackgroundZoom = 4.0;
+
+// A picture reduced once, on choosing it, to what framing needs: it covers twice the largest
+// card, so that each zoom or pan redraws the background quickly, from far fewer pixels.
+QImage framingCopy(const QImage &picture);
+
 // The background at the card's size; a picture kind without a picture draws the first colour.
 QImage designedBackground(const BackgroundDesign &design, QSize card);

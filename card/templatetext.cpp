@@ -3,7 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPoint>
-#include <span>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -12,6 +13,54 @@ QString withoutCaption(const QString &line)
 {
     const qsizetype colon = line.indexOf(QChar(0xFF1A));
     return colon < 0 ? line : line.mid(colon + 1);
+}
+
+// The line's outline: its glyphs in the effect colour grown by one pixel every way (the most
+// ink of each pixel's 3 × 3 neighbourhood), drawn once. Eight offset copies of the text would
+// give the same picture at several times the cost, and this runs on every keystroke.
+void drawOutline(
+    QPainter &painter, const QFont &font, QPoint origin, const QString &line, const QColor &colour)
+{
+    const QRect ink = QFontMetrics(font).boundingRect(line).adjusted(-2, -2, 2, 2);
+    const QRect area = ink.translated(origin);
+    if (area.isEmpty())
+        return;
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter text(&layer);
+        text.setFont(font);
+        text.setPen(Qt::black);
+        text.drawText(origin - area.topLeft(), line);
+    }
+    const int width = area.width();
+    const int height = area.height();
+    std::vector<uchar> across(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
+        uchar *out = across.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            int most = qAlpha(row[x]);
+            if (x > 0)
+                most = std::max(most, qAlpha(row[x - 1]));
+            if (x + 1 < width)
+                most = std::max(most, qAlpha(row[x + 1]));
+            out[x] = uchar(most);
+        }
+    }
+    const QRgb opaque = colour.rgb();
+    for (int y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(layer.scanLine(y));
+        const uchar *above = across.data() + size_t(std::max(y - 1, 0)) * size_t(width);
+        const uchar *here = across.data() + size_t(y) * size_t(width);
+        const uchar *below = across.data() + size_t(std::min(y + 1, height - 1)) * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            const int alpha = std::max({above[x], here[x], below[x]});
+            row[x] = alpha ? qPremultiply(qRgba(qRed(opaque), qGreen(opaque), qBlue(opaque), alpha))
+                           : 0;
+        }
+    }
+    painter.drawImage(area.topLeft(), layer);
 }
 
 } // namespace
@@ -60,23 +109,16 @@ void drawTemplateText(QPainter &painter, const 模版信息 &模版, const QFont
     painter.setFont(font);
     const QColor text = colorFromBgr(quint32(模版.文字颜色));
     const QColor effect = colorFromBgr(quint32(模版.effectColor));
-    static constexpr QPoint OutlineSteps[]
-        = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-    static constexpr QPoint ShadowSteps[] = {{1, 1}};
-    std::span<const QPoint> steps;
-    if (模版.textEffect == TextEffect::Outline)
-        steps = OutlineSteps;
-    else if (模版.textEffect == TextEffect::Shadow)
-        steps = ShadowSteps;
 
     const int ascent = QFontMetrics(font).ascent();
     int offset = 0;
     for (const auto &[index, line] : templateLines(模版, lines)) {
         const QPoint origin(模版.文字左边, 模版.文字顶边 + offset + ascent);
-        if (!steps.empty()) {
+        if (模版.textEffect == TextEffect::Outline) {
+            drawOutline(painter, font, origin, line, effect);
+        } else if (模版.textEffect == TextEffect::Shadow) {
             painter.setPen(effect);
-            for (const QPoint step : steps)
-                painter.drawText(origin + step, line);
+            painter.drawText(origin + QPoint(1, 1), line);
         }
         painter.setPen(text);
         painter.drawText(origin, line);

@@ -191,7 +191,7 @@ QWidget *TemplateMaker::buildBackgroundPanel()
         });
         return s;
     };
-    m_zoom = slider(QStringLiteral("图片缩放"), 100, 800, 100);
+    m_zoom = slider(QStringLiteral("图片缩放"), 100, int(MaxBackgroundZoom * 100), 100);
     m_panX = slider(QStringLiteral("图片水平位置"), 0, 100, 50);
     m_panY = slider(QStringLiteral("图片垂直位置"), 0, 100, 50);
     form->addRow(QStringLiteral("缩放："), m_zoom);
@@ -378,7 +378,7 @@ void TemplateMaker::choosePicture()
         widgets::messageBox(this, QStringLiteral("这个文件读不出图片。"));
         return;
     }
-    m_design.picture = file.picture.image();
+    m_design.picture = framingCopy(file.picture.image());
     m_design.kind = BackgroundDesign::Kind::Picture;
     m_backgroundKind->setCurrentIndex(m_backgroundKind->findData(int(m_design.kind)));
     backgroundChanged();
