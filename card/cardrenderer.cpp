@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr const char *LineCaptions[]
-    = {"论坛昵称：", "论坛名称：", "论坛职位：", "联系ＱＱ：", "个性签名："};
+constexpr const char *LineCaptions[] = {"论坛昵称", "论坛名称", "论坛职位", "联系ＱＱ", "个性签名"};
 
 // The card's size: the template's; a template without one takes its background's.
 QSize cardSizeOf(const 模版信息 &模版, const Picture &background)
@@ -31,6 +30,12 @@ void drawBackground(QPainter &painter, const Picture &background, QSize card)
 
 } // namespace
 
+QString lineCaption(int index)
+{
+    Q_ASSERT(index >= 0 && index < int(std::size(LineCaptions)));
+    return QString::fromUtf8(LineCaptions[index]);
+}
+
 QRect avatarBoxOf(const 模版信息 &模版)
 {
     return QRect(模版.头像左边, 模版.头像顶边, 模版.头像宽度, 模版.头像高度);
@@ -41,7 +46,7 @@ QList<std::pair<int, QString>> writtenLines(const CardLines &lines)
     QList<std::pair<int, QString>> written;
     for (int i = 0; i < int(lines.size()); ++i) {
         if (!lines[size_t(i)].trimmed().isEmpty())
-            written.append({i, QString::fromUtf8(LineCaptions[i]) + lines[size_t(i)]});
+            written.append({i, lineCaption(i) + QStringLiteral("：") + lines[size_t(i)]});
     }
     return written;
 }

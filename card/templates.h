@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QSize>
 #include <QString>
 #include <QtGlobal>
@@ -42,6 +43,9 @@ struct 模版信息
     // The member's template's file; empty for a built-in template.
     QString filePath;
 };
+
+// The template's text colour.
+QColor textColorOf(const 模版信息 &模版);
 
 // The templates in the chooser's order: chooser item k is 模版表 position k + 1.
 extern std::vector<模版信息> 模版表;

@@ -13,6 +13,7 @@ class AvatarProblem;
 class CardActions;
 class TemplateActions;
 class CardDrag;
+class CardOpener;
 class OverflowHint;
 class PreviewAccess;
 class SavedNotice;
@@ -54,6 +55,7 @@ public:
     TemplateActions *templateActions() const { return m_templateActions; }
     TuneSwitch *tuneSwitch() const { return m_tuneSwitch; }
     CardDrag *cardDrag() const { return m_cardDrag; }
+    CardOpener *cardOpener() const { return m_cardOpener; }
 
 protected:
     bool event(QEvent *event) override;
@@ -94,6 +96,7 @@ private:
     CardActions *m_actions = nullptr;
     TemplateActions *m_templateActions = nullptr;
     AvatarDrop *m_avatarDrop = nullptr;
+    CardOpener *m_cardOpener = nullptr;
     CardDrag *m_cardDrag = nullptr;
     PreviewAccess *m_previewAccess = nullptr;
     SavedNotice *m_savedNotice = nullptr;
