@@ -15,11 +15,12 @@ QString withoutCaption(const QString &line)
     return colon < 0 ? line : line.mid(colon + 1);
 }
 
-// The line's outline: its glyphs in the effect colour grown by one pixel every way (the most
-// ink of each pixel's 3 × 3 neighbourhood), drawn once. Eight offset copies of the text would
-// give the same picture at several times the cost, and this runs on every keystroke.
-void drawOutline(
-    QPainter &painter, const QFont &font, QPoint origin, const QString &line, const QColor &colour)
+// The line with its outline: the glyphs' ink grown by one pixel every way (the most ink of each
+// pixel's 3 × 3 neighbourhood) in the effect colour, the glyphs over it in the text colour, laid
+// out once and drawn onto the card in one go. Eight offset copies of the text would give the
+// same picture at several times the cost, and this runs on every keystroke.
+void drawOutlinedLine(QPainter &painter, const QFont &font, QPoint origin, const QString &line,
+    const QColor &textColour, const QColor &colour)
 {
     const QRect ink = QFontMetrics(font).boundingRect(line).adjusted(-2, -2, 2, 2);
     const QRect area = ink.translated(origin);
@@ -48,16 +49,25 @@ void drawOutline(
             out[x] = uchar(most);
         }
     }
-    const QRgb opaque = colour.rgb();
+    const QRgb outline = colour.rgb();
+    const QRgb glyphs = textColour.rgb();
+    // The text over its outline, premultiplied: ink * m + outline * d * (1 - m).
+    const auto channel = [](int text, int effect, int m, int d) {
+        return (text * m + (effect * d / 255) * (255 - m)) / 255;
+    };
     for (int y = 0; y < height; ++y) {
         auto *row = reinterpret_cast<QRgb *>(layer.scanLine(y));
         const uchar *above = across.data() + size_t(std::max(y - 1, 0)) * size_t(width);
         const uchar *here = across.data() + size_t(y) * size_t(width);
         const uchar *below = across.data() + size_t(std::min(y + 1, height - 1)) * size_t(width);
         for (int x = 0; x < width; ++x) {
-            const int alpha = std::max({above[x], here[x], below[x]});
-            row[x] = alpha ? qPremultiply(qRgba(qRed(opaque), qGreen(opaque), qBlue(opaque), alpha))
-                           : 0;
+            const int d = std::max({above[x], here[x], below[x]});
+            if (d == 0)
+                continue;
+            const int m = qAlpha(row[x]);
+            row[x] = qRgba(channel(qRed(glyphs), qRed(outline), m, d),
+                channel(qGreen(glyphs), qGreen(outline), m, d),
+                channel(qBlue(glyphs), qBlue(outline), m, d), m + d * (255 - m) / 255);
         }
     }
     painter.drawImage(area.topLeft(), layer);
@@ -115,8 +125,11 @@ void drawTemplateText(QPainter &painter, const 模版信息 &模版, const QFont
     for (const auto &[index, line] : templateLines(模版, lines)) {
         const QPoint origin(模版.文字左边, 模版.文字顶边 + offset + ascent);
         if (模版.textEffect == TextEffect::Outline) {
-            drawOutline(painter, font, origin, line, effect);
-        } else if (模版.textEffect == TextEffect::Shadow) {
+            drawOutlinedLine(painter, font, origin, line, text, effect);
+            offset += 模版.lineSpacing;
+            continue;
+        }
+        if (模版.textEffect == TextEffect::Shadow) {
             painter.setPen(effect);
             painter.drawText(origin + QPoint(1, 1), line);
         }

@@ -147,6 +147,12 @@ TEST(TemplateStyle, ATemplateOfItsOwnSetsSizeSpacingCaptionsAndEffect)
             for (int x = ink.left(); x <= ink.right(); ++x)
                 red = red || card.pixel(x, y) == qRgb(255, 0, 0);
         EXPECT_EQ(red, c.effect != TextEffect::None);
+        // The text itself stays in its own colour over the effect.
+        bool white = false;
+        for (int y = ink.top(); y <= ink.bottom(); ++y)
+            for (int x = ink.left(); x <= ink.right(); ++x)
+                white = white || card.pixel(x, y) == qRgb(255, 255, 255);
+        EXPECT_TRUE(white);
     }
 }
 
