@@ -27,6 +27,7 @@
 #include "tuneswitch.h"
 #include "webviewfactory.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -68,6 +69,12 @@ MainWindow::MainWindow(MainWindowOptions options)
     addAction(m_cardOpener->openAction());
     m_card.画板1->addAction(m_cardOpener->openAction());
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The member's templates, in the window's own menu as in the chooser's.
+    auto *templatesSeparator = new QAction(this);
+    templatesSeparator->setSeparator(true);
+    addAction(templatesSeparator);
+    addActions({m_templateActions->importAction(), m_templateActions->renameAction(),
+        m_templateActions->deleteAction(), m_templateActions->makeAction()});
     m_cardDrag = new CardDrag(m_card);
     m_previewAccess = new PreviewAccess(m_card);
     // Under the buttons, above the links.
