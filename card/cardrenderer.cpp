@@ -1,6 +1,7 @@
 #include "cardrenderer.h"
 
 #include "assets.h"
+#include "templatetext.h"
 
 #include <QColor>
 #include <QFontMetrics>
@@ -9,7 +10,23 @@
 namespace {
 
 constexpr const char *LineCaptions[] = {"论坛昵称", "论坛名称", "论坛职位", "联系ＱＱ", "个性签名"};
-constexpr int LineSpacing = 20;
+
+// The card's size: the template's; a template without one takes its background's.
+QSize cardSizeOf(const 模版信息 &模版, const Picture &background)
+{
+    return 模版.cardSize.isValid() && !模版.cardSize.isEmpty()
+        ? 模版.cardSize
+        : QSize(background.width(), background.height());
+}
+
+// The background fills the card; one of another size is stretched to it.
+void drawBackground(QPainter &painter, const Picture &background, QSize card)
+{
+    if (QSize(background.width(), background.height()) == card)
+        painter.drawImage(0, 0, background.image());
+    else if (!background.isNull())
+        painter.drawImage(QRect(QPoint(0, 0), card), background.image());
+}
 
 } // namespace
 
@@ -37,22 +54,15 @@ QList<std::pair<int, QString>> writtenLines(const CardLines &lines)
 QImage renderCard(
     const 模版信息 &模版, const Picture &background, const CardContent &content, const QFont &font)
 {
-    QImage card(background.width(), background.height(), QImage::Format_ARGB32_Premultiplied);
+    QImage card(cardSizeOf(模版, background), QImage::Format_ARGB32_Premultiplied);
     if (card.isNull())
         return card;
     card.fill(Qt::transparent);
     QPainter painter(&card);
-    painter.drawImage(0, 0, background.image());
+    drawBackground(painter, background, card.size());
     if (!content.avatar.isNull())
         painter.drawImage(模版.头像左边, 模版.头像顶边, content.avatar.image());
-    painter.setFont(font);
-    painter.setPen(textColorOf(模版));
-    const int ascent = QFontMetrics(font).ascent();
-    int offset = 0;
-    for (const auto &[index, line] : writtenLines(content.lines)) {
-        painter.drawText(模版.文字左边, 模版.文字顶边 + offset + ascent, line);
-        offset += LineSpacing;
-    }
+    drawTemplateText(painter, 模版, font, writtenLines(content.lines));
     return card;
 }
 
@@ -60,9 +70,9 @@ QList<int> linesPastCard(
     const 模版信息 &模版, const CardLines &lines, const QFont &font, int cardWidth)
 {
     QList<int> cut;
-    const QFontMetrics metrics(font);
+    const QFontMetrics metrics(templateFont(模版, font));
     const int room = cardWidth - 模版.文字左边;
-    for (const auto &[index, line] : writtenLines(lines)) {
+    for (const auto &[index, line] : templateLines(模版, writtenLines(lines))) {
         if (metrics.horizontalAdvance(line) > room)
             cut << index;
     }

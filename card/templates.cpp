@@ -1,6 +1,7 @@
 #include "templates.h"
 
 #include "assets.h"
+#include "templatestore.h"
 
 std::vector<模版信息> 模版表;
 
@@ -37,4 +38,18 @@ void loadBuiltinTemplates()
         working.背景图片 = assets::bytes(QString::fromUtf8(background));
         模版表.push_back(working);
     }
+}
+
+void loadMemberTemplates()
+{
+    for (模版信息 &模版 : readStoredTemplates())
+        模版表.push_back(std::move(模版));
+}
+
+QString templateTitle(qsizetype position)
+{
+    const std::optional<模版信息> 模版 = templateAt(position);
+    if (模版 && !模版->name.isEmpty())
+        return 模版->name;
+    return QStringLiteral("名片模版") + QString::number(position);
 }

@@ -67,6 +67,9 @@ bool AvatarDrop::eventFilter(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || (widget != m_window && !m_window->isAncestorOf(widget)))
         return false;
+    // A unit that takes files of its own (the template chooser) is left to do so.
+    if (widget->property(OwnDropsProperty).toBool())
+        return false;
 
     auto *drop = static_cast<QDropEvent *>(event);
     // The card dragged from the preview and let go over the window would become its own

@@ -7,6 +7,9 @@ class EditBox;
 class QMimeData;
 class QWidget;
 
+// Set true on a unit that takes dropped files of its own: the window's drop leaves it alone.
+inline constexpr char OwnDropsProperty[] = "namecardTakesOwnDrops";
+
 // Lets a picture file be dropped anywhere on the window: its path goes into the avatar box as
 // choosing it would, and the card follows. Of several files the first is taken; drops that carry
 // no local file are left to the unit under the mouse. The edit boxes and the web view would

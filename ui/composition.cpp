@@ -2,6 +2,7 @@
 
 #include "avatarpath.h"
 #include "cardmetadata.h"
+#include "cardpreviewsize.h"
 #include "cardrenderer.h"
 #include "drawingboard.h"
 #include "editbox.h"
@@ -66,7 +67,8 @@ bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
     DrawnAvatar avatar;
     if (avatarFrame)
         avatar.picture = Picture(*avatarFrame).stretched(box);
-    if (avatar.picture.isNull())
+    // A template without an avatar box draws no avatar.
+    if (avatar.picture.isNull() && !box.isEmpty())
         avatar = avatarFor(units, box);
 
     const QImage card = renderCard(*模版, units.controller.pictures().fromBytes(模版->背景图片),
@@ -108,8 +110,8 @@ QList<EditBox *> linesPastCard(const CardUnits &units)
     if (!模版 || units.显示画板->isHidden())
         return cut;
     const auto boxes = units.textLineBoxes();
-    for (const int index :
-        linesPastCard(*模版, linesOf(units), units.合成画板->font(), units.显示画板->width()))
+    for (const int index : linesPastCard(
+             *模版, linesOf(units), units.合成画板->font(), units.显示画板->pictureSize().width()))
         cut << boxes[size_t(index)];
     return cut;
 }
@@ -145,10 +147,14 @@ void 画名片(CardUnits &units)
     // The first card, and only a change of the card's size after it, places the display board,
     // centred in the preview frame; later resizes of the frame leave the card where it is. The
     // board still hidden marks the first card: it may already have the card's size by chance.
-    if (合成画板.width() != 显示画板.width() || 合成画板.height() != 显示画板.height()
-        || 显示画板.isHidden()) {
-        显示画板.resize(合成画板.width(), 合成画板.height());
-        const QSize frame = units.画板1->clientSize();
+    // A card larger than the frame is shown scaled down to it; the board keeps the whole card.
+    // A frame smaller than the classic card shows it as ever, cut at the frame's edge.
+    const QSize frame = units.画板1->clientSize();
+    const QSize card = 合成画板.size();
+    if (card != 显示画板.pictureSize() || 显示画板.isHidden()) {
+        const QSize shown = shownCardSize(card, frame.expandedTo(ClassicCardSize));
+        显示画板.resize(shown);
+        显示画板.setPictureSize(shown == card ? QSize() : card);
         显示画板.move(int((frame.width() - 显示画板.width()) / 2.0),
             int((frame.height() - 显示画板.height()) / 2.0));
     }
@@ -161,10 +167,11 @@ void 画名片(CardUnits &units)
 void 初始化模版(CardUnits &units)
 {
     loadBuiltinTemplates();
+    loadMemberTemplates();
     units.组合框1->clear();
     const qsizetype count = qsizetype(模版表.size());
     for (qsizetype i = 1; i <= count; ++i)
-        units.组合框1->addItem(QStringLiteral("名片模版") + QString::number(i), int(i));
+        units.组合框1->addItem(templateTitle(i), int(i));
     units.组合框1->setCurrentIndex(0);
 
     画名片(units);

@@ -24,10 +24,12 @@
 #include "previewanimation.h"
 #include "savednotice.h"
 #include "shapebox.h"
+#include "templateactions.h"
 #include "templates.h"
 #include "tuneswitch.h"
 #include "webviewfactory.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -60,6 +62,7 @@ MainWindow::MainWindow(MainWindowOptions options)
     connect(按钮2, &QPushButton::clicked, this, &MainWindow::选择头像);
 
     m_actions = new CardActions(this, m_card, 按钮1, 按钮2);
+    m_templateActions = new TemplateActions(this, m_card, [this] { markLinesPastCard(); });
     m_avatarDrop = new AvatarDrop(this, m_card.编辑框5);
     m_cardOpener = new CardOpener(this, m_card);
     m_avatarDrop->setCardOpener(
@@ -69,6 +72,12 @@ MainWindow::MainWindow(MainWindowOptions options)
     addAction(m_cardOpener->openAction());
     m_card.画板1->addAction(m_cardOpener->openAction());
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The member's templates, in the window's own menu as in the chooser's.
+    auto *templatesSeparator = new QAction(this);
+    templatesSeparator->setSeparator(true);
+    addAction(templatesSeparator);
+    addActions({m_templateActions->importAction(), m_templateActions->renameAction(),
+        m_templateActions->deleteAction(), m_templateActions->makeAction()});
     m_cardDrag = new CardDrag(m_card);
     m_previewAccess = new PreviewAccess(m_card);
     m_previewAnimation = new PreviewAnimation(m_card);

@@ -11,6 +11,7 @@
 class AvatarDrop;
 class AvatarProblem;
 class CardActions;
+class TemplateActions;
 class CardDrag;
 class CardOpener;
 class GlyphHint;
@@ -53,6 +54,7 @@ public:
     // Made once the first card is on screen; until then nothing.
     QWidget *webView() const { return 超文本浏览框1; }
     CardActions *cardActions() const { return m_actions; }
+    TemplateActions *templateActions() const { return m_templateActions; }
     TuneSwitch *tuneSwitch() const { return m_tuneSwitch; }
     CardDrag *cardDrag() const { return m_cardDrag; }
     CardOpener *cardOpener() const { return m_cardOpener; }
@@ -94,6 +96,7 @@ private:
     QWidget *超文本浏览框1 = nullptr;
     TuneSwitch *m_tuneSwitch = nullptr;
     CardActions *m_actions = nullptr;
+    TemplateActions *m_templateActions = nullptr;
     AvatarDrop *m_avatarDrop = nullptr;
     CardOpener *m_cardOpener = nullptr;
     CardDrag *m_cardDrag = nullptr;

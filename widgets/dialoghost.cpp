@@ -4,6 +4,8 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 #include <algorithm>
@@ -42,6 +44,25 @@ DialogHost *currentHost = &qtHost;
 
 } // namespace
 
+bool DialogHost::confirm(QWidget *parent, const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("映笺坊"), question,
+        QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> DialogHost::askText(
+    QWidget *parent, const QString &label, const QString &text)
+{
+    bool accepted = false;
+    const QString answer = QInputDialog::getText(
+        parent, QStringLiteral("映笺坊"), label, QLineEdit::Normal, text, &accepted);
+    if (!accepted)
+        return std::nullopt;
+    return answer;
+}
+
 namespace widgets {
 
 DialogHost &dialogHost()
@@ -57,6 +78,16 @@ void setDialogHost(DialogHost *host)
 void messageBox(QWidget *parent, const QString &text)
 {
     dialogHost().showMessage(parent, text);
+}
+
+bool confirm(QWidget *parent, const QString &question)
+{
+    return dialogHost().confirm(parent, question);
+}
+
+std::optional<QString> askText(QWidget *parent, const QString &label, const QString &text)
+{
+    return dialogHost().askText(parent, label, text);
 }
 
 bool openWebAddress(const QString &address)

@@ -44,6 +44,12 @@ public:
     // Returns when the user has dismissed the box.
     virtual void showMessage(QWidget *parent, const QString &text) = 0;
     virtual bool openWebAddress(const QUrl &address) = 0;
+    // A yes-or-no question; true when the user said yes. Qt's message box unless a host answers.
+    virtual bool confirm(QWidget *parent, const QString &question);
+    // A line of text, starting from text; nothing when the user cancelled. Qt's input dialog
+    // unless a host answers.
+    virtual std::optional<QString> askText(
+        QWidget *parent, const QString &label, const QString &text);
 };
 
 namespace widgets {
@@ -54,6 +60,10 @@ void setDialogHost(DialogHost *host);
 
 // A modal message box with the text; returns when it is dismissed.
 void messageBox(QWidget *parent, const QString &text);
+// A yes-or-no question in a modal box; true for yes.
+bool confirm(QWidget *parent, const QString &question);
+// A line of text asked in a modal box; nothing when cancelled.
+std::optional<QString> askText(QWidget *parent, const QString &label, const QString &text);
 // Opens the address in the user's browser; false when that failed.
 bool openWebAddress(const QString &address);
 

@@ -121,9 +121,20 @@ void DrawingBoard::setImage(const QImage &image)
     update();
 }
 
+void DrawingBoard::setPictureSize(QSize size)
+{
+    m_pictureSize = size;
+    update();
+}
+
+QSize DrawingBoard::pictureSize() const
+{
+    return m_pictureSize.isValid() ? m_pictureSize : clientSize();
+}
+
 const QImage &DrawingBoard::image() const
 {
-    fitImage(m_image, clientSize());
+    fitImage(m_image, pictureSize());
     return m_image;
 }
 
@@ -146,8 +157,12 @@ void DrawingBoard::paintEvent(QPaintEvent *)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // A board nothing was drawn on shows its background only: its picture would be all
     // transparent, and is not made (some 300 KB for the preview's board) until something is.
-    if (!m_image.isNull())
+    if (!m_image.isNull() && pictureSize() != clientSize()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(frame, frame), clientSize()), image());
+    } else if (!m_image.isNull()) {
         painter.drawImage(frame, frame, image());
+    }
     if (m_border) {
         painter.setPen(palette().color(QPalette::Dark));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -163,7 +178,7 @@ void DrawingBoard::paintEvent(QPaintEvent *)
 
 QImage &DrawingBoard::canvas()
 {
-    fitImage(m_image, clientSize());
+    fitImage(m_image, pictureSize());
     return m_image;
 }
 

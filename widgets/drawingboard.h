@@ -44,6 +44,12 @@ public:
     void setImage(const QImage &image);
 
     const QImage &image() const;
+
+    // The picture's own size where it differs from the board's: the board then shows it scaled
+    // to its client area, while drawing, copying and saving keep every pixel. An invalid size
+    // (the default) makes the picture the client size.
+    void setPictureSize(QSize size);
+    QSize pictureSize() const;
     // The picture as a complete BMP file, 24 bits a pixel.
     QByteArray toBmp() const;
 
@@ -55,6 +61,7 @@ private:
 
     mutable QImage m_image;
     int m_border = 0;
+    QSize m_pictureSize;
     QColor m_textColor = Qt::black;
     QByteArray m_backgroundBytes;
     QImage m_background;

@@ -52,7 +52,30 @@ public:
         return true;
     }
 
+    // Questions are answered from a queue; an empty queue says no, or cancels.
+    bool confirm(QWidget *, const QString &question) override
+    {
+        events << QStringLiteral("confirm: ") + question;
+        const bool yes = !confirmAnswers.empty() && confirmAnswers.front();
+        if (!confirmAnswers.empty())
+            confirmAnswers.pop_front();
+        return yes;
+    }
+
+    std::optional<QString> askText(QWidget *, const QString &label, const QString &) override
+    {
+        events << QStringLiteral("ask: ") + label;
+        std::optional<QString> answer;
+        if (!textAnswers.empty()) {
+            answer.swap(textAnswers.front());
+            textAnswers.pop_front();
+        }
+        return answer;
+    }
+
     std::deque<std::optional<FileDialogAnswer>> fileAnswers;
+    std::deque<bool> confirmAnswers;
+    std::deque<std::optional<QString>> textAnswers;
     std::vector<FileDialogRequest> fileRequests;
     QStringList messages;
     QList<QUrl> openedAddresses;

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "templates.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <optional>
+
+// A member's template as one PNG file: the background at the card's size, with the template's
+// settings as JSON in an iTXt chunk of its own, so that the template can be shared as a
+// picture. A file read back is hostile: every bound below is checked before anything is kept.
+
+constexpr int MinCardWidth = 120;
+constexpr int MaxCardWidth = 800;
+constexpr int MinCardHeight = 40;
+constexpr int MaxCardHeight = 300;
+// A template file larger than this is not read.
+constexpr qint64 TemplateFileLimit = qint64(4) << 20;
+// The settings' JSON, and a template's name in characters.
+constexpr qsizetype TemplateSettingsLimit = 16 * 1024;
+constexpr qsizetype TemplateNameLimit = 40;
+constexpr qsizetype FontFamilyLimit = 100;
+// The version of the settings this program writes and reads.
+constexpr int TemplateSettingsVersion = 1;
+
+struct TemplateReading
+{
+    // Nothing when the file is refused; problem then says why, in Chinese.
+    std::optional<模版信息> value;
+    QString problem;
+};
+
+// Reads a template file's bytes. The background is always checked by its header; decoded as
+// well (bounded, and its size compared) when decodeBackground is set. The template's
+// 背景图片 is the file's bytes.
+TemplateReading readTemplate(const QByteArray &bytes, bool decodeBackground = true);
+
+// Why a template name cannot be used, in Chinese; empty for a good one.
+QString templateNameProblem(const QString &name);
+
+// Why the template's settings do not fit its card, in Chinese; empty when they do.
+QString templateSettingsProblem(const 模版信息 &模版);
+
+// The template file: the background (drawn at the card's size) and the template's settings.
+// Empty when the settings do not fit the card or the picture cannot be encoded.
+QByteArray writeTemplate(const 模版信息 &模版, const QImage &background);
+
+// The same PNG bytes with the template's settings in place of those they carried.
+QByteArray withTemplateSettings(const QByteArray &png, const 模版信息 &模版);

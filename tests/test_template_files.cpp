@@ -1,0 +1,323 @@
+// A member's template as a PNG file: written and read back, hostile files refused with a reason
+// and nothing kept, and the folder of templates: import, rename, delete, read at start.
+
+#include "cardrenderer.h"
+#include "templatefile.h"
+#include "templates.h"
+#include "templatestore.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <array>
+#include <gtest/gtest.h>
+
+namespace {
+
+模版信息 sampleTemplate(const QString &name = QStringLiteral("晚霞"))
+{
+    模版信息 模版;
+    模版.name = name;
+    模版.cardSize = QSize(550, 150);
+    模版.头像左边 = 20;
+    模版.头像顶边 = 20;
+    模版.头像宽度 = 110;
+    模版.头像高度 = 110;
+    模版.文字颜色 = 0x00FFFF;
+    模版.文字左边 = 150;
+    模版.文字顶边 = 18;
+    模版.fontPixelSize = 16;
+    模版.fontWeight = 700;
+    模版.textEffect = TextEffect::Outline;
+    模版.effectColor = 0x202020;
+    模版.showCaptions = false;
+    模版.lineSpacing = 24;
+    return 模版;
+}
+
+QImage gradient(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 255 / size.width(), 80, y * 255 / size.height()));
+    return image;
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 c = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        c ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+QByteArray chunk(const QByteArray &type, const QByteArray &data)
+{
+    char number[4];
+    qToBigEndian(quint32(data.size()), number);
+    QByteArray out(number, 4);
+    out += type + data;
+    qToBigEndian(crc32(type + data), number);
+    return out + QByteArray(number, 4);
+}
+
+// The good file with its settings chunk's payload (after the keyword) replaced, or a second
+// settings chunk added.
+QByteArray withPayload(const QByteArray &good, const QByteArray &payload, bool second = false)
+{
+    // Signature (8) and IHDR (25), then our chunk.
+    const qsizetype ours = 8 + 25;
+    const quint32 length = qFromBigEndian<quint32>(good.constData() + ours);
+    const QByteArray replacement = chunk("iTXt", QByteArray("namecard-template\0", 18) + payload);
+    if (second)
+        return good.left(ours) + replacement + good.mid(ours);
+    return good.left(ours) + replacement + good.mid(ours + 12 + qsizetype(length));
+}
+
+QJsonObject settingsOf(const QByteArray &good)
+{
+    const qsizetype ours = 8 + 25;
+    const quint32 length = qFromBigEndian<quint32>(good.constData() + ours);
+    const QByteArray data = good.mid(ours + 8, qsizetype(length));
+    return QJsonDocument::fromJson(data.mid(18 + 4)).object();
+}
+
+QByteArray withSettings(const QByteArray &good, const QJsonObject &json)
+{
+    return withPayload(good, QByteArray(4, '\0') + QJsonDocument(json).toJson());
+}
+
+QByteArray withSetting(const QByteArray &good, const char *key, const QJsonValue &value)
+{
+    QJsonObject json = settingsOf(good);
+    json[QLatin1String(key)] = value;
+    return withSettings(good, json);
+}
+
+TEST(TemplateFile, ATemplateIsReadBackAsItWasWritten)
+{
+    const 模版信息 written = sampleTemplate();
+    const QByteArray bytes = writeTemplate(written, gradient(QSize(550, 150)));
+    ASSERT_FALSE(bytes.isEmpty());
+    const TemplateReading reading = readTemplate(bytes);
+    ASSERT_TRUE(reading.value) << reading.problem.toStdString();
+    const 模版信息 &read = *reading.value;
+    EXPECT_EQ(read.name, written.name);
+    EXPECT_EQ(read.cardSize, written.cardSize);
+    EXPECT_EQ(avatarBoxOf(read), avatarBoxOf(written));
+    EXPECT_EQ(read.文字颜色, written.文字颜色);
+    EXPECT_EQ(read.文字左边, written.文字左边);
+    EXPECT_EQ(read.文字顶边, written.文字顶边);
+    EXPECT_EQ(read.fontFamily, written.fontFamily);
+    EXPECT_EQ(read.fontPixelSize, written.fontPixelSize);
+    EXPECT_EQ(read.fontWeight, written.fontWeight);
+    EXPECT_EQ(read.textEffect, written.textEffect);
+    EXPECT_EQ(read.effectColor, written.effectColor);
+    EXPECT_EQ(read.showCaptions, written.showCaptions);
+    EXPECT_EQ(read.lineSpacing, written.lineSpacing);
+    // The file is a picture any viewer shows: the background at the card's size.
+    EXPECT_EQ(
+        QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32), gradient(QSize(550, 150)));
+}
+
+TEST(TemplateFile, AHostileFileIsRefusedWithAReason)
+{
+    const QByteArray good = writeTemplate(sampleTemplate(), gradient(QSize(550, 150)));
+    ASSERT_TRUE(readTemplate(good).value);
+    QByteArray badCrc = good;
+    badCrc[40] = char(badCrc[40] ^ 1);
+    QByteArray plainPng;
+    {
+        QImage picture = gradient(QSize(550, 150));
+        QBuffer buffer(&plainPng);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+    }
+    // A header that declares the card's size over image data that is no picture.
+    const QByteArray header = good.left(8 + 25);
+    const QByteArray settings
+        = good.mid(8 + 25, 12 + qFromBigEndian<quint32>(good.constData() + 33));
+    const QByteArray undecodable
+        = header + settings + chunk("IDAT", QByteArray(64, 'x')) + chunk("IEND", {});
+    QJsonObject unknown = settingsOf(good);
+    unknown["script"] = "alert(1)";
+    QJsonObject missing = settingsOf(good);
+    missing.remove("lineSpacing");
+
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"a GIF", QByteArray("GIF89a\x01\x00\x01\x00", 10)},
+        {"past the size limit", good + QByteArray(TemplateFileLimit, '\0')},
+        {"cut short", good.left(good.size() / 2)},
+        {"a damaged chunk", badCrc},
+        {"a PNG without settings", plainPng},
+        {"two settings", withPayload(good, QByteArray(4, '\0') + "{}", true)},
+        {"compressed settings", withPayload(good, QByteArray("\1\0\0\0", 4) + "x\x9c")},
+        {"not JSON", withPayload(good, QByteArray(4, '\0') + "{\"name\":")},
+        {"a JSON array", withPayload(good, QByteArray(4, '\0') + "[1,2]")},
+        {"settings past their limit",
+            withPayload(good,
+                QByteArray(4, '\0') + QJsonDocument(settingsOf(good)).toJson()
+                    + QByteArray(TemplateSettingsLimit, ' '))},
+        {"an unknown setting", withSettings(good, unknown)},
+        {"a missing setting", withSettings(good, missing)},
+        {"another format", withSetting(good, "format", "other")},
+        {"a later version", withSetting(good, "version", 2)},
+        {"version as text", withSetting(good, "version", "1")},
+        {"too wide", withSetting(good, "width", 900)},
+        {"too low", withSetting(good, "height", 20)},
+        {"a size the picture has not", withSetting(good, "width", 500)},
+        {"a fraction", withSetting(good, "textLeft", 1.5)},
+        {"a huge number", withSetting(good, "textTop", 1e300)},
+        {"a number as text", withSetting(good, "avatarLeft", "20")},
+        {"the avatar past the edge", withSetting(good, "avatarLeft", 500)},
+        {"a negative avatar box", withSetting(good, "avatarWidth", -10)},
+        {"the text origin past the edge", withSetting(good, "textTop", 150)},
+        {"a negative text origin", withSetting(good, "textLeft", -1)},
+        {"an empty name", withSetting(good, "name", "")},
+        {"a blank name", withSetting(good, "name", "   ")},
+        {"a name too long", withSetting(good, "name", QString(41, QChar(0x6C38)))},
+        {"a name with a direction override", withSetting(good, "name", "abc\u202Egnp.exe")},
+        {"a name with a line break", withSetting(good, "name", "a\nb")},
+        {"a name as a number", withSetting(good, "name", 5)},
+        {"a font size too large", withSetting(good, "fontPixelSize", 500)},
+        {"a weight out of range", withSetting(good, "fontWeight", 5000)},
+        {"a font name too long", withSetting(good, "font", QString(200, 'a'))},
+        {"a line spacing of 0", withSetting(good, "lineSpacing", 0)},
+        {"a colour by name", withSetting(good, "textColor", "red")},
+        {"an unknown effect", withSetting(good, "effect", "glow")},
+        {"captions as a number", withSetting(good, "captions", 1)},
+        {"a background that does not decode", undecodable},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TemplateReading reading = readTemplate(c.bytes);
+        EXPECT_FALSE(reading.value);
+        EXPECT_FALSE(reading.problem.isEmpty());
+        // The reason is told in Chinese.
+        EXPECT_TRUE(std::any_of(reading.problem.begin(), reading.problem.end(),
+            [](QChar ch) { return ch.unicode() >= 0x4E00 && ch.unicode() <= 0x9FFF; }));
+    }
+}
+
+class TemplateFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_data.isValid());
+        qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
+        ASSERT_TRUE(m_outside.isValid());
+    }
+
+    QString writeOutside(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_outside.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QStringList folderFiles() const
+    {
+        return QDir(templateFolder()).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    QTemporaryDir m_data;
+    QTemporaryDir m_outside;
+};
+
+TEST_F(TemplateFolder, AFreshAccountHasTheFourTemplatesOnly)
+{
+    EXPECT_TRUE(templateFolder().startsWith(m_data.path()));
+    loadBuiltinTemplates();
+    loadMemberTemplates();
+    EXPECT_EQ(qsizetype(模版表.size()), BuiltinTemplateCount);
+    EXPECT_EQ(templateTitle(1), QStringLiteral("名片模版1"));
+    EXPECT_EQ(templateTitle(4), QStringLiteral("名片模版4"));
+}
+
+TEST_F(TemplateFolder, ImportRenameAndDelete)
+{
+    const QByteArray good = writeTemplate(sampleTemplate(), gradient(QSize(550, 150)));
+    const TemplateChange imported = importTemplate(writeOutside("晚霞.png", good));
+    ASSERT_TRUE(imported.done()) << imported.problem.toStdString();
+    EXPECT_TRUE(imported.path.startsWith(templateFolder()));
+
+    // The same name twice is refused; a hostile file is refused and nothing of it is kept.
+    EXPECT_FALSE(importTemplate(writeOutside("again.png", good)).done());
+    const TemplateChange hostile
+        = importTemplate(writeOutside("bad.png", withSetting(good, "avatarLeft", 9999)));
+    EXPECT_FALSE(hostile.done());
+    EXPECT_TRUE(hostile.path.isEmpty());
+    EXPECT_EQ(folderFiles().size(), 1);
+
+    const TemplateChange made
+        = saveNewTemplate(sampleTemplate(QStringLiteral("Aurora")), gradient(QSize(550, 150)));
+    ASSERT_TRUE(made.done()) << made.problem.toStdString();
+
+    // The member's templates follow the four, by name.
+    loadBuiltinTemplates();
+    loadMemberTemplates();
+    ASSERT_EQ(模版表.size(), 6u);
+    EXPECT_EQ(templateTitle(5), QStringLiteral("Aurora"));
+    EXPECT_EQ(templateTitle(6), QStringLiteral("晚霞"));
+    EXPECT_EQ(模版表[5].filePath, imported.path);
+
+    EXPECT_FALSE(renameTemplate(imported.path, QStringLiteral("aurora")).done());
+    EXPECT_FALSE(renameTemplate(imported.path, QString()).done());
+    ASSERT_TRUE(renameTemplate(imported.path, QStringLiteral("暮色")).done());
+    QFile renamedFile(imported.path);
+    ASSERT_TRUE(renamedFile.open(QIODevice::ReadOnly));
+    const TemplateReading renamed = readTemplate(renamedFile.readAll());
+    ASSERT_TRUE(renamed.value);
+    EXPECT_EQ(renamed.value->name, QStringLiteral("暮色"));
+
+    // Only the folder's files are deleted.
+    const QString outside = writeOutside("keep.png", good);
+    EXPECT_FALSE(deleteTemplate(outside).done());
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_TRUE(deleteTemplate(imported.path).done());
+    EXPECT_TRUE(deleteTemplate(made.path).done());
+    EXPECT_TRUE(folderFiles().isEmpty());
+}
+
+TEST_F(TemplateFolder, AFolderFileThatIsNoTemplateIsPassedOver)
+{
+    ASSERT_TRUE(QDir().mkpath(templateFolder()));
+    QFile junk(QDir(templateFolder()).filePath("junk.png"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+    ASSERT_TRUE(QDir().mkpath(QDir(templateFolder()).filePath("folder.png")));
+    ASSERT_TRUE(saveNewTemplate(sampleTemplate(), gradient(QSize(550, 150))).done());
+    loadBuiltinTemplates();
+    loadMemberTemplates();
+    ASSERT_EQ(模版表.size(), 5u);
+    EXPECT_EQ(模版表.back().name, QStringLiteral("晚霞"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,193 @@
+// A template's own size, font, captions, spacing and outline or shadow, drawn with no window;
+// the built-in templates draw the card as they always have.
+
+#include "cardrenderer.h"
+#include "picture.h"
+#include "templates.h"
+#include "templatetext.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage solid(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+QFont cardFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
+        QStringLiteral("WenQuanYi Bitmap Song")});
+    font.setPixelSize(12);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+CardContent sampleContent(QSize avatarBox)
+{
+    CardContent content;
+    content.lines = {QStringLiteral("苇舟"), QStringLiteral("苇舟小筑"), QString(),
+        QStringLiteral("123456789"), QStringLiteral("除了她 不会再爱！")};
+    QImage avatar = solid(avatarBox, Qt::red);
+    avatar.setPixelColor(0, 0, Qt::green);
+    content.avatar = Picture(avatar);
+    return content;
+}
+
+// The card as the four templates have always drawn it: background, avatar, and each written
+// line with its caption, 20 pixels apart, in the template's colour.
+QImage drawnAsAlways(
+    const 模版信息 &模版, const Picture &background, const CardContent &content, const QFont &font)
+{
+    QImage card(background.width(), background.height(), QImage::Format_ARGB32_Premultiplied);
+    card.fill(Qt::transparent);
+    QPainter painter(&card);
+    painter.drawImage(0, 0, background.image());
+    painter.drawImage(模版.头像左边, 模版.头像顶边, content.avatar.image());
+    painter.setFont(font);
+    painter.setPen(colorFromBgr(quint32(模版.文字颜色)));
+    const int ascent = QFontMetrics(font).ascent();
+    int offset = 0;
+    for (const auto &[index, line] : writtenLines(content.lines)) {
+        painter.drawText(模版.文字左边, 模版.文字顶边 + offset + ascent, line);
+        offset += 20;
+    }
+    return card;
+}
+
+TEST(TemplateStyle, TheBuiltinTemplatesDrawTheCardAsAlways)
+{
+    loadBuiltinTemplates();
+    ASSERT_EQ(qsizetype(模版表.size()), BuiltinTemplateCount);
+    for (const 模版信息 &模版 : 模版表) {
+        EXPECT_TRUE(模版.name.isEmpty());
+        EXPECT_EQ(模版.cardSize, QSize(300, 140));
+        const Picture background = imaging::loadPicture(模版.背景图片);
+        ASSERT_EQ(background.image().size(), QSize(300, 140));
+        const CardContent content = sampleContent(avatarBoxOf(模版).size());
+        const QImage card = renderCard(模版, background, content, cardFont());
+        EXPECT_EQ(card, drawnAsAlways(模版, background, content, cardFont()));
+    }
+}
+
+// Where ink lands: the columns and rows of the card that differ from its bare background.
+QRect inkBounds(const QImage &card, const QImage &bare)
+{
+    QRect ink;
+    for (int y = 0; y < card.height(); ++y)
+        for (int x = 0; x < card.width(); ++x)
+            if (card.pixel(x, y) != bare.pixel(x, y))
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+TEST(TemplateStyle, ATemplateOfItsOwnSetsSizeSpacingCaptionsAndEffect)
+{
+    模版信息 模版;
+    模版.cardSize = QSize(550, 150);
+    模版.头像左边 = 0;
+    模版.头像顶边 = 0;
+    模版.头像宽度 = 0;
+    模版.头像高度 = 0;
+    模版.文字颜色 = 0xFFFFFF;
+    模版.文字左边 = 200;
+    模版.文字顶边 = 10;
+    const Picture background(solid(QSize(550, 150), Qt::black));
+    CardContent content;
+    content.lines[0] = QStringLiteral("苇舟");
+    content.lines[4] = QStringLiteral("签名");
+    const QImage bare = renderCard(模版, background, {}, cardFont());
+    ASSERT_EQ(bare.size(), QSize(550, 150));
+
+    struct Case
+    {
+        const char *what;
+        bool captions;
+        int spacing;
+        TextEffect effect;
+    };
+    const Case cases[] = {
+        {"captions, spacing 20", true, 20, TextEffect::None},
+        {"no captions", false, 20, TextEffect::None},
+        {"spacing 40", true, 40, TextEffect::None},
+        {"outline", true, 20, TextEffect::Outline},
+        {"shadow", true, 20, TextEffect::Shadow},
+    };
+    模版.effectColor = 0x0000FF;
+    const QRect plain = inkBounds(renderCard(模版, background, content, cardFont()), bare);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        模版.showCaptions = c.captions;
+        模版.lineSpacing = c.spacing;
+        模版.textEffect = c.effect;
+        const QImage card = renderCard(模版, background, content, cardFont());
+        const QRect ink = inkBounds(card, bare);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GE(ink.left(), 模版.文字左边 - 1);
+        if (c.captions)
+            EXPECT_GT(ink.width(), plain.width() / 2);
+        else
+            EXPECT_LT(ink.width(), plain.width() / 2);
+        EXPECT_EQ(ink.height() - plain.height(),
+            c.spacing - 20
+                + (c.effect == TextEffect::Outline       ? 2
+                        : c.effect == TextEffect::Shadow ? 1
+                                                         : 0));
+        // The effect's red shows only with an effect.
+        bool red = false;
+        for (int y = ink.top(); y <= ink.bottom(); ++y)
+            for (int x = ink.left(); x <= ink.right(); ++x)
+                red = red || card.pixel(x, y) == qRgb(255, 0, 0);
+        EXPECT_EQ(red, c.effect != TextEffect::None);
+        // The text itself stays in its own colour over the effect.
+        bool white = false;
+        for (int y = ink.top(); y <= ink.bottom(); ++y)
+            for (int x = ink.left(); x <= ink.right(); ++x)
+                white = white || card.pixel(x, y) == qRgb(255, 255, 255);
+        EXPECT_TRUE(white);
+    }
+}
+
+TEST(TemplateStyle, TheTemplatesFontAndABackgroundOfAnotherSize)
+{
+    模版信息 模版;
+    模版.cardSize = QSize(120, 40);
+    模版.头像宽度 = 0;
+    模版.头像高度 = 0;
+    模版.文字颜色 = 0xFFFFFF;
+    模版.fontPixelSize = 24;
+    模版.fontWeight = QFont::Bold;
+    const QFont font = templateFont(模版, cardFont());
+    EXPECT_EQ(font.pixelSize(), 24);
+    EXPECT_EQ(font.weight(), QFont::Bold);
+    EXPECT_EQ(templateFont(模版信息 {}, cardFont()), cardFont());
+
+    // A background that is not at the card's size is stretched to it.
+    const QImage card = renderCard(模版, Picture(solid(QSize(10, 10), Qt::blue)), {}, cardFont());
+    ASSERT_EQ(card.size(), QSize(120, 40));
+    EXPECT_EQ(card.pixel(119, 39), qRgb(0, 0, 255));
+
+    CardLines lines;
+    lines[0] = QStringLiteral("苇舟苇舟");
+    EXPECT_EQ(linesPastCard(模版, lines, cardFont(), 120), QList<int>({0}));
+    模版.showCaptions = false;
+    EXPECT_TRUE(linesPastCard(模版, lines, cardFont(), 120).isEmpty());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

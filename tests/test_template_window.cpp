@@ -1,0 +1,185 @@
+// The member's templates in the window: the chooser lists the four and then theirs by name,
+// the card and its outputs take the template's size, the preview shows a larger card scaled
+// down, and the chooser's menu imports, renames and deletes.
+
+#include "cardfixture.h"
+#include "fakedialoghost.h"
+#include "templateactions.h"
+#include "templatefile.h"
+#include "templatestore.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+模版信息 wideTemplate(const QString &name)
+{
+    模版信息 模版;
+    模版.name = name;
+    模版.cardSize = QSize(550, 150);
+    模版.头像左边 = 10;
+    模版.头像顶边 = 10;
+    模版.头像宽度 = 120;
+    模版.头像高度 = 120;
+    模版.文字颜色 = 0xFFFFFF;
+    模版.文字左边 = 150;
+    模版.文字顶边 = 20;
+    模版.textEffect = TextEffect::Outline;
+    return 模版;
+}
+
+QImage plain(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QStringList chooserItems(const CardUnits &units)
+{
+    QStringList items;
+    for (int i = 0; i < units.组合框1->count(); ++i)
+        items << units.组合框1->itemText(i);
+    return items;
+}
+
+const QStringList BuiltinItems = {QStringLiteral("名片模版1"), QStringLiteral("名片模版2"),
+    QStringLiteral("名片模版3"), QStringLiteral("名片模版4")};
+
+class TemplateWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_data.isValid() && m_outside.isValid());
+        qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
+        m_card.setTexts({"苇舟", "苇舟小筑", "博主", "123456789", "除了她 不会再爱！"});
+    }
+
+    QString fileOutside(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(m_outside.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    QTemporaryDir m_data;
+    QTemporaryDir m_outside;
+    FakeDialogHost m_host;
+    CardFixture m_card;
+};
+
+TEST_F(TemplateWindow, AFreshAccountSeesTheFourAndTheFirstCardAsEver)
+{
+    初始化模版(m_card.units);
+    EXPECT_EQ(chooserItems(m_card.units), BuiltinItems);
+    const QImage fresh = m_card.shown();
+    EXPECT_EQ(fresh.size(), QSize(300, 140));
+    EXPECT_EQ(m_card.units.显示画板->size(), QSize(300, 140));
+
+    // With templates of their own the four come first, then theirs by name, and the first
+    // card is the same.
+    ASSERT_TRUE(saveNewTemplate(wideTemplate("Beta"), plain({550, 150}, Qt::darkBlue)).done());
+    ASSERT_TRUE(saveNewTemplate(wideTemplate("Alpha"), plain({550, 150}, Qt::darkRed)).done());
+    CardFixture again;
+    again.setTexts({"苇舟", "苇舟小筑", "博主", "123456789", "除了她 不会再爱！"});
+    初始化模版(again.units);
+    EXPECT_EQ(chooserItems(again.units), (BuiltinItems + QStringList {"Alpha", "Beta"}));
+    EXPECT_EQ(again.shown(), fresh);
+}
+
+TEST_F(TemplateWindow, TheCardTakesTheTemplatesSizeAndThePreviewScalesItDown)
+{
+    ASSERT_TRUE(saveNewTemplate(wideTemplate("Wide"), plain({550, 150}, Qt::darkGreen)).done());
+    初始化模版(m_card.units);
+    m_card.units.组合框1->setCurrentIndex(4);
+    画名片(m_card.units);
+    // The board keeps the whole card, which is what is saved, copied and dragged out.
+    const QImage card = m_card.shown();
+    EXPECT_EQ(card.size(), QSize(550, 150));
+    EXPECT_EQ(card.pixel(549, 149), QColor(Qt::darkGreen).rgb());
+    // Shown within the frame (392 × 184), its shape kept, never enlarged.
+    const QSize frame = m_card.units.画板1->clientSize();
+    const QSize shown = m_card.units.显示画板->size();
+    EXPECT_EQ(shown.width(), frame.width());
+    EXPECT_NEAR(shown.height(), 150 * frame.width() / 550, 1);
+    EXPECT_TRUE(QRect(QPoint(0, 0), frame).contains(m_card.units.显示画板->geometry()));
+
+    // Back to a built-in template: the card at 1:1 again.
+    m_card.units.组合框1->setCurrentIndex(0);
+    画名片(m_card.units);
+    EXPECT_EQ(m_card.units.显示画板->size(), QSize(300, 140));
+    EXPECT_EQ(m_card.shown().size(), QSize(300, 140));
+}
+
+TEST_F(TemplateWindow, TheChoosersMenuImportsRenamesAndDeletes)
+{
+    初始化模版(m_card.units);
+    TemplateActions actions(m_card.window.get(), m_card.units, {});
+    EXPECT_TRUE(m_card.units.组合框1->actions().contains(actions.importAction()));
+    EXPECT_TRUE(m_card.units.组合框1->actions().contains(actions.makeAction()));
+    // The built-in templates can be neither renamed nor deleted.
+    EXPECT_FALSE(actions.renameAction()->isEnabled());
+    EXPECT_FALSE(actions.deleteAction()->isEnabled());
+
+    const QByteArray good = writeTemplate(wideTemplate("晚霞"), plain({550, 150}, Qt::darkCyan));
+    // A file that is no template is refused with its reason, and nothing is kept.
+    m_host.answerNextFileDialog(fileOutside("photo.png", good.left(100)));
+    actions.importAction()->trigger();
+    ASSERT_EQ(m_host.messages.size(), 1);
+    EXPECT_TRUE(m_host.messages.front().startsWith(QStringLiteral("没有导入模版：")));
+    EXPECT_TRUE(QDir(templateFolder()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(chooserItems(m_card.units), BuiltinItems);
+
+    m_host.answerNextFileDialog(fileOutside("晚霞.png", good));
+    actions.importAction()->trigger();
+    EXPECT_EQ(m_host.messages.size(), 1);
+    EXPECT_EQ(chooserItems(m_card.units), (BuiltinItems + QStringList {"晚霞"}));
+    // The imported template is chosen and drawn.
+    EXPECT_EQ(m_card.units.组合框1->currentIndex(), 4);
+    EXPECT_EQ(m_card.shown().size(), QSize(550, 150));
+    EXPECT_TRUE(actions.renameAction()->isEnabled());
+
+    m_host.textAnswers.push_back(QStringLiteral("暮色"));
+    actions.renameAction()->trigger();
+    EXPECT_EQ(chooserItems(m_card.units), (BuiltinItems + QStringList {"暮色"}));
+    EXPECT_EQ(m_card.units.组合框1->currentText(), QStringLiteral("暮色"));
+
+    // Deleting asks first: no keeps it.
+    m_host.confirmAnswers.push_back(false);
+    actions.deleteAction()->trigger();
+    EXPECT_EQ(chooserItems(m_card.units).size(), 5);
+    m_host.confirmAnswers.push_back(true);
+    actions.deleteAction()->trigger();
+    EXPECT_EQ(chooserItems(m_card.units), BuiltinItems);
+    EXPECT_EQ(m_card.units.组合框1->currentIndex(), 0);
+    EXPECT_TRUE(QDir(templateFolder()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(TemplateWindow, ATemplateDroppedOnTheChooserIsImported)
+{
+    初始化模版(m_card.units);
+    TemplateActions actions(m_card.window.get(), m_card.units, {});
+    const QString path = fileOutside(
+        "drop.png", writeTemplate(wideTemplate("Dropped"), plain({550, 150}, Qt::gray)));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_card.units.组合框1, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_card.units.组合框1, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(chooserItems(m_card.units), (BuiltinItems + QStringList {"Dropped"}));
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#include "templateactions.h"
+
+#include "avatardrop.h"
+#include "cardunits.h"
+#include "commondialog.h"
+#include "composition.h"
+#include "dialoghost.h"
+#include "drawingboard.h"
+#include "editbox.h"
+#include "templatemaker.h"
+#include "templates.h"
+#include "templatestore.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
+namespace {
+
+// The single local PNG file a drop carries, or empty.
+QString droppedTemplate(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
+        return {};
+    const QUrl url = mime->urls().constFirst();
+    if (!url.isLocalFile()
+        || !url.toLocalFile().endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        return {};
+    return url.toLocalFile();
+}
+
+} // namespace
+
+TemplateActions::TemplateActions(
+    QWidget *window, CardUnits &card, std::function<void()> cardChanged)
+    : QObject(window)
+    , m_window(window)
+    , m_card(card)
+    , m_cardChanged(std::move(cardChanged))
+{
+    m_import = new QAction(QStringLiteral("导入模版…"), this);
+    m_rename = new QAction(QStringLiteral("重命名模版…"), this);
+    m_delete = new QAction(QStringLiteral("删除模版"), this);
+    m_make = new QAction(QStringLiteral("模版制作…"), this);
+    connect(m_import, &QAction::triggered, this, &TemplateActions::chooseImport);
+    connect(m_rename, &QAction::triggered, this, &TemplateActions::renameChosen);
+    connect(m_delete, &QAction::triggered, this, &TemplateActions::deleteChosen);
+    connect(m_make, &QAction::triggered, this, [this] { openMaker(); });
+
+    const QList<QAction *> actions {m_import, m_rename, m_delete, m_make};
+    QComboBox *chooser = m_card.组合框1;
+    chooser->setContextMenuPolicy(Qt::ActionsContextMenu);
+    chooser->addActions(actions);
+    chooser->setAcceptDrops(true);
+    chooser->setProperty(OwnDropsProperty, true);
+    chooser->installEventFilter(this);
+    connect(chooser, &QComboBox::currentIndexChanged, this, &TemplateActions::chosenChanged);
+    chosenChanged();
+}
+
+QString TemplateActions::chosenPath() const
+{
+    const std::optional<模版信息> 模版 = templateAt(m_card.组合框1->currentIndex() + 1);
+    return 模版 ? 模版->filePath : QString();
+}
+
+void TemplateActions::chosenChanged()
+{
+    // Only the member's own templates can be renamed or deleted.
+    const bool own = !chosenPath().isEmpty();
+    m_rename->setEnabled(own);
+    m_delete->setEnabled(own);
+}
+
+void TemplateActions::reload(const QString &chosenPath)
+{
+    初始化模版(m_card);
+    if (!chosenPath.isEmpty()) {
+        for (qsizetype i = 0; i < qsizetype(模版表.size()); ++i) {
+            if (模版表[size_t(i)].filePath == chosenPath) {
+                m_card.组合框1->setCurrentIndex(int(i));
+                画名片(m_card);
+            }
+        }
+    }
+    chosenChanged();
+    if (m_cardChanged)
+        m_cardChanged();
+}
+
+bool TemplateActions::importFile(const QString &path)
+{
+    const TemplateChange imported = importTemplate(path);
+    if (!imported.done()) {
+        widgets::messageBox(m_window, QStringLiteral("没有导入模版：%1").arg(imported.problem));
+        return false;
+    }
+    reload(imported.path);
+    return true;
+}
+
+void TemplateActions::chooseImport()
+{
+    CommonDialog &dialog = *m_card.通用对话框1;
+    if (!dialog.show(
+            {.kind = FileDialogKind::Open, .filter = QStringLiteral("模版图片(*.png)|*.png")}))
+        return;
+    importFile(dialog.fileName());
+}
+
+void TemplateActions::renameChosen()
+{
+    const QString path = chosenPath();
+    const std::optional<模版信息> 模版 = templateAt(m_card.组合框1->currentIndex() + 1);
+    if (path.isEmpty() || !模版)
+        return;
+    const std::optional<QString> name
+        = widgets::askText(m_window, QStringLiteral("模版的新名称："), 模版->name);
+    if (!name || *name == 模版->name)
+        return;
+    const TemplateChange renamed = renameTemplate(path, name->trimmed());
+    if (!renamed.done()) {
+        widgets::messageBox(m_window, QStringLiteral("没有改名：%1").arg(renamed.problem));
+        return;
+    }
+    reload(path);
+}
+
+void TemplateActions::deleteChosen()
+{
+    const QString path = chosenPath();
+    const std::optional<模版信息> 模版 = templateAt(m_card.组合框1->currentIndex() + 1);
+    if (path.isEmpty() || !模版)
+        return;
+    if (!widgets::confirm(
+            m_window, QStringLiteral("删除模版“%1”？删除后无法恢复。").arg(模版->name)))
+        return;
+    const TemplateChange deleted = deleteTemplate(path);
+    if (!deleted.done()) {
+        widgets::messageBox(m_window, QStringLiteral("没有删除：%1").arg(deleted.problem));
+        return;
+    }
+    reload();
+}
+
+TemplateMaker *TemplateActions::openMaker()
+{
+    CardLines lines;
+    const auto boxes = m_card.textLineBoxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        lines[i] = boxes[i]->text();
+    auto *maker = new TemplateMaker(m_window, lines, m_card.合成画板->font());
+    maker->setAttribute(Qt::WA_DeleteOnClose);
+    connect(maker, &QDialog::accepted, this, [this, maker] { reload(maker->savedPath()); });
+    maker->open();
+    return maker;
+}
+
+bool TemplateActions::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_card.组合框1)
+        return false;
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto *drag = static_cast<QDropEvent *>(event);
+        if (droppedTemplate(drag->mimeData()).isEmpty())
+            return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QString path = droppedTemplate(drop->mimeData());
+        if (path.isEmpty())
+            return false;
+        drop->acceptProposedAction();
+        importFile(path);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+struct CardUnits;
+class QAction;
+class TemplateMaker;
+class QWidget;
+
+// The member's own templates in the window: 导入模版 (a file dialog, or a file dropped on the
+// chooser), 重命名模版 and 删除模版 (the member's templates only; deleting is confirmed) and
+// 模版制作, in the chooser's right-click menu (also from the keyboard: the menu key or
+// Shift+F10 on the chooser). After a change the
+// chooser is filled again and the card composed; cardChanged then runs.
+class TemplateActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    TemplateActions(QWidget *window, CardUnits &card, std::function<void()> cardChanged);
+
+    QAction *importAction() const { return m_import; }
+    QAction *renameAction() const { return m_rename; }
+    QAction *deleteAction() const { return m_delete; }
+    QAction *makeAction() const { return m_make; }
+
+    // Imports the template file; the member is told why when it is refused.
+    bool importFile(const QString &path);
+    void renameChosen();
+    void deleteChosen();
+    // Opens the template maker (not waiting on it); a saved template is then chosen.
+    TemplateMaker *openMaker();
+
+    // Builds the templates anew, fills the chooser and chooses the template of that file, or
+    // the first.
+    void reload(const QString &chosenPath = {});
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void chooseImport();
+    void chosenChanged();
+    QString chosenPath() const;
+
+    QWidget *m_window;
+    CardUnits &m_card;
+    std::function<void()> m_cardChanged;
+    QAction *m_import = nullptr;
+    QAction *m_rename = nullptr;
+    QAction *m_delete = nullptr;
+    QAction *m_make = nullptr;
+};
