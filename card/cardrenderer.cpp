@@ -1,6 +1,7 @@
 #include "cardrenderer.h"
 
 #include "assets.h"
+#include "linefit.h"
 
 #include <QColor>
 #include <QFontMetrics>
@@ -43,27 +44,27 @@ QImage renderCard(
     card.fill(Qt::transparent);
     QPainter painter(&card);
     painter.drawImage(0, 0, background.image());
-    if (!content.avatar.isNull())
-        painter.drawImage(模版.头像左边, 模版.头像顶边, content.avatar.image());
+    drawFramedAvatar(painter, avatarBoxOf(模版), content.avatar.image(), content.framing);
     painter.setFont(font);
     painter.setPen(colorFromBgr(quint32(模版.文字颜色)));
     const int ascent = QFontMetrics(font).ascent();
     int offset = 0;
+    const int room = card.width() - 模版.文字左边;
     for (const auto &[index, line] : writtenLines(content.lines)) {
+        painter.setFont(fittedLineFont(font, line, room, content.shrinkToFit));
         painter.drawText(模版.文字左边, 模版.文字顶边 + offset + ascent, line);
         offset += LineSpacing;
     }
     return card;
 }
 
-QList<int> linesPastCard(
-    const 模版信息 &模版, const CardLines &lines, const QFont &font, int cardWidth)
+QList<int> linesPastCard(const 模版信息 &模版, const CardLines &lines, const QFont &font,
+    int cardWidth, bool shrinkToFit)
 {
     QList<int> cut;
-    const QFontMetrics metrics(font);
     const int room = cardWidth - 模版.文字左边;
     for (const auto &[index, line] : writtenLines(lines)) {
-        if (metrics.horizontalAdvance(line) > room)
+        if (!lineFits(font, line, room, shrinkToFit))
             cut << index;
     }
     return cut;
