@@ -173,7 +173,12 @@ TEST_F(WindowFeatures, ThePreviewsMenuCopiesAndSaves)
 {
     CardActions *actions = window->cardActions();
     const QList<QAction *> menu = card().画板1->actions();
-    ASSERT_EQ(menu.size(), 2);
+    // After them, set apart, the avatar's framing and the shrinking of long lines.
+    ASSERT_EQ(menu.size(), 5);
+    EXPECT_TRUE(menu.at(2)->isSeparator());
+    EXPECT_EQ(menu.at(3)->text(), "头像取景");
+    EXPECT_NE(menu.at(3)->menu(), nullptr);
+    EXPECT_EQ(menu.at(4)->text(), "缩小过长的行");
     EXPECT_EQ(menu.at(0), actions->copyAction());
     EXPECT_EQ(menu.at(0)->text(), "复制名片");
     EXPECT_EQ(menu.at(1), actions->saveAction());
@@ -449,7 +454,8 @@ TEST_F(WindowFeatures, TheKeyboardReachesThePreviewsMenuTheLinksAndTheTuneSwitch
         QCoreApplication::processEvents();
         return entries;
     };
-    const QStringList expected = {"复制名片 Ctrl+C", "保存名片… Ctrl+S"};
+    const QStringList expected
+        = {"复制名片 Ctrl+C", "保存名片… Ctrl+S", " ", "头像取景 ", "缩小过长的行 "};
     EXPECT_EQ(menuOpens([&] {
         QContextMenuEvent menuKey(
             QContextMenuEvent::Keyboard, QPoint(-500, -500), QPoint(-500, -500));

@@ -87,6 +87,8 @@ AnimatedCardSource animatedCardSource(CardUnits &units)
     if (source.avatarBox.isEmpty())
         return source;
     source.avatarPath = units.controller.shownAvatarPath();
+    source.framing = units.controller.framing();
+    source.avatarPictureSize = units.controller.shownAvatar().image().size();
     // A clear avatar frame draws nothing over the background.
     QImage clear(source.avatarBox.size(), QImage::Format_ARGB32_Premultiplied);
     clear.fill(Qt::transparent);

@@ -16,9 +16,11 @@
 #include "export.h"
 #include "filefilters.h"
 #include "files.h"
+#include "framingmenu.h"
 #include "overflowhint.h"
 #include "picturecache.h"
 #include "previewaccess.h"
+#include "previewframing.h"
 #include "savednotice.h"
 #include "shapebox.h"
 #include "templates.h"
@@ -59,6 +61,12 @@ MainWindow::MainWindow(MainWindowOptions options)
     m_avatarDrop = new AvatarDrop(this, m_card.编辑框5);
     m_cardDrag = new CardDrag(m_card);
     m_previewAccess = new PreviewAccess(m_card);
+    const auto recompose = [this] {
+        画名片(m_card);
+        markLinesPastCard();
+    };
+    m_framingMenu = new FramingMenu(外形框1, m_card, recompose);
+    m_previewFraming = new PreviewFraming(m_card, recompose);
     // Under the buttons, above the links.
     m_avatarProblem = new AvatarProblem(外形框1, m_card);
     m_avatarProblem->setGeometry(8, 233, 204, 18);
@@ -67,8 +75,8 @@ MainWindow::MainWindow(MainWindowOptions options)
     m_savedNotice = new SavedNotice(this);
     m_savedNotice->place(QRect(外形框1->pos() + QPoint(8, 233), QSize(204, 38)));
     // The avatar is decoded off this thread; the card shows it once it is ready.
-    connect(&m_card.controller.pictures(), &PictureCache::pictureReady, this, &MainWindow::avatarDecoded,
-        Qt::QueuedConnection);
+    connect(&m_card.controller.pictures(), &PictureCache::pictureReady, this,
+        &MainWindow::avatarDecoded, Qt::QueuedConnection);
 }
 
 void MainWindow::avatarDecoded(const QString &path)
@@ -147,6 +155,8 @@ void MainWindow::markLinesPastCard()
     m_overflowHint->update();
     m_previewAccess->cardComposed();
     m_avatarProblem->update();
+    m_framingMenu->update();
+    m_previewFraming->cardComposed();
 }
 
 void MainWindow::选择头像()

@@ -16,6 +16,8 @@ class OverflowHint;
 class PreviewAccess;
 class SavedNotice;
 class EditBox;
+class FramingMenu;
+class PreviewFraming;
 class HyperlinkBox;
 class Label;
 class QPushButton;
@@ -52,6 +54,7 @@ public:
     CardActions *cardActions() const { return m_actions; }
     TuneSwitch *tuneSwitch() const { return m_tuneSwitch; }
     CardDrag *cardDrag() const { return m_cardDrag; }
+    FramingMenu *framingMenu() const { return m_framingMenu; }
 
 protected:
     bool event(QEvent *event) override;
@@ -95,6 +98,8 @@ private:
     PreviewAccess *m_previewAccess = nullptr;
     SavedNotice *m_savedNotice = nullptr;
     AvatarProblem *m_avatarProblem = nullptr;
+    FramingMenu *m_framingMenu = nullptr;
+    PreviewFraming *m_previewFraming = nullptr;
     std::unique_ptr<OverflowHint> m_overflowHint;
     bool m_activated = false;
 };
