@@ -78,41 +78,62 @@ AvatarFraming zoomedFraming(const AvatarFraming &framing, double factor)
     return clampedFraming(zoomed);
 }
 
+namespace {
+
+// The avatar as it shows in its box, on clear pixels where its corners are cut.
+QImage framedAvatar(const QImage &picture, QSize box, const AvatarFraming &framing)
+{
+    QImage framed(box, QImage::Format_ARGB32_Premultiplied);
+    framed.fill(Qt::transparent);
+    QPainter inBox(&framed);
+    inBox.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF whole(QPointF(0, 0), QSizeF(box));
+    if (framing.fit == AvatarFit::Crop)
+        inBox.drawImage(whole, picture, croppedSource(picture.size(), box, framing));
+    else
+        inBox.drawImage(0, 0, picture);
+    if (framing.corners != AvatarCorners::Square) {
+        // Only what the rounded outline covers is kept, its edge pixels in part.
+        QImage outline(box, QImage::Format_ARGB32_Premultiplied);
+        outline.fill(Qt::transparent);
+        QPainter mask(&outline);
+        mask.setRenderHint(QPainter::Antialiasing);
+        mask.fillPath(cornerPath(whole, framing.corners), Qt::black);
+        mask.end();
+        inBox.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        inBox.drawImage(0, 0, outline);
+    }
+    inBox.end();
+    return framed;
+}
+
+} // namespace
+
 void drawFramedAvatar(
     QPainter &painter, const QRect &box, const QImage &picture, const AvatarFraming &framing)
 {
     if (picture.isNull())
         return;
-    const bool square = framing.corners == AvatarCorners::Square;
-    if (framing.fit == AvatarFit::Stretch && square) {
+    if (framing.fit == AvatarFit::Stretch && framing.corners == AvatarCorners::Square) {
         painter.drawImage(box.topLeft(), picture);
         return;
     }
     if (box.isEmpty())
         return;
-    // Drawn into a clear box of its own first, so that rounding its corners leaves the card
-    // beneath as it was, its edge smoothed.
-    QImage framed(box.size(), QImage::Format_ARGB32_Premultiplied);
-    framed.fill(Qt::transparent);
-    QPainter inBox(&framed);
-    inBox.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF whole(QPointF(0, 0), QSizeF(box.size()));
-    if (framing.fit == AvatarFit::Crop)
-        inBox.drawImage(whole, picture, croppedSource(picture.size(), box.size(), framing));
-    else
-        inBox.drawImage(0, 0, picture);
-    inBox.end();
-    if (!square) {
-        // Only what the rounded outline covers is kept, its edge pixels in part.
-        QImage rounded(box.size(), QImage::Format_ARGB32_Premultiplied);
-        rounded.fill(Qt::transparent);
-        QPainter outline(&rounded);
-        outline.setRenderHint(QPainter::Antialiasing);
-        outline.setPen(Qt::NoPen);
-        outline.setBrush(QBrush(framed));
-        outline.drawPath(cornerPath(whole, framing.corners));
-        outline.end();
-        framed = std::move(rounded);
-    }
-    painter.drawImage(box.topLeft(), framed);
+    // The card is composed on every keystroke, which leaves the avatar as it was: the last one
+    // framed is kept (one per thread: the animated card frames its avatar on a thread of its
+    // own).
+    struct Framed
+    {
+        qint64 picture = 0;
+        QSize box;
+        AvatarFraming framing;
+        QImage image;
+    };
+    thread_local Framed last;
+    if (last.image.isNull() || last.picture != picture.cacheKey() || last.box != box.size()
+        || !(last.framing == framing))
+        last
+            = {picture.cacheKey(), box.size(), framing, framedAvatar(picture, box.size(), framing)};
+    painter.drawImage(box.topLeft(), last.image);
 }

@@ -2,6 +2,8 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -17,12 +19,8 @@ QFont withPixelSize(const QFont &font, int pixelSize)
     return smaller;
 }
 
-} // namespace
-
-QFont fittedLineFont(const QFont &font, const QString &line, int room, bool shrinkToFit)
+int fittedPixelSize(const QFont &font, const QString &line, int room)
 {
-    if (!shrinkToFit || advanceIn(font, line) <= room)
-        return font;
     // The width follows the size closely but not exactly (hinting): the largest size that
     // fits is searched among the sizes below the font's own.
     int fits = SmallestFittedPixelSize;
@@ -34,7 +32,42 @@ QFont fittedLineFont(const QFont &font, const QString &line, int room, bool shri
         else
             tooWide = middle;
     }
-    return fits < QFontInfo(font).pixelSize() ? withPixelSize(font, fits) : font;
+    return fits;
+}
+
+} // namespace
+
+QFont fittedLineFont(const QFont &font, const QString &line, int room, bool shrinkToFit)
+{
+    if (!shrinkToFit)
+        return font;
+    // Each keystroke draws the card and looks for the lines past it: the lines that were not
+    // changed are known from the last few.
+    struct Fitted
+    {
+        QFont font;
+        QString line;
+        int room = 0;
+        // Kept whole: a font made anew looks up its glyphs anew.
+        QFont fitted;
+    };
+    constexpr size_t Remembered = 12;
+    thread_local std::array<Fitted, Remembered> known;
+    thread_local size_t next = 0;
+    const auto hit = std::find_if(known.begin(), known.end(), [&](const Fitted &fitted) {
+        return fitted.room == room && fitted.line == line && fitted.font == font;
+    });
+    if (hit != known.end())
+        return hit->fitted;
+    QFont fitted = font;
+    if (advanceIn(font, line) > room) {
+        const int pixelSize = fittedPixelSize(font, line, room);
+        if (pixelSize < QFontInfo(font).pixelSize())
+            fitted = withPixelSize(font, pixelSize);
+    }
+    known[next] = {font, line, room, fitted};
+    next = (next + 1) % Remembered;
+    return fitted;
 }
 
 bool lineFits(const QFont &font, const QString &line, int room, bool shrinkToFit)
