@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -205,6 +207,24 @@ TEST_F(FramingWindow, TheSavedCardsCarryTheFraming)
         } else {
             EXPECT_EQ(same, shown) << name;
         }
+    }
+
+    // The built-in avatar is animated: every frame of the GIF is framed alike.
+    card().编辑框5->setText(QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card().controller.shownAvatarPath().isEmpty(); }));
+    host.answerNextFileDialog(dir.filePath("card.gif"));
+    QTest::mouseClick(window->findChild<QPushButton *>("按钮1"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(dir.filePath("card.gif")); }));
+    QImageReader gif(dir.filePath("card.gif"));
+    ASSERT_GE(gif.imageCount(), 2);
+    const QRgb corner = background.pixel(box().topLeft());
+    for (int frame = 0; frame < gif.imageCount(); ++frame) {
+        const QImage image = gif.read();
+        ASSERT_FALSE(image.isNull()) << frame;
+        const QRgb pixel = image.pixel(box().topLeft());
+        EXPECT_NEAR(qRed(pixel), qRed(corner), 24) << frame;
+        EXPECT_NEAR(qGreen(pixel), qGreen(corner), 24) << frame;
+        EXPECT_NEAR(qBlue(pixel), qBlue(corner), 24) << frame;
     }
 
     // Long lines: the signature that ran past the card fits once shrinking is on.
