@@ -15,12 +15,14 @@ namespace {
 // The size the picture is drawn at, from its header alone: nothing for the formats whose
 // headers are read apart from this process. A JPEG turned by its EXIF orientation is drawn
 // turned.
-std::optional<QSize> declaredSize(const QByteArray &bytes, const DecodeBudget &budget)
+std::optional<QSize> declaredSize(const QByteArray &bytes, QSize cover, const DecodeBudget &budget)
 {
     const std::optional<PictureKind> kind = kindOf(bytes);
     if (!kind || (isDecodedApart(*kind) && !formatDecoders()))
         return std::nullopt;
-    const std::optional<DecodePlan> plan = planDecode(*kind, bytes, {}, budget);
+    // Planned at the size it is decoded about: a photo too large to decode whole is decoded
+    // scaled.
+    const std::optional<DecodePlan> plan = planDecode(*kind, bytes, cover, budget);
     if (!plan || plan->declared.isEmpty())
         return std::nullopt;
     QSize size = plan->declared;
@@ -57,10 +59,16 @@ QSize coveringSize(QSize own, QSize cover, qint64 maxPixels)
 QImage decodeCovering(
     const QByteArray &bytes, QSize cover, const DecodeBudget &budget, DecodeProblem *problem)
 {
-    // The helper's formats are decoded at their own size, within the same budget.
-    const std::optional<QSize> declared = declaredSize(bytes, budget);
-    QImage image = decodePicture(
-        bytes, declared ? coveringSize(*declared, cover) : QSize(), budget, problem);
+    // The helper's formats are decoded at their own size, within the same budget; one too large
+    // for that is drawn as a stretched avatar is, rather than not at all.
+    const std::optional<QSize> declared = declaredSize(bytes, cover, budget);
+    DecodeProblem why = DecodeProblem::None;
+    QImage image
+        = decodePicture(bytes, declared ? coveringSize(*declared, cover) : QSize(), budget, &why);
+    if (image.isNull() && !declared && why == DecodeProblem::TooLarge)
+        image = decodePicture(bytes, cover, budget, &why);
+    if (problem)
+        *problem = why;
     if (image.isNull())
         return image;
     // A decode comes at about the size asked for, by whole factors in each direction; the

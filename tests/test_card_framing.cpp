@@ -74,12 +74,12 @@ template <typename Colour> QImage drawn(QSize size, Colour colour)
     return image;
 }
 
-QByteArray pngOf(const QImage &image)
+QByteArray encoded(const QImage &image, const char *format = "PNG")
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
 }
 
@@ -148,11 +148,13 @@ TEST(CardFraming, CroppedPicturesKeepTheirShape)
 
     PictureCache cache;
     const QSize cover = croppedAvatarCover(box.size());
-    const Picture coveredPhoto = cache.fromBytes(pngOf(photo), cover, imaging::Sizing::Cover);
-    const Picture coveredStrip = cache.fromBytes(pngOf(strip), cover, imaging::Sizing::Cover);
+    const Picture coveredPhoto = cache.fromBytes(encoded(photo), cover, imaging::Sizing::Cover);
+    const Picture coveredStrip = cache.fromBytes(encoded(strip), cover, imaging::Sizing::Cover);
     // Decoded just large enough for the largest zoom, in the picture's own shape, never larger
-    // than the picture.
+    // than the picture; a JPEG too large to decode whole is decoded scaled.
     EXPECT_EQ(coveredPhoto.image().size(), QSize(480, 360));
+    EXPECT_EQ(cache.fromBytes(encoded(photo, "JPG"), cover, imaging::Sizing::Cover).image().size(),
+        QSize(480, 360));
     EXPECT_EQ(coveredStrip.image().size(), QSize(1, 2000));
 
     CardContent content;
