@@ -97,12 +97,12 @@ std::vector<int> reds(const QImage &avatar)
 TEST_F(FramingWindow, BothMenusOfferTheFramingAndTheShrinking)
 {
     const QList<QAction *> preview = card().画板1->actions();
-    const QList<QAction *> settings = window->findChild<QWidget *>("外形框1")->actions();
-    for (const QList<QAction *> &actions : {preview, settings}) {
+    const QList<QAction *> own = window->actions();
+    for (const QList<QAction *> &actions : {preview, own}) {
         EXPECT_TRUE(actions.contains(menu->avatarMenu()->menuAction()));
         EXPECT_TRUE(actions.contains(menu->shrinkAction()));
     }
-    EXPECT_EQ(window->findChild<QWidget *>("外形框1")->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(window->contextMenuPolicy(), Qt::ActionsContextMenu);
     QStringList texts;
     for (QAction *action : menu->avatarMenu()->actions()) {
         if (!action->isSeparator())

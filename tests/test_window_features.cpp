@@ -173,16 +173,17 @@ TEST_F(WindowFeatures, ThePreviewsMenuCopiesAndSaves)
 {
     CardActions *actions = window->cardActions();
     const QList<QAction *> menu = card().画板1->actions();
-    // After them, set apart, the avatar's framing and the shrinking of long lines.
-    ASSERT_EQ(menu.size(), 5);
-    EXPECT_TRUE(menu.at(2)->isSeparator());
-    EXPECT_EQ(menu.at(3)->text(), "头像取景");
-    EXPECT_NE(menu.at(3)->menu(), nullptr);
-    EXPECT_EQ(menu.at(4)->text(), "缩小过长的行");
+    ASSERT_EQ(menu.size(), 6);
     EXPECT_EQ(menu.at(0), actions->copyAction());
     EXPECT_EQ(menu.at(0)->text(), "复制名片");
     EXPECT_EQ(menu.at(1), actions->saveAction());
     EXPECT_EQ(menu.at(1)->text(), "保存名片…");
+    EXPECT_EQ(menu.at(2)->text(), "打开名片…");
+    // After them, set apart, the avatar's framing and the shrinking of long lines.
+    EXPECT_TRUE(menu.at(3)->isSeparator());
+    EXPECT_EQ(menu.at(4)->text(), "头像取景");
+    EXPECT_NE(menu.at(4)->menu(), nullptr);
+    EXPECT_EQ(menu.at(5)->text(), "缩小过长的行");
     EXPECT_EQ(card().画板1->contextMenuPolicy(), Qt::ActionsContextMenu);
 
     QGuiApplication::clipboard()->clear();
@@ -454,8 +455,8 @@ TEST_F(WindowFeatures, TheKeyboardReachesThePreviewsMenuTheLinksAndTheTuneSwitch
         QCoreApplication::processEvents();
         return entries;
     };
-    const QStringList expected
-        = {"复制名片 Ctrl+C", "保存名片… Ctrl+S", " ", "头像取景 ", "缩小过长的行 "};
+    const QStringList expected = {"复制名片 Ctrl+C", "保存名片… Ctrl+S", "打开名片… Ctrl+Shift+O",
+        " ", "头像取景 ", "缩小过长的行 "};
     EXPECT_EQ(menuOpens([&] {
         QContextMenuEvent menuKey(
             QContextMenuEvent::Keyboard, QPoint(-500, -500), QPoint(-500, -500));

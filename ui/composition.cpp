@@ -1,6 +1,7 @@
 #include "composition.h"
 
 #include "avatarpath.h"
+#include "cardmetadata.h"
 #include "cardrenderer.h"
 #include "drawingboard.h"
 #include "editbox.h"
@@ -48,18 +49,22 @@ struct DrawnAvatar
 };
 
 // The avatar for a card with this box: the picture the path names once it is decoded; while it
-// is being decoded, the avatar on the card before; the built-in avatar for a path that names
-// no picture.
+// is being decoded, the avatar on the card before; the avatar of a card opened again while the
+// avatar box is empty; the built-in avatar for a path that names no picture.
 DrawnAvatar avatarFor(CardUnits &units, QSize box)
 {
     const QString avatarPath = avatarPathIn(units);
     const AvatarSizing wanted = avatarSizingFor(units, box);
+    CardController &controller = units.controller;
+    if (avatarPath.isEmpty() && !controller.openedAvatar().isNull())
+        return {controller.openedAvatar().stretched(box), {}};
     if (!avatarPath.isEmpty()) {
+        // A picture chosen replaces the opened card's avatar for good.
+        controller.setOpenedAvatar({});
         const PictureCache::Lookup lookup
             = units.controller.pictures().fromFile(avatarPath, wanted.size, wanted.sizing);
         if (!lookup.picture.isNull())
             return {lookup.picture, avatarPath};
-        const CardController &controller = units.controller;
         // A cropped avatar is drawn in its own shape, whatever its size.
         if (lookup.pending && !controller.shownAvatar().isNull())
             return {wanted.sizing == imaging::Sizing::Cover
@@ -133,6 +138,20 @@ QList<EditBox *> linesPastCard(const CardUnits &units)
              units.显示画板->width(), units.controller.shrinkToFit()))
         cut << boxes[size_t(index)];
     return cut;
+}
+
+CardRecipe cardRecipe(const CardUnits &units)
+{
+    CardRecipe recipe;
+    recipe.lines = linesOf(units);
+    recipe.templateName = units.组合框1->currentText();
+    recipe.templatePosition = units.组合框1->currentIndex() + 1;
+    return recipe;
+}
+
+bool showsOpenedAvatar(const CardUnits &units)
+{
+    return avatarPathIn(units).isEmpty() && !units.controller.openedAvatar().isNull();
 }
 
 bool composeCard(CardUnits &units, const QImage *avatarFrame)

@@ -7,7 +7,7 @@
 #include <QActionGroup>
 #include <QMenu>
 
-FramingMenu::FramingMenu(QWidget *settingsFrame, CardUnits &card, std::function<void()> recompose)
+FramingMenu::FramingMenu(QWidget *window, CardUnits &card, std::function<void()> recompose)
     : QObject(card.画板1)
     , m_card(card)
     , m_recompose(std::move(recompose))
@@ -50,16 +50,14 @@ FramingMenu::FramingMenu(QWidget *settingsFrame, CardUnits &card, std::function<
         m_recompose();
     });
 
-    // After the preview's own commands, in its menu and in the settings frame's.
-    for (QWidget *host : {static_cast<QWidget *>(card.画板1), settingsFrame}) {
+    // After the commands of the preview's menu and of the window's.
+    for (QWidget *host : {static_cast<QWidget *>(card.画板1), window}) {
         if (!host)
             continue;
         auto *separator = new QAction(host);
         separator->setSeparator(true);
         host->addActions({separator, m_avatarMenu->menuAction(), m_shrink});
     }
-    if (settingsFrame)
-        settingsFrame->setContextMenuPolicy(Qt::ActionsContextMenu);
     update();
 }
 

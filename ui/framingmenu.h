@@ -11,14 +11,14 @@ class QWidget;
 
 // The member's choices of how the card looks beyond its fields: the avatar stretched (the
 // card's own way) or cropped to fill its box, its corners square, rounded or round, and long
-// lines made smaller to fit. In the preview's menu and in the settings frame's menu; each
-// choice composes the card again through recompose.
+// lines made smaller to fit. In the preview's menu and in the window's own menu; each choice
+// composes the card again through recompose.
 class FramingMenu : public QObject
 {
     Q_OBJECT
 
 public:
-    FramingMenu(QWidget *settingsFrame, CardUnits &card, std::function<void()> recompose);
+    FramingMenu(QWidget *window, CardUnits &card, std::function<void()> recompose);
 
     QMenu *avatarMenu() const { return m_avatarMenu; }
     QAction *stretchAction() const { return m_stretch; }

@@ -8,6 +8,7 @@
 #include "cardboards.h"
 #include "carddrag.h"
 #include "cardformats.h"
+#include "cardopener.h"
 #include "commondialog.h"
 #include "composition.h"
 #include "dialoghost.h"
@@ -59,13 +60,21 @@ MainWindow::MainWindow(MainWindowOptions options)
 
     m_actions = new CardActions(this, m_card, 按钮1, 按钮2);
     m_avatarDrop = new AvatarDrop(this, m_card.编辑框5);
+    m_cardOpener = new CardOpener(this, m_card);
+    m_avatarDrop->setCardOpener(
+        [this](const QString &path) { return m_cardOpener->openIfCard(path); });
+    // In the preview's menu after saving, and in the window's own menu (a right click where no
+    // unit has a menu of its own) with every command of the window.
+    addAction(m_cardOpener->openAction());
+    m_card.画板1->addAction(m_cardOpener->openAction());
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     m_cardDrag = new CardDrag(m_card);
     m_previewAccess = new PreviewAccess(m_card);
     const auto recompose = [this] {
         画名片(m_card);
         markLinesPastCard();
     };
-    m_framingMenu = new FramingMenu(外形框1, m_card, recompose);
+    m_framingMenu = new FramingMenu(this, m_card, recompose);
     m_previewFraming = new PreviewFraming(m_card, recompose);
     // Under the buttons, above the links.
     m_avatarProblem = new AvatarProblem(外形框1, m_card);

@@ -12,6 +12,7 @@ class AvatarDrop;
 class AvatarProblem;
 class CardActions;
 class CardDrag;
+class CardOpener;
 class OverflowHint;
 class PreviewAccess;
 class SavedNotice;
@@ -55,6 +56,7 @@ public:
     TuneSwitch *tuneSwitch() const { return m_tuneSwitch; }
     CardDrag *cardDrag() const { return m_cardDrag; }
     FramingMenu *framingMenu() const { return m_framingMenu; }
+    CardOpener *cardOpener() const { return m_cardOpener; }
 
 protected:
     bool event(QEvent *event) override;
@@ -94,6 +96,7 @@ private:
     TuneSwitch *m_tuneSwitch = nullptr;
     CardActions *m_actions = nullptr;
     AvatarDrop *m_avatarDrop = nullptr;
+    CardOpener *m_cardOpener = nullptr;
     CardDrag *m_cardDrag = nullptr;
     PreviewAccess *m_previewAccess = nullptr;
     SavedNotice *m_savedNotice = nullptr;
