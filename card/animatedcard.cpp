@@ -2,12 +2,14 @@
 
 #include "cardexport.h"
 #include "cardrenderer.h"
+#include "coveringpicture.h"
 #include "files.h"
 #include "picture.h"
 #include "pictureformats.h"
 
 #include <QBuffer>
 #include <QPainter>
+#include <cmath>
 
 namespace {
 
@@ -35,6 +37,18 @@ AvatarFrames avatarFrames(const QString &path, QSize box, const FrameBudget &bud
     return readAvatarFrames(&bytes, box, budget);
 }
 
+// The size each avatar frame is read at: the box, or for a cropped avatar the shape of its
+// picture, just covering what the box shows at the framing's zoom.
+QSize avatarFrameSize(const AnimatedCardSource &source)
+{
+    const QSize box = source.avatarBox.size();
+    if (source.framing.fit != AvatarFit::Crop || source.avatarPictureSize.isEmpty())
+        return box;
+    const double zoom = clampedFraming(source.framing).zoom;
+    const QSize cover(int(std::ceil(box.width() * zoom)), int(std::ceil(box.height() * zoom)));
+    return imaging::coveringSize(source.avatarPictureSize, cover);
+}
+
 } // namespace
 
 AvatarFrames animatedCardFrames(const AnimatedCardSource &source, const FrameBudget &budget)
@@ -42,7 +56,7 @@ AvatarFrames animatedCardFrames(const AnimatedCardSource &source, const FrameBud
     AvatarFrames card;
     AvatarFrames avatar;
     if (!source.withoutAvatar.isNull())
-        avatar = avatarFrames(source.avatarPath, source.avatarBox.size(), budget);
+        avatar = avatarFrames(source.avatarPath, avatarFrameSize(source), budget);
     if (avatar.frames.size() < 2) {
         card.frames.push_back(source.card);
         return card;
@@ -52,7 +66,7 @@ AvatarFrames animatedCardFrames(const AnimatedCardSource &source, const FrameBud
     for (const QImage &avatarFrame : avatar.frames) {
         QImage frame = source.withoutAvatar.copy();
         QPainter painter(&frame);
-        painter.drawImage(source.avatarBox.topLeft(), avatarFrame);
+        drawFramedAvatar(painter, source.avatarBox, avatarFrame, source.framing);
         painter.end();
         card.frames.push_back(std::move(frame));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "avatarframes.h"
+#include "avatarframing.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -19,6 +20,10 @@ struct AnimatedCardSource
     QRect avatarBox;
     // The avatar's file, or empty for the built-in avatar.
     QString avatarPath;
+    // Each frame is framed as the card's avatar is; a cropped one takes the shape of the
+    // avatar's picture on the card, whose size this is.
+    AvatarFraming framing;
+    QSize avatarPictureSize;
 };
 
 // The card with each frame of an animated avatar, composed as the preview composes it, with the

@@ -1,6 +1,7 @@
 #include "cardrenderer.h"
 
 #include "assets.h"
+#include "linefit.h"
 #include "templatetext.h"
 
 #include <QColor>
@@ -60,20 +61,20 @@ QImage renderCard(
     card.fill(Qt::transparent);
     QPainter painter(&card);
     drawBackground(painter, background, card.size());
-    if (!content.avatar.isNull())
-        painter.drawImage(模版.头像左边, 模版.头像顶边, content.avatar.image());
-    drawTemplateText(painter, 模版, font, writtenLines(content.lines));
+    drawFramedAvatar(painter, avatarBoxOf(模版), content.avatar.image(), content.framing);
+    drawTemplateText(painter, 模版, font, writtenLines(content.lines),
+        content.shrinkToFit ? card.width() - 模版.文字左边 : 0);
     return card;
 }
 
-QList<int> linesPastCard(
-    const 模版信息 &模版, const CardLines &lines, const QFont &font, int cardWidth)
+QList<int> linesPastCard(const 模版信息 &模版, const CardLines &lines, const QFont &font,
+    int cardWidth, bool shrinkToFit)
 {
     QList<int> cut;
-    const QFontMetrics metrics(templateFont(模版, font));
+    const QFont lineFont = templateFont(模版, font);
     const int room = cardWidth - 模版.文字左边;
     for (const auto &[index, line] : templateLines(模版, writtenLines(lines))) {
-        if (metrics.horizontalAdvance(line) > room)
+        if (!lineFits(lineFont, line, room, shrinkToFit))
             cut << index;
     }
     return cut;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "avatarframing.h"
 #include "picture.h"
 #include "templates.h"
 
@@ -22,8 +23,12 @@ using CardLines = std::array<QString, 5>;
 struct CardContent
 {
     CardLines lines;
-    // Drawn in the template's avatar box as it is: already stretched to the box.
+    // Stretched: drawn in the template's avatar box as it is, already stretched to the box.
+    // Cropped: the whole picture in its own shape, at least croppedAvatarCover of the box.
     Picture avatar;
+    AvatarFraming framing;
+    // A line that runs past the card is drawn smaller (linefit.h) before it is cut.
+    bool shrinkToFit = false;
 };
 
 // The caption of line index (0 to 4) of CardLines: the card writes it and a full-width colon
@@ -44,9 +49,9 @@ QImage renderCard(
     const 模版信息 &模版, const Picture &background, const CardContent &content, const QFont &font);
 
 // The indexes of the written lines that, caption and text in the font, run past the right edge
-// of a card cardWidth wide.
-QList<int> linesPastCard(
-    const 模版信息 &模版, const CardLines &lines, const QFont &font, int cardWidth);
+// of a card cardWidth wide; with shrinkToFit, those that do so even at the smallest size.
+QList<int> linesPastCard(const 模版信息 &模版, const CardLines &lines, const QFont &font,
+    int cardWidth, bool shrinkToFit = false);
 
 // The built-in avatar's bytes (an animated GIF).
 const QByteArray &builtinAvatarBytes();

@@ -17,19 +17,20 @@ PictureCache::~PictureCache()
     m_pool.waitForDone();
 }
 
-Picture PictureCache::fromBytes(const QByteArray &bytes, QSize size)
+Picture PictureCache::fromBytes(const QByteArray &bytes, QSize size, imaging::Sizing sizing)
 {
     const auto hit = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &entry) {
-        return entry.path.isEmpty() && entry.size == size && entry.bytes == bytes;
+        return entry.path.isEmpty() && entry.size == size && entry.sizing == sizing
+            && entry.bytes == bytes;
     });
     if (hit != m_entries.end())
         return hit->picture;
     const Picture picture
-        = size.isValid() ? imaging::loadPicture(bytes, size) : imaging::loadPicture(bytes);
-    return remember({bytes, {}, {}, size, picture});
+        = size.isValid() ? imaging::loadPicture(bytes, size, sizing) : imaging::loadPicture(bytes);
+    return remember({bytes, {}, {}, size, picture, imaging::PictureProblem::None, sizing});
 }
 
-PictureCache::Lookup PictureCache::fromFile(const QString &path, QSize size)
+PictureCache::Lookup PictureCache::fromFile(const QString &path, QSize size, imaging::Sizing sizing)
 {
     // A stat by name never blocks; the file itself is opened only on a miss, off this thread.
     const std::optional<sys::FileStamp> stamp = sys::stampOf(path);
@@ -38,12 +39,13 @@ PictureCache::Lookup PictureCache::fromFile(const QString &path, QSize size)
             path.isEmpty() ? imaging::PictureProblem::None : imaging::PictureProblem::NoFile,
             false};
     const auto hit = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &entry) {
-        return entry.stamp == *stamp && entry.size == size && entry.path == path;
+        return entry.stamp == *stamp && entry.size == size && entry.sizing == sizing
+            && entry.path == path;
     });
     if (hit != m_entries.end())
         return {hit->picture, hit->problem, false};
     const auto same = [&](const Pending &pending) {
-        return pending.path == path && pending.size == size;
+        return pending.path == path && pending.size == size && pending.sizing == sizing;
     };
     if (std::any_of(m_pending.begin(), m_pending.end(), same))
         return {{}, {}, true};
@@ -52,10 +54,10 @@ PictureCache::Lookup PictureCache::fromFile(const QString &path, QSize size)
     m_pool.clear();
     std::erase_if(m_pending, [](const Pending &pending) { return !pending.started->load(); });
     auto started = std::make_shared<std::atomic<bool>>(false);
-    m_pending.push_back({path, size, started});
-    m_pool.start([this, path, size, stamp, started] {
+    m_pending.push_back({path, size, started, sizing});
+    m_pool.start([this, path, size, sizing, stamp, started] {
         started->store(true);
-        imaging::PictureFile file = imaging::readPictureFile(path, size);
+        imaging::PictureFile file = imaging::readPictureFile(path, size, sizing);
         // Only the picture goes back; the file's bytes are let go here.
         file.bytes = QByteArray();
         // Known by the stamp of what was opened and read, which is what a later stat will see.
@@ -66,19 +68,21 @@ PictureCache::Lookup PictureCache::fromFile(const QString &path, QSize size)
             && sys::stampOf(path) == stamp)
             known = stamp;
         QMetaObject::invokeMethod(
-            this, [this, path, size, known, file] { finish(path, size, known, file); },
+            this,
+            [this, path, size, sizing, known, file] { finish(path, size, sizing, known, file); },
             Qt::QueuedConnection);
     });
     return {{}, {}, true};
 }
 
-void PictureCache::finish(const QString &path, QSize size, std::optional<sys::FileStamp> stamp,
-    const imaging::PictureFile &file)
+void PictureCache::finish(const QString &path, QSize size, imaging::Sizing sizing,
+    std::optional<sys::FileStamp> stamp, const imaging::PictureFile &file)
 {
-    std::erase_if(m_pending,
-        [&](const Pending &pending) { return pending.path == path && pending.size == size; });
+    std::erase_if(m_pending, [&](const Pending &pending) {
+        return pending.path == path && pending.size == size && pending.sizing == sizing;
+    });
     if (stamp)
-        remember({{}, path, *stamp, size, file.picture, file.problem});
+        remember({{}, path, *stamp, size, file.picture, file.problem, sizing});
     emit pictureReady(path);
 }
 

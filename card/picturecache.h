@@ -32,7 +32,10 @@ public:
 
     // The picture decoded from the bytes, stretched to size (its own size when size is
     // invalid), decoded here and now: for the program's own pictures.
-    Picture fromBytes(const QByteArray &bytes, QSize size = {});
+    // Sizing::Cover keeps the picture's shape instead (imaging::decodeCovering), for an avatar
+    // that is cropped to its box.
+    Picture fromBytes(const QByteArray &bytes, QSize size = {},
+        imaging::Sizing sizing = imaging::Sizing::Stretch);
 
     struct Lookup
     {
@@ -45,7 +48,8 @@ public:
     // The picture in the file at path, stretched likewise, if it is known; otherwise its
     // decode is started (a decode asked for earlier and not yet begun is dropped: only the
     // latest card matters) and the lookup is pending.
-    Lookup fromFile(const QString &path, QSize size = {});
+    Lookup fromFile(
+        const QString &path, QSize size = {}, imaging::Sizing sizing = imaging::Sizing::Stretch);
 
     bool hasPending() const { return !m_pending.empty(); }
     // Blocks until every decode started has ended and its result is in: for tests and
@@ -65,17 +69,19 @@ private:
         QSize size;
         Picture picture;
         imaging::PictureProblem problem = imaging::PictureProblem::None;
+        imaging::Sizing sizing = imaging::Sizing::Stretch;
     };
     struct Pending
     {
         QString path;
         QSize size;
         std::shared_ptr<std::atomic<bool>> started;
+        imaging::Sizing sizing = imaging::Sizing::Stretch;
     };
 
     Picture remember(Entry entry);
-    void finish(const QString &path, QSize size, std::optional<sys::FileStamp> stamp,
-        const imaging::PictureFile &file);
+    void finish(const QString &path, QSize size, imaging::Sizing sizing,
+        std::optional<sys::FileStamp> stamp, const imaging::PictureFile &file);
 
     static constexpr size_t Capacity = 8;
     std::deque<Entry> m_entries;

@@ -44,9 +44,6 @@ struct 模版信息
     QString filePath;
 };
 
-// The template's text colour.
-QColor textColorOf(const 模版信息 &模版);
-
 // The templates in the chooser's order: chooser item k is 模版表 position k + 1.
 extern std::vector<模版信息> 模版表;
 

@@ -1,5 +1,7 @@
 #include "templatetext.h"
 
+#include "linefit.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPoint>
@@ -113,16 +115,17 @@ QList<std::pair<int, QString>> templateLines(
 }
 
 void drawTemplateText(QPainter &painter, const 模版信息 &模版, const QFont &cardFont,
-    const QList<std::pair<int, QString>> &lines)
+    const QList<std::pair<int, QString>> &lines, int shrinkRoom)
 {
-    const QFont font = templateFont(模版, cardFont);
-    painter.setFont(font);
+    const QFont templateTextFont = templateFont(模版, cardFont);
     const QColor text = colorFromBgr(quint32(模版.文字颜色));
     const QColor effect = colorFromBgr(quint32(模版.effectColor));
 
-    const int ascent = QFontMetrics(font).ascent();
+    const int ascent = QFontMetrics(templateTextFont).ascent();
     int offset = 0;
     for (const auto &[index, line] : templateLines(模版, lines)) {
+        const QFont font = fittedLineFont(templateTextFont, line, shrinkRoom, shrinkRoom > 0);
+        painter.setFont(font);
         const QPoint origin(模版.文字左边, 模版.文字顶边 + offset + ascent);
         if (模版.textEffect == TextEffect::Outline) {
             drawOutlinedLine(painter, font, origin, line, text, effect);

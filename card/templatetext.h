@@ -27,6 +27,8 @@ QList<std::pair<int, QString>> templateLines(
     const 模版信息 &模版, const QList<std::pair<int, QString>> &captioned);
 
 // Writes the lines from the template's text origin down, one line spacing apart, in the
-// template's colour, with its outline or shadow under each.
+// template's colour, with its outline or shadow under each. Given room (pixels from the text
+// origin to the card's right edge), a line that runs past it is written smaller to fit
+// (fittedLineFont).
 void drawTemplateText(QPainter &painter, const 模版信息 &模版, const QFont &cardFont,
-    const QList<std::pair<int, QString>> &lines);
+    const QList<std::pair<int, QString>> &lines, int shrinkRoom = 0);

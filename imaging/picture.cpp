@@ -1,5 +1,6 @@
 #include "picture.h"
 
+#include "coveringpicture.h"
 #include "files.h"
 #include "picturedecoder.h"
 
@@ -31,6 +32,13 @@ Picture loadPicture(const QByteArray &bytes, QSize drawnSize)
 {
     const Picture picture(decodePicture(bytes, drawnSize));
     return drawnSize.isValid() ? picture.stretched(drawnSize) : picture;
+}
+
+Picture loadPicture(const QByteArray &bytes, QSize drawnSize, Sizing sizing)
+{
+    if (sizing == Sizing::Cover && drawnSize.isValid())
+        return Picture(decodeCovering(bytes, drawnSize));
+    return loadPicture(bytes, drawnSize);
 }
 
 namespace {
@@ -75,7 +83,7 @@ PictureProblem unreadableBecause(const QString &path, const std::optional<sys::F
 
 } // namespace
 
-PictureFile readPictureFile(const QString &path, QSize drawnSize)
+PictureFile readPictureFile(const QString &path, QSize drawnSize, Sizing sizing)
 {
     PictureFile result;
     const std::optional<sys::FileStamp> before = sys::stampOf(path);
@@ -87,8 +95,12 @@ PictureFile readPictureFile(const QString &path, QSize drawnSize)
     result.stamp = file->stamp;
     result.bytes = std::move(file->bytes);
     DecodeProblem problem = DecodeProblem::None;
-    const Picture picture(decodePicture(result.bytes, drawnSize, {}, &problem));
-    result.picture = drawnSize.isValid() ? picture.stretched(drawnSize) : picture;
+    if (sizing == Sizing::Cover && drawnSize.isValid()) {
+        result.picture = Picture(decodeCovering(result.bytes, drawnSize, {}, &problem));
+    } else {
+        const Picture picture(decodePicture(result.bytes, drawnSize, {}, &problem));
+        result.picture = drawnSize.isValid() ? picture.stretched(drawnSize) : picture;
+    }
     result.problem = result.picture.isNull() || problem == DecodeProblem::Incomplete
         ? problemOf(problem)
         : PictureProblem::None;

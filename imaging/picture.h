@@ -37,6 +37,11 @@ Picture loadPicture(const QByteArray &bytes);
 // The same, stretched to drawnSize; most formats are decoded at about that size straight away
 // (scaled or row by row), which is many times faster and smaller than decoding a photo whole.
 Picture loadPicture(const QByteArray &bytes, QSize drawnSize);
+// How a picture is brought to the size it is drawn at: stretched to it whatever its shape, or
+// kept in shape and made just large enough to cover it (coveringpicture.h), for a picture that
+// is cropped to its box.
+enum class Sizing { Stretch, Cover };
+Picture loadPicture(const QByteArray &bytes, QSize drawnSize, Sizing sizing);
 // A picture file larger than this is not read at all.
 constexpr qint64 PictureFileLimit = qint64(64) << 20;
 
@@ -79,6 +84,7 @@ struct PictureFile
 // The first frame of the picture in a regular file, whatever its name ends with, stretched to
 // drawnSize when it is valid. Every avatar file is read through here: a FIFO or device at the
 // path is never opened for long, and the decode is bounded as decodePicture bounds it.
-PictureFile readPictureFile(const QString &path, QSize drawnSize = {});
+PictureFile readPictureFile(
+    const QString &path, QSize drawnSize = {}, Sizing sizing = Sizing::Stretch);
 
 } // namespace imaging

@@ -3,6 +3,7 @@ set(NAMECARD_IMAGING_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/avatarframes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bmpreader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/boxreducer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/coveringpicture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decoderequest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/embeddedtext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/formatdecoders.cpp

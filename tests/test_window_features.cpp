@@ -173,7 +173,7 @@ TEST_F(WindowFeatures, ThePreviewsMenuCopiesAndSaves)
 {
     CardActions *actions = window->cardActions();
     const QList<QAction *> menu = card().画板1->actions();
-    ASSERT_EQ(menu.size(), 4);
+    ASSERT_EQ(menu.size(), 7);
     EXPECT_EQ(menu.at(0), actions->copyAction());
     EXPECT_EQ(menu.at(0)->text(), "复制名片");
     EXPECT_EQ(menu.at(1), actions->saveAction());
@@ -181,6 +181,11 @@ TEST_F(WindowFeatures, ThePreviewsMenuCopiesAndSaves)
     EXPECT_EQ(menu.at(2)->text(), "打开名片…");
     // And the switch for the avatar's animation (test_preview_animation).
     EXPECT_EQ(menu.at(3)->text(), "播放头像动画");
+    // After them, set apart, the avatar's framing and the shrinking of long lines.
+    EXPECT_TRUE(menu.at(4)->isSeparator());
+    EXPECT_EQ(menu.at(5)->text(), "头像取景");
+    EXPECT_NE(menu.at(5)->menu(), nullptr);
+    EXPECT_EQ(menu.at(6)->text(), "缩小过长的行");
     EXPECT_EQ(card().画板1->contextMenuPolicy(), Qt::ActionsContextMenu);
 
     QGuiApplication::clipboard()->clear();
@@ -452,8 +457,8 @@ TEST_F(WindowFeatures, TheKeyboardReachesThePreviewsMenuTheLinksAndTheTuneSwitch
         QCoreApplication::processEvents();
         return entries;
     };
-    const QStringList expected
-        = {"复制名片 Ctrl+C", "保存名片… Ctrl+S", "打开名片… Ctrl+Shift+O", "播放头像动画 "};
+    const QStringList expected = {"复制名片 Ctrl+C", "保存名片… Ctrl+S", "打开名片… Ctrl+Shift+O",
+        "播放头像动画 ", " ", "头像取景 ", "缩小过长的行 "};
     EXPECT_EQ(menuOpens([&] {
         QContextMenuEvent menuKey(
             QContextMenuEvent::Keyboard, QPoint(-500, -500), QPoint(-500, -500));

@@ -12,6 +12,16 @@ void CardController::setShownAvatar(Picture avatar, QString path)
     m_shownAvatarPath = std::move(path);
 }
 
+void CardController::followAvatar(const QString &path)
+{
+    if (path == m_framedAvatarPath)
+        return;
+    m_framedAvatarPath = path;
+    const AvatarFraming whole;
+    m_framing.zoom = whole.zoom;
+    m_framing.pan = whole.pan;
+}
+
 QString CardController::suggestedCardPath(const QString &nickname) const
 {
     QString folder = m_lastCardFolder;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "avatarframing.h"
 #include "picture.h"
 #include "picturecache.h"
 
@@ -31,8 +32,22 @@ public:
     QString suggestedCardPath(const QString &nickname) const;
     void rememberCardFolder(const QString &savedPath);
 
+    // How the avatar sits in its box and whether long lines shrink: part of the card's content,
+    // in every output as on the preview.
+    const AvatarFraming &framing() const { return m_framing; }
+    void setFraming(const AvatarFraming &framing) { m_framing = clampedFraming(framing); }
+    bool shrinkToFit() const { return m_shrinkToFit; }
+    void setShrinkToFit(bool shrink) { m_shrinkToFit = shrink; }
+    // Told the avatar's path on each composition: another picture than the one last framed is
+    // shown whole again, centred and unzoomed; stretching or cropping and the corners stay as
+    // the member chose them.
+    void followAvatar(const QString &path);
+
 private:
     PictureCache m_pictures;
+    AvatarFraming m_framing;
+    QString m_framedAvatarPath;
+    bool m_shrinkToFit = false;
     Picture m_shownAvatar;
     QString m_shownAvatarPath;
     Picture m_openedAvatar;

@@ -27,6 +27,21 @@ CardLines linesOf(const CardUnits &units)
     return lines;
 }
 
+// What the avatar's picture is decoded to for a box: the box itself when it is stretched, its
+// own shape covering the box at the largest zoom when it is cropped.
+struct AvatarSizing
+{
+    QSize size;
+    imaging::Sizing sizing = imaging::Sizing::Stretch;
+};
+
+AvatarSizing avatarSizingFor(const CardUnits &units, QSize box)
+{
+    if (units.controller.framing().fit == AvatarFit::Crop)
+        return {croppedAvatarCover(box), imaging::Sizing::Cover};
+    return {box, imaging::Sizing::Stretch};
+}
+
 struct DrawnAvatar
 {
     Picture picture;
@@ -40,19 +55,26 @@ struct DrawnAvatar
 DrawnAvatar avatarFor(CardUnits &units, QSize box)
 {
     const QString avatarPath = avatarPathIn(units);
+    const AvatarSizing wanted = avatarSizingFor(units, box);
     CardController &controller = units.controller;
     if (avatarPath.isEmpty() && !controller.openedAvatar().isNull())
         return {controller.openedAvatar().stretched(box), {}};
     if (!avatarPath.isEmpty()) {
         // A picture chosen replaces the opened card's avatar for good.
         controller.setOpenedAvatar({});
-        const PictureCache::Lookup lookup = units.controller.pictures().fromFile(avatarPath, box);
+        const PictureCache::Lookup lookup
+            = units.controller.pictures().fromFile(avatarPath, wanted.size, wanted.sizing);
         if (!lookup.picture.isNull())
             return {lookup.picture, avatarPath};
+        // A cropped avatar is drawn in its own shape, whatever its size.
         if (lookup.pending && !controller.shownAvatar().isNull())
-            return {controller.shownAvatar().stretched(box), controller.shownAvatarPath()};
+            return {wanted.sizing == imaging::Sizing::Cover
+                    ? controller.shownAvatar()
+                    : controller.shownAvatar().stretched(box),
+                controller.shownAvatarPath()};
     }
-    return {units.controller.pictures().fromBytes(builtinAvatarBytes(), box), {}};
+    return {units.controller.pictures().fromBytes(builtinAvatarBytes(), wanted.size, wanted.sizing),
+        {}};
 }
 
 bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
@@ -61,9 +83,10 @@ bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
     if (!模版)
         return false;
 
-    // The avatar is stretched into its box whatever its own shape; a path that names no
-    // readable picture shows the built-in avatar.
+    // The avatar is stretched into its box whatever its own shape, unless the member crops it;
+    // a path that names no readable picture shows the built-in avatar.
     const QSize box = avatarBoxOf(*模版).size();
+    units.controller.followAvatar(avatarPathIn(units));
     DrawnAvatar avatar;
     if (avatarFrame)
         avatar.picture = Picture(*avatarFrame).stretched(box);
@@ -71,8 +94,10 @@ bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
     if (avatar.picture.isNull() && !box.isEmpty())
         avatar = avatarFor(units, box);
 
+    const CardContent content {
+        linesOf(units), avatar.picture, units.controller.framing(), units.controller.shrinkToFit()};
     const QImage card = renderCard(*模版, units.controller.pictures().fromBytes(模版->背景图片),
-        {linesOf(units), avatar.picture}, units.合成画板->font());
+        content, units.合成画板->font());
     DrawingBoard &合成画板 = *units.合成画板;
     合成画板.resize(card.width(), card.height());
     合成画板.setImage(card);
@@ -100,7 +125,8 @@ imaging::PictureProblem avatarProblem(CardUnits &units)
     const QString avatarPath = avatarPathIn(units);
     if (avatarPath.isEmpty() || box.isEmpty())
         return imaging::PictureProblem::None;
-    return units.controller.pictures().fromFile(avatarPath, box.size()).problem;
+    const AvatarSizing wanted = avatarSizingFor(units, box.size());
+    return units.controller.pictures().fromFile(avatarPath, wanted.size, wanted.sizing).problem;
 }
 
 QList<EditBox *> linesPastCard(const CardUnits &units)
@@ -110,8 +136,8 @@ QList<EditBox *> linesPastCard(const CardUnits &units)
     if (!模版 || units.显示画板->isHidden())
         return cut;
     const auto boxes = units.textLineBoxes();
-    for (const int index : linesPastCard(
-             *模版, linesOf(units), units.合成画板->font(), units.显示画板->pictureSize().width()))
+    for (const int index : linesPastCard(*模版, linesOf(units), units.合成画板->font(),
+             units.显示画板->pictureSize().width(), units.controller.shrinkToFit()))
         cut << boxes[size_t(index)];
     return cut;
 }

@@ -92,6 +92,8 @@ AnimatedCardSource animatedCardSource(CardUnits &units)
     if (showsOpenedAvatar(units))
         return source;
     source.avatarPath = units.controller.shownAvatarPath();
+    source.framing = units.controller.framing();
+    source.avatarPictureSize = units.controller.shownAvatar().image().size();
     // A clear avatar frame draws nothing over the background.
     QImage clear(source.avatarBox.size(), QImage::Format_ARGB32_Premultiplied);
     clear.fill(Qt::transparent);

@@ -17,11 +17,13 @@
 #include "export.h"
 #include "filefilters.h"
 #include "files.h"
+#include "framingmenu.h"
 #include "glyphhint.h"
 #include "overflowhint.h"
 #include "picturecache.h"
 #include "previewaccess.h"
 #include "previewanimation.h"
+#include "previewframing.h"
 #include "savednotice.h"
 #include "shapebox.h"
 #include "templateactions.h"
@@ -81,6 +83,12 @@ MainWindow::MainWindow(MainWindowOptions options)
     m_cardDrag = new CardDrag(m_card);
     m_previewAccess = new PreviewAccess(m_card);
     m_previewAnimation = new PreviewAnimation(m_card);
+    const auto recompose = [this] {
+        画名片(m_card);
+        markLinesPastCard();
+    };
+    m_framingMenu = new FramingMenu(this, m_card, recompose);
+    m_previewFraming = new PreviewFraming(m_card, recompose);
     // Under the buttons, above the links.
     m_avatarProblem = new AvatarProblem(外形框1, m_card);
     m_avatarProblem->setGeometry(8, 233, 204, 18);
@@ -171,6 +179,8 @@ void MainWindow::markLinesPastCard()
     m_previewAccess->cardComposed();
     m_previewAnimation->cardComposed();
     m_avatarProblem->update();
+    m_framingMenu->update();
+    m_previewFraming->cardComposed();
 }
 
 void MainWindow::选择头像()

@@ -20,6 +20,8 @@ class PreviewAccess;
 class PreviewAnimation;
 class SavedNotice;
 class EditBox;
+class FramingMenu;
+class PreviewFraming;
 class HyperlinkBox;
 class Label;
 class QPushButton;
@@ -57,6 +59,7 @@ public:
     TemplateActions *templateActions() const { return m_templateActions; }
     TuneSwitch *tuneSwitch() const { return m_tuneSwitch; }
     CardDrag *cardDrag() const { return m_cardDrag; }
+    FramingMenu *framingMenu() const { return m_framingMenu; }
     CardOpener *cardOpener() const { return m_cardOpener; }
 
 protected:
@@ -104,6 +107,8 @@ private:
     PreviewAnimation *m_previewAnimation = nullptr;
     SavedNotice *m_savedNotice = nullptr;
     AvatarProblem *m_avatarProblem = nullptr;
+    FramingMenu *m_framingMenu = nullptr;
+    PreviewFraming *m_previewFraming = nullptr;
     std::unique_ptr<OverflowHint> m_overflowHint;
     std::unique_ptr<GlyphHint> m_glyphHint;
     bool m_activated = false;

@@ -1,0 +1,100 @@
+#include "framingmenu.h"
+
+#include "cardunits.h"
+#include "drawingboard.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+
+FramingMenu::FramingMenu(QWidget *window, CardUnits &card, std::function<void()> recompose)
+    : QObject(card.画板1)
+    , m_card(card)
+    , m_recompose(std::move(recompose))
+{
+    setObjectName(QStringLiteral("framingMenu"));
+    // Owned by the preview frame: it outlives every menu that shows it.
+    m_avatarMenu = new QMenu(QStringLiteral("头像取景"), card.画板1);
+    m_avatarMenu->setObjectName(QStringLiteral("avatarFramingMenu"));
+    m_avatarMenu->menuAction()->setObjectName(QStringLiteral("avatarFramingMenuAction"));
+
+    auto *fit = new QActionGroup(this);
+    m_stretch = addChoice(fit, QStringLiteral("拉伸填满"), "stretchAvatarAction");
+    m_crop
+        = addChoice(fit, QStringLiteral("裁剪填满（保持比例，可拖动和缩放）"), "cropAvatarAction");
+    m_avatarMenu->addSeparator();
+    auto *corners = new QActionGroup(this);
+    m_square = addChoice(corners, QStringLiteral("直角"), "squareCornersAction");
+    m_rounded = addChoice(corners, QStringLiteral("圆角"), "roundedCornersAction");
+    m_circle = addChoice(corners, QStringLiteral("圆形"), "circleAvatarAction");
+    m_avatarMenu->addSeparator();
+    m_reset = m_avatarMenu->addAction(QStringLiteral("头像位置复原"));
+    m_reset->setObjectName(QStringLiteral("resetFramingAction"));
+    connect(m_reset, &QAction::triggered, this, [this] {
+        AvatarFraming framing = m_card.controller.framing();
+        const AvatarFraming whole;
+        framing.zoom = whole.zoom;
+        framing.pan = whole.pan;
+        m_card.controller.setFraming(framing);
+        m_recompose();
+    });
+
+    m_shrink = new QAction(QStringLiteral("缩小过长的行"), card.画板1);
+    m_shrink->setObjectName(QStringLiteral("shrinkLinesAction"));
+    m_shrink->setCheckable(true);
+    m_shrink->setToolTip(QStringLiteral("超出名片右边缘的行用小一些的字写下，最小 9 像素"));
+    connect(m_shrink, &QAction::toggled, this, [this](bool on) {
+        if (m_card.controller.shrinkToFit() == on)
+            return;
+        m_card.controller.setShrinkToFit(on);
+        m_recompose();
+    });
+
+    // After the commands of the preview's menu and of the window's.
+    for (QWidget *host : {static_cast<QWidget *>(card.画板1), window}) {
+        if (!host)
+            continue;
+        auto *separator = new QAction(host);
+        separator->setSeparator(true);
+        host->addActions({separator, m_avatarMenu->menuAction(), m_shrink});
+    }
+    update();
+}
+
+QAction *FramingMenu::addChoice(QActionGroup *group, const QString &text, const char *name)
+{
+    QAction *action = m_avatarMenu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setCheckable(true);
+    group->addAction(action);
+    connect(action, &QAction::triggered, this, &FramingMenu::choose);
+    return action;
+}
+
+void FramingMenu::choose()
+{
+    AvatarFraming framing = m_card.controller.framing();
+    framing.fit = m_crop->isChecked() ? AvatarFit::Crop : AvatarFit::Stretch;
+    framing.corners = m_circle->isChecked() ? AvatarCorners::Circle
+        : m_rounded->isChecked()            ? AvatarCorners::Rounded
+                                            : AvatarCorners::Square;
+    if (framing == m_card.controller.framing())
+        return;
+    m_card.controller.setFraming(framing);
+    update();
+    m_recompose();
+}
+
+void FramingMenu::update()
+{
+    const AvatarFraming &framing = m_card.controller.framing();
+    m_stretch->setChecked(framing.fit == AvatarFit::Stretch);
+    m_crop->setChecked(framing.fit == AvatarFit::Crop);
+    m_square->setChecked(framing.corners == AvatarCorners::Square);
+    m_rounded->setChecked(framing.corners == AvatarCorners::Rounded);
+    m_circle->setChecked(framing.corners == AvatarCorners::Circle);
+    m_reset->setEnabled(framing.fit == AvatarFit::Crop);
+    m_shrink->setChecked(m_card.controller.shrinkToFit());
+}
+
+#include "moc_framingmenu.cpp"

@@ -1,0 +1,141 @@
+#include "previewframing.h"
+
+#include "cardunits.h"
+#include "composition.h"
+#include "drawingboard.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <cmath>
+
+PreviewFraming::PreviewFraming(CardUnits &card, std::function<void()> recompose)
+    : QObject(card.画板1)
+    , m_card(card)
+    , m_recompose(std::move(recompose))
+{
+    setObjectName(QStringLiteral("previewFraming"));
+    // Installed after the card's drag: this filter sees the preview's events first.
+    card.画板1->installEventFilter(this);
+}
+
+bool PreviewFraming::cropping() const
+{
+    return m_card.controller.framing().fit == AvatarFit::Crop;
+}
+
+bool PreviewFraming::onCard(const QPoint &global) const
+{
+    const DrawingBoard *board = m_card.显示画板;
+    return board && board->isVisible() && board->rect().contains(board->mapFromGlobal(global));
+}
+
+bool PreviewFraming::onAvatar(const QPoint &global) const
+{
+    return onCard(global) && avatarBox(m_card).contains(m_card.显示画板->mapFromGlobal(global));
+}
+
+void PreviewFraming::apply(const AvatarFraming &framing)
+{
+    if (framing == m_card.controller.framing())
+        return;
+    m_card.controller.setFraming(framing);
+    m_recompose();
+}
+
+void PreviewFraming::move(const AvatarFraming &from, QPointF delta)
+{
+    apply(draggedFraming(
+        from, m_card.controller.shownAvatar().image().size(), avatarBox(m_card).size(), delta));
+}
+
+void PreviewFraming::zoom(double factor)
+{
+    apply(zoomedFraming(m_card.controller.framing(), factor));
+}
+
+void PreviewFraming::cardComposed()
+{
+    if (m_plainToolTip.isEmpty())
+        m_plainToolTip = m_card.画板1->toolTip();
+    const QString framingKeys = QStringLiteral(
+        "\n头像裁剪填满时：在头像上按住拖动可移动头像，滚轮或 +、− 缩放，方向键移动");
+    const QString wanted = cropping() ? m_plainToolTip + framingKeys : m_plainToolTip;
+    if (m_card.画板1->toolTip() != wanted)
+        m_card.画板1->setToolTip(wanted);
+}
+
+bool PreviewFraming::eventFilter(QObject *, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint global = mouse->globalPosition().toPoint();
+        if (mouse->button() != Qt::LeftButton || !cropping() || !onAvatar(global))
+            return false;
+        m_moving = true;
+        m_pressedAt = global;
+        m_pressedFraming = m_card.controller.framing();
+        // The keys go on from where the mouse left the picture.
+        m_card.画板1->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!m_moving)
+            return false;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!(mouse->buttons() & Qt::LeftButton)) {
+            m_moving = false;
+            return false;
+        }
+        move(m_pressedFraming, QPointF(mouse->globalPosition().toPoint() - m_pressedAt));
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!std::exchange(m_moving, false))
+            return false;
+        return true;
+    case QEvent::Wheel: {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (!cropping() || !onCard(wheel->globalPosition().toPoint())
+            || wheel->angleDelta().y() == 0)
+            return false;
+        zoom(std::pow(ZoomStep, wheel->angleDelta().y() / 120.0));
+        return true;
+    }
+    case QEvent::KeyPress: {
+        if (!cropping())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int step = key->modifiers() & Qt::ShiftModifier ? ShiftStep : ArrowStep;
+        switch (key->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            zoom(ZoomStep);
+            return true;
+        case Qt::Key_Minus:
+        case Qt::Key_Underscore:
+            zoom(1 / ZoomStep);
+            return true;
+        case Qt::Key_Left:
+            move(m_card.controller.framing(), QPointF(-step, 0));
+            return true;
+        case Qt::Key_Right:
+            move(m_card.controller.framing(), QPointF(step, 0));
+            return true;
+        case Qt::Key_Up:
+            move(m_card.controller.framing(), QPointF(0, -step));
+            return true;
+        case Qt::Key_Down:
+            move(m_card.controller.framing(), QPointF(0, step));
+            return true;
+        default:
+            return false;
+        }
+    }
+    default:
+        return false;
+    }
+}
+
+#include "moc_previewframing.cpp"

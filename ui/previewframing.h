@@ -1,0 +1,51 @@
+#pragma once
+
+#include "avatarframing.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <functional>
+
+struct CardUnits;
+
+// Framing a cropped avatar on the preview: the picture is dragged inside its box with the left
+// button, zoomed with the wheel over the card, and with the preview focused moved with the
+// arrow keys and zoomed with + and −. A press on the avatar box is the picture's, so the card
+// itself is dragged out of the preview from anywhere else. Each change composes the card again
+// through recompose; a stretched avatar leaves every event as it was.
+class PreviewFraming : public QObject
+{
+    Q_OBJECT
+
+public:
+    PreviewFraming(CardUnits &card, std::function<void()> recompose);
+
+    // How far one arrow key moves the picture, in the card's pixels (with Shift, ShiftStep),
+    // and how much one wheel notch or + zooms.
+    static constexpr int ArrowStep = 2;
+    static constexpr int ShiftStep = 10;
+    static constexpr double ZoomStep = 1.1;
+
+    // After each composition: the preview's tooltip tells of the framing keys while they work.
+    void cardComposed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool cropping() const;
+    // Whether the global point lies on the avatar box of the card shown.
+    bool onAvatar(const QPoint &global) const;
+    bool onCard(const QPoint &global) const;
+    void move(const AvatarFraming &from, QPointF delta);
+    void zoom(double factor);
+    void apply(const AvatarFraming &framing);
+
+    CardUnits &m_card;
+    std::function<void()> m_recompose;
+    QString m_plainToolTip;
+    bool m_moving = false;
+    QPoint m_pressedAt;
+    AvatarFraming m_pressedFraming;
+};
