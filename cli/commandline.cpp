@@ -186,7 +186,12 @@ bool parse(QCommandLineParser &parser, const std::vector<OptionText> &options,
     parser.addOptions(parserOptions(options));
     if (parser.parse(arguments))
         return true;
-    *problem = text("选项有误：%1", "bad option: %1").arg(parser.errorText());
+    QStringList unknown;
+    for (const QString &name : parser.unknownOptionNames())
+        unknown << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    *problem = unknown.isEmpty()
+        ? text("选项缺少值：%1", "an option misses its value: %1").arg(parser.errorText())
+        : text("不认识的选项：%1", "unknown option: %1").arg(unknown.join(QStringLiteral(" ")));
     return false;
 }
 

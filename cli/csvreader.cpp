@@ -116,9 +116,9 @@ void CsvReader::start()
     if (m_delimiter.isNull()) {
         qsizetype end = m_buffer.indexOf(QLatin1Char('\n'));
         const QStringView firstLine = QStringView(m_buffer).left(end < 0 ? m_buffer.size() : end);
-        m_delimiter = firstLine.contains(QLatin1Char('\t')) && !firstLine.contains(QLatin1Char(','))
-            ? QLatin1Char('\t')
-            : QLatin1Char(',');
+        const qsizetype tabs = firstLine.count(QLatin1Char('\t'));
+        m_delimiter = tabs > 0 && tabs >= firstLine.count(QLatin1Char(',')) ? QLatin1Char('\t')
+                                                                            : QLatin1Char(',');
     }
 }
 

@@ -45,7 +45,8 @@ struct CsvRecord
 class CsvReader
 {
 public:
-    // A null delimiter: a tab when the first line has tabs and no comma, else a comma.
+    // A null delimiter: a tab when the first line has tabs, at least as many as commas, else a
+    // comma.
     CsvReader(QIODevice *device, QChar delimiter, TextEncoding encoding, CsvLimits limits = {});
 
     // The next record; nothing at the end of the list or after a read error.
