@@ -30,13 +30,8 @@ def card(lines, path):
         if line.strip():
             draw.text((120, top), caption + line, fill=(255, 255, 255), font=font)
             top += 20
-    # Written whole and synced, as the command line writes its cards.
-    temporary = path + ".tmp"
-    with open(temporary, "wb") as file:
-        picture.save(file, "PNG")
-        file.flush()
-        os.fsync(file.fileno())
-    os.rename(temporary, path)
+    # As a short script saves: neither synced nor renamed into place, unlike the command line's.
+    picture.save(path, "PNG")
 
 
 def main():

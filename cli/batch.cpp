@@ -2,6 +2,7 @@
 
 #include "cardmaker.h"
 #include "filenames.h"
+#include "foldersaver.h"
 #include "language.h"
 #include "progress.h"
 
@@ -20,6 +21,9 @@
 namespace cli {
 
 namespace {
+
+// Cards written before one sync puts them all on disk and names them.
+constexpr qsizetype GroupSize = 64;
 
 enum class Column { Nickname, Forum, Position, Qq, Signature, Avatar, Template, Unknown };
 
@@ -154,6 +158,47 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
         reporter.error(text("第 %1 行：%2", "row %1: %2").arg(row).arg(reason));
     };
 
+    // The cards go to disk in groups, one sync a group: the disk's sync, not the card, would
+    // otherwise set the pace.
+    sys::FolderSaver saver(options.outputFolder, options.replace);
+    const auto commit = [&] {
+        for (const sys::FolderSaver::Outcome &outcome : saver.commit()) {
+            if (outcome.failure.isEmpty())
+                ++made;
+            else if (outcome.failure == QStringLiteral("文件已存在"))
+                fail(outcome.tag,
+                    QStringLiteral("文件已存在（要覆盖请用 --force）（%1）").arg(outcome.name));
+            else
+                fail(outcome.tag, QStringLiteral("%1（%2）").arg(outcome.failure, outcome.name));
+        }
+    };
+    const auto makeOne = [&](const CardOrder &order, qint64 row) {
+        CardFailure failure;
+        const QByteArray bytes = workshop.cardFile(order, &failure);
+        if (bytes.isEmpty()) {
+            fail(row, failure);
+            return;
+        }
+        if (saver.supported()) {
+            failure = saver.add(QFileInfo(order.outputPath).fileName(), bytes, row);
+            if (failure.isEmpty()) {
+                if (saver.pending() >= GroupSize)
+                    commit();
+                return;
+            }
+            if (saver.supported()) {
+                fail(row, failure);
+                return;
+            }
+        }
+        // A file system without unnamed files: each card saved and synced on its own.
+        failure = saveCard(order, bytes);
+        if (failure.isEmpty())
+            ++made;
+        else
+            fail(row, failure);
+    };
+
     while (std::optional<CsvRecord> record = reader.next()) {
         if (record->isBlank())
             continue;
@@ -202,24 +247,22 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
             reporter.progress(made, failed, fraction());
         const qint64 row = record->row;
         pool.start([&, order = std::move(order), row] {
-            const CardFailure failure = workshop.makeCard(order);
-            if (failure.isEmpty())
-                ++made;
-            else
-                fail(row, failure);
+            makeOne(order, row);
             room.release();
         });
         reporter.progress(made, failed, fraction());
     }
     while (!pool.waitForDone(200))
         reporter.progress(made, failed, fraction());
+    commit();
     if (reader.failed()) {
         reporter.error(text("名单没有读完：读取出错", "the list could not be read to its end"));
         ++failed;
     }
     reporter.progress(made, failed, 1.0, true);
 
-    // Every card counted here was saved and synced by its own thread before it was counted.
+    // Every card counted here was synced and named, and its folder synced, before it was
+    // counted.
     const double seconds = qMax(0.001, clock.elapsed() / 1000.0);
     QString summary
         = text("已生成 %1 张名片，用时 %2 秒（每秒 %3 张）", "%1 cards made in %2 s (%3 cards/s)")

@@ -190,22 +190,27 @@ QByteArray CardWorkshop::encode(const CardOrder &order, const 模版信息 &模�
     return animatedCardGif(source);
 }
 
-CardFailure CardWorkshop::makeCard(const CardOrder &order) const
+QByteArray CardWorkshop::cardFile(const CardOrder &order, CardFailure *failure) const
 {
+    const auto fail = [&](const QString &reason) {
+        if (failure)
+            *failure = reason;
+        return QByteArray();
+    };
     for (const QString &kept : order.keep) {
         if (sys::sameFile(order.outputPath, kept))
-            return withPath(QStringLiteral("不能把名片写在这个文件上"), order.outputPath);
+            return fail(withPath(QStringLiteral("不能把名片写在这个文件上"), order.outputPath));
     }
     if (!order.avatarPath.isEmpty() && sys::sameFile(order.outputPath, order.avatarPath))
-        return withPath(QStringLiteral("那是头像所用的图片，不能写成名片"), order.outputPath);
+        return fail(withPath(QStringLiteral("那是头像所用的图片，不能写成名片"), order.outputPath));
     if (!order.replace
         && (QFileInfo::exists(order.outputPath) || QFileInfo(order.outputPath).isSymLink()))
-        return withPath(QStringLiteral("文件已存在（要覆盖请用 --force）"), order.outputPath);
+        return fail(withPath(QStringLiteral("文件已存在（要覆盖请用 --force）"), order.outputPath));
 
     QString reason;
     const QImage card = drawCard(order, &reason);
     if (card.isNull())
-        return reason;
+        return fail(reason);
     QImage withoutAvatar;
     const std::optional<模版信息> 模版 = templateNamed(order.templateName, nullptr);
     if (order.format == CardFormat::Gif) {
@@ -219,7 +224,21 @@ CardFailure CardWorkshop::makeCard(const CardOrder &order) const
     }
     const QByteArray bytes = encode(order, *模版, card, withoutAvatar);
     if (bytes.isEmpty())
-        return QStringLiteral("名片图片没有生成");
+        return fail(QStringLiteral("名片图片没有生成"));
+    return bytes;
+}
+
+CardFailure CardWorkshop::makeCard(const CardOrder &order) const
+{
+    CardFailure failure;
+    const QByteArray bytes = cardFile(order, &failure);
+    if (bytes.isEmpty())
+        return failure;
+    return saveCard(order, bytes);
+}
+
+CardFailure saveCard(const CardOrder &order, const QByteArray &bytes)
+{
 
     // Saved whole or not at all: a card killed in mid-write leaves no part of a file.
     const sys::SaveResult saved = order.replace ? sys::saveFile(order.outputPath, bytes)

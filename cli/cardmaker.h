@@ -47,6 +47,10 @@ public:
     // Makes the card and writes it, complete or not at all.
     CardFailure makeCard(const CardOrder &order) const;
 
+    // The card's file bytes, for the caller to write; empty, with the reason, when the card
+    // cannot be made or must not be written at its path.
+    QByteArray cardFile(const CardOrder &order, CardFailure *failure) const;
+
     // The card's picture alone (no file); null with a reason when it cannot be made.
     QImage drawCard(const CardOrder &order, QString *reason) const;
 
@@ -64,6 +68,10 @@ private:
     QSize m_builtinBox;
     Picture m_builtinAvatar;
 };
+
+// Writes a card's bytes at its path, complete or not at all, replacing a file there only when
+// the order says so.
+CardFailure saveCard(const CardOrder &order, const QByteArray &bytes);
 
 // The extension a format's file is given: png, bmp, jpg, gif.
 QString extensionOf(CardFormat format);
