@@ -11,8 +11,9 @@ big=${3:-100000}
 runs=${4:-20}
 here=$(cd "$(dirname "$0")" && pwd)
 
-# Pillow is only the measure's other side: installed here, never for the tests.
-if ! python3 -c 'import PIL' 2>/dev/null; then
+# Pillow is only the measure's other side: Debian's, installed here, never for the tests.
+python=/usr/bin/python3
+if ! "$python" -c 'import PIL' 2>/dev/null; then
   apt-get install -y -qq python3-pil >/dev/null
 fi
 source "$here/benchenv.sh"
@@ -36,7 +37,7 @@ for run in $(seq "$runs"); do
   ours+=("$(seconds "$program" card --nickname "${lines[0]}" --forum "${lines[1]}" \
     --position "${lines[2]}" --qq "${lines[3]}" --signature "${lines[4]}" --force \
     -o "$work/one.png")")
-  theirs+=("$(seconds python3 "$here/pillow_card.py" card "$work/pil.png" "${lines[@]}")")
+  theirs+=("$(seconds "$python" "$here/pillow_card.py" card "$work/pil.png" "${lines[@]}")")
 done
 a=$(printf '%s\n' "${ours[@]}" | median)
 b=$(printf '%s\n' "${theirs[@]}" | median)
@@ -62,7 +63,7 @@ measure() {
 }
 read -r wall cpu peak < <(measure "$program" batch "$work/list.csv" -o "$work/ours" --jobs 2 \
   --name '{row}' --quiet)
-read -r pwall pcpu ppeak < <(measure python3 "$here/pillow_card.py" batch "$work/list.csv" \
+read -r pwall pcpu ppeak < <(measure "$python" "$here/pillow_card.py" batch "$work/list.csv" \
   "$work/theirs")
 printf 'namecard batch --jobs 2  %6.0f cards/s, %.2f cores busy, peak %d MB\n' \
   "$(echo "$rows / $wall" | bc -l)" "$(echo "$cpu / $wall" | bc -l)" $((peak / 1024))

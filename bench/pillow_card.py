@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The same card made by a short Pillow script: the measure the command line is held against.
 
     pillow_card.py card OUT.png NICKNAME FORUM POSITION QQ SIGNATURE
