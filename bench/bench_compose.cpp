@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -119,6 +120,23 @@ void BM_SaveAnimatedGif(benchmark::State &state)
         保存名片(card.units);
 }
 BENCHMARK(BM_SaveAnimatedGif)->Unit(benchmark::kMillisecond);
+
+// A GIF save with a still photo as the avatar is the card the preview shows, one frame: the
+// photo is not read again for it, whatever its size (the goal is 15 ms for 0.1 to 50 MP). The
+// argument is the photo's megapixels times ten.
+void BM_SaveGifWithStillPhoto(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Card card;
+    const double megapixels = double(state.range(0)) / 10;
+    const int width = int(std::sqrt(megapixels * 1e6 * 4 / 3));
+    card.units.编辑框5->setText(makeJpeg(dir, QSize(width, width * 3 / 4)));
+    composeWithAvatar(card.units);
+    SaveTo host(dir.filePath("card.gif"));
+    for (auto _ : state)
+        保存名片(card.units);
+}
+BENCHMARK(BM_SaveGifWithStillPhoto)->Arg(1)->Arg(120)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // The same without the file: composing the frames, the palette and giflib's encoding. The
 // file's size is the counter "bytes" (the goal is 30 KB).

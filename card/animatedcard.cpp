@@ -1,15 +1,23 @@
 #include "animatedcard.h"
 
-#include "cardgif.h"
+#include "cardexport.h"
 #include "cardrenderer.h"
 #include "files.h"
 #include "picture.h"
+#include "pictureformats.h"
 
 #include <QBuffer>
 #include <QPainter>
 
 namespace {
 
+bool mayBeAnimated(const QByteArray &bytes)
+{
+    return bytes.startsWith("GIF8") || imaging::isWebp(bytes.left(12));
+}
+
+// The avatar's frames when it is an animation; none for a still picture, whose card is the one
+// the preview shows already: a photo is not decoded again only to be dropped.
 AvatarFrames avatarFrames(const QString &path, QSize box, const FrameBudget &budget)
 {
     QBuffer bytes;
@@ -17,10 +25,11 @@ AvatarFrames avatarFrames(const QString &path, QSize box, const FrameBudget &bud
         bytes.setData(builtinAvatarBytes());
     } else {
         // Read as the preview reads it: a FIFO or device at the path never holds the window.
-        const imaging::PictureFile file = imaging::readPictureFile(path, box);
-        if (file.picture.isNull())
+        const std::optional<sys::FileContents> file
+            = sys::readRegularFile(path, imaging::PictureFileLimit);
+        if (!file || !mayBeAnimated(file->bytes))
             return {};
-        bytes.setData(file.bytes);
+        bytes.setData(file->bytes);
     }
     bytes.open(QIODevice::ReadOnly);
     return readAvatarFrames(&bytes, box, budget);
@@ -53,6 +62,5 @@ AvatarFrames animatedCardFrames(const AnimatedCardSource &source, const FrameBud
 
 QByteArray animatedCardGif(const AnimatedCardSource &source)
 {
-    const AvatarFrames card = animatedCardFrames(source);
-    return encodeCardGif(card.frames, card.delaysCentiseconds, source.avatarBox);
+    return encodeAnimatedCard(animatedCardFrames(source), source.avatarBox);
 }

@@ -1,8 +1,5 @@
 #include "cardformats.h"
 
-#include "jpegwriter.h"
-#include "stillwriters.h"
-
 #include <QFileInfo>
 #include <QImage>
 #include <QStringList>
@@ -29,9 +26,6 @@ const std::array<FormatEntry, 4> &formatEntries()
     }};
     return entries;
 }
-
-// At full chroma, 95 keeps the card's small text within 38 dB of the card on every template.
-constexpr int JpegQuality = 95;
 
 // The avatar dialog's entry of every format the avatar is drawn from.
 const QString AllPictures = QString::fromUtf8(cardformats::AllPicturesEntry);
@@ -76,22 +70,6 @@ CardFormat formatFor(const QString &path, int filterIndex)
     if (filterIndex >= 0 && filterIndex < int(formatEntries().size()))
         return formatEntries().at(std::size_t(filterIndex)).format;
     return CardFormat::Bmp;
-}
-
-QByteArray encodeStill(const QImage &picture, CardFormat format)
-{
-    switch (format) {
-    case CardFormat::Png:
-        break;
-    case CardFormat::Jpeg:
-        // Qt's writer subsamples the chroma, which smears coloured strokes of one pixel.
-        return imaging::encodeJpeg(picture, JpegQuality);
-    case CardFormat::Bmp:
-    case CardFormat::Gif:
-        return {};
-    }
-    // The card is opaque; an alpha channel would only make the file bigger.
-    return imaging::encodePng(picture.convertToFormat(QImage::Format_RGB32));
 }
 
 } // namespace cardformats

@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-class QImage;
-
 // The formats a card can be saved in, in the order of the save dialog's entries.
 enum class CardFormat { Bmp = 0, Png, Jpeg, Gif };
 
@@ -21,9 +19,5 @@ inline constexpr char AllPicturesEntry[] = "所有图片";
 // The format a card saved at path is written in: a known extension typed by the user wins,
 // otherwise the chosen entry (counted from 0) decides.
 CardFormat formatFor(const QString &path, int filterIndex);
-
-// The picture as a complete PNG file, or JPEG at quality 95 with full chroma; empty for BMP,
-// which the board writes (DrawingBoard::toBmp), and GIF, which the card writes itself.
-QByteArray encodeStill(const QImage &picture, CardFormat format);
 
 } // namespace cardformats

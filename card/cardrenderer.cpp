@@ -8,16 +8,16 @@
 
 namespace {
 
-constexpr const char *LineCaptions[]
-    = {"论坛昵称：", "论坛名称：", "论坛职位：", "联系ＱＱ：", "个性签名："};
+constexpr const char *LineCaptions[] = {"论坛昵称", "论坛名称", "论坛职位", "联系ＱＱ", "个性签名"};
 constexpr int LineSpacing = 20;
 
-QColor colorFromBgr(quint32 bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
 } // namespace
+
+QString lineCaption(int index)
+{
+    Q_ASSERT(index >= 0 && index < int(std::size(LineCaptions)));
+    return QString::fromUtf8(LineCaptions[index]);
+}
 
 QRect avatarBoxOf(const 模版信息 &模版)
 {
@@ -29,7 +29,7 @@ QList<std::pair<int, QString>> writtenLines(const CardLines &lines)
     QList<std::pair<int, QString>> written;
     for (int i = 0; i < int(lines.size()); ++i) {
         if (!lines[size_t(i)].trimmed().isEmpty())
-            written.append({i, QString::fromUtf8(LineCaptions[i]) + lines[size_t(i)]});
+            written.append({i, lineCaption(i) + QStringLiteral("：") + lines[size_t(i)]});
     }
     return written;
 }
@@ -46,7 +46,7 @@ QImage renderCard(
     if (!content.avatar.isNull())
         painter.drawImage(模版.头像左边, 模版.头像顶边, content.avatar.image());
     painter.setFont(font);
-    painter.setPen(colorFromBgr(quint32(模版.文字颜色)));
+    painter.setPen(textColorOf(模版));
     const int ascent = QFontMetrics(font).ascent();
     int offset = 0;
     for (const auto &[index, line] : writtenLines(content.lines)) {

@@ -26,6 +26,10 @@ struct CardContent
     Picture avatar;
 };
 
+// The caption of line index (0 to 4) of CardLines: the card writes it and a full-width colon
+// before the line's text, and the window names the line's field by it.
+QString lineCaption(int index);
+
 // The template's avatar box on the card.
 QRect avatarBoxOf(const 模版信息 &模版);
 

@@ -1,16 +1,6 @@
 #include "savename.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
-
 namespace {
-
-QString &lastSaveFolder()
-{
-    static QString folder;
-    return folder;
-}
 
 // File names are limited to 255 bytes; leave room for the suffix and the dialog's own additions.
 constexpr qsizetype MaxNicknameBytes = 180;
@@ -37,19 +27,4 @@ QString suggestedCardFileName(const QString &nickname)
     if (safe == QLatin1String(".") || safe == QLatin1String(".."))
         safe.clear();
     return safe + QStringLiteral("的名片.bmp").mid(safe.isEmpty() ? 1 : 0);
-}
-
-QString suggestedCardPath(const QString &nickname)
-{
-    QString folder = lastSaveFolder();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    return QDir(folder).filePath(suggestedCardFileName(nickname));
-}
-
-void rememberCardFolder(const QString &savedPath)
-{
-    lastSaveFolder() = QFileInfo(savedPath).absolutePath();
 }

@@ -4,6 +4,12 @@
 
 std::vector<模版信息> 模版表;
 
+QColor textColorOf(const 模版信息 &模版)
+{
+    const auto bgr = quint32(模版.文字颜色);
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
 std::optional<模版信息> templateAt(qsizetype position)
 {
     if (position < 1 || position > qsizetype(模版表.size()))

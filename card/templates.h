@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QtGlobal>
 #include <optional>
 #include <vector>
@@ -19,6 +20,9 @@ struct 模版信息
     qint32 文字左边 = 0;
     qint32 文字顶边 = 0;
 };
+
+// The template's text colour.
+QColor textColorOf(const 模版信息 &模版);
 
 // The templates in the chooser's order: chooser item k is 模版表 position k + 1.
 extern std::vector<模版信息> 模版表;

@@ -1,10 +1,10 @@
 #include "cardmaker.h"
 
 #include "animatedcard.h"
+#include "cardexport.h"
 #include "defaultfont.h"
 #include "files.h"
 #include "pictureproblemtext.h"
-#include "stillwriters.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -173,21 +173,14 @@ QImage CardWorkshop::drawCard(const CardOrder &order, QString *reason) const
 QByteArray CardWorkshop::encode(const CardOrder &order, const 模版信息 &模版, const QImage &card,
     const QImage &withoutAvatar) const
 {
-    switch (order.format) {
-    case CardFormat::Bmp:
-        return imaging::encodeBmp(card);
-    case CardFormat::Png:
-    case CardFormat::Jpeg:
-        return cardformats::encodeStill(card, order.format);
-    case CardFormat::Gif:
-        break;
-    }
+    if (order.format != CardFormat::Gif)
+        return encodeCard(card, order.format);
     AnimatedCardSource source;
     source.card = card;
     source.withoutAvatar = withoutAvatar;
     source.avatarBox = avatarBoxOf(模版);
     source.avatarPath = order.avatarPath;
-    return animatedCardGif(source);
+    return encodeAnimatedCard(animatedCardFrames(source), source.avatarBox);
 }
 
 QByteArray CardWorkshop::cardFile(const CardOrder &order, CardFailure *failure) const

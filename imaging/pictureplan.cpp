@@ -92,8 +92,7 @@ std::optional<DecodePlan> planGif(const QByteArray &bytes, QSize, const DecodeBu
 {
     // Qt's GIF reader draws every frame onto an image of the whole logical screen and keeps a
     // second one to restore from: a tiny file can declare a huge screen.
-    const ByteReader header(bytes);
-    QSize screen(int(header.le16(6)), int(header.le16(8)));
+    QSize screen = gifScreen(bytes);
     if (screen.isEmpty()) {
         // No screen size: the reader takes the first frame's.
         QBuffer buffer;
@@ -261,6 +260,14 @@ bool isDecodedApart(PictureKind kind)
         break;
     }
     return false;
+}
+
+QSize gifScreen(const QByteArray &bytes)
+{
+    if (bytes.size() < 10 || !(bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")))
+        return {};
+    const ByteReader header(bytes);
+    return QSize(int(header.le16(6)), int(header.le16(8)));
 }
 
 std::optional<PictureKind> kindOf(const QByteArray &bytes)

@@ -13,6 +13,10 @@ enum class PictureKind { Gif, Jpeg, Png, Bmp, Webp, Heif, Tiff, Svg, Ico };
 
 std::optional<PictureKind> kindOf(const QByteArray &bytes);
 
+// The logical screen a GIF's header declares, which Qt's reader decodes every frame onto;
+// invalid for bytes that are not a GIF or do not hold its header.
+QSize gifScreen(const QByteArray &bytes);
+
 // True for the rarer formats, whose decoders run apart from the program (helperdecoding.h).
 bool isDecodedApart(PictureKind kind);
 

@@ -1,5 +1,6 @@
 # The imaging library's sources, also compiled into the fuzz target (tests/fuzz).
 set(NAMECARD_IMAGING_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/avatarframes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bmpreader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/boxreducer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decoderequest.cpp

@@ -38,7 +38,7 @@ protected:
 
     void TearDown() override
     {
-        avatarPictures().waitUntilSettled();
+        card().controller.pictures().waitUntilSettled();
         window->close();
         window.reset();
     }
@@ -70,27 +70,28 @@ TEST_F(AvatarWindow, ThePictureComesWhenReadyAndALateOneNeverShows)
 {
     const QString photo = write("photo.jpg", picturefiles::jpeg({3000, 2000, 3, true}));
     const QString red = solidPng("red.png");
-    QSignalSpy ready(&avatarPictures(), &PictureCache::pictureReady);
+    QSignalSpy ready(&card().controller.pictures(), &PictureCache::pictureReady);
 
     card().编辑框5->setText(photo);
     // Composed at once with what is at hand: the decode runs elsewhere.
     EXPECT_EQ(avatarShown(), builtin);
-    EXPECT_TRUE(avatarPictures().hasPending());
+    EXPECT_TRUE(card().controller.pictures().hasPending());
 
     // Another path before the photo is ready: whenever the photo's decode ends, the card shows
     // only what the box names now.
     card().编辑框5->setText(red);
     EXPECT_TRUE(QTest::qWaitFor([&] { return avatarShown().pixel(45, 45) == qRgb(255, 0, 0); }));
-    avatarPictures().waitUntilSettled();
+    card().controller.pictures().waitUntilSettled();
     QCoreApplication::processEvents();
     EXPECT_EQ(avatarShown().pixel(45, 45), qRgb(255, 0, 0));
     EXPECT_TRUE(ready.count() >= 1);
 
     // Back to the photo: while it is decoded anew (or found), the red picture stays.
     card().编辑框5->setText(photo);
-    EXPECT_TRUE(avatarShown().pixel(45, 45) == qRgb(255, 0, 0) || !avatarPictures().hasPending());
+    EXPECT_TRUE(avatarShown().pixel(45, 45) == qRgb(255, 0, 0)
+        || !card().controller.pictures().hasPending());
     EXPECT_TRUE(QTest::qWaitFor([&] { return avatarShown().pixel(45, 45) != qRgb(255, 0, 0); }));
-    EXPECT_EQ(card().shownAvatarPath, photo);
+    EXPECT_EQ(card().controller.shownAvatarPath(), photo);
 }
 
 TEST_F(AvatarWindow, APathThatDrawsNoPictureIsToldWhyWithoutColour)
@@ -114,7 +115,7 @@ TEST_F(AvatarWindow, APathThatDrawsNoPictureIsToldWhyWithoutColour)
     EditBox *box = card().编辑框5;
     for (const auto &c : cases) {
         box->setText(c.path);
-        avatarPictures().waitUntilSettled();
+        card().controller.pictures().waitUntilSettled();
         const QString told = QStringLiteral("头像未能显示：") + QString::fromUtf8(c.reason);
         EXPECT_TRUE(QTest::qWaitFor([&] { return problem->text() == told; }))
             << qPrintable(c.path) << " " << qPrintable(problem->text());
@@ -131,7 +132,7 @@ TEST_F(AvatarWindow, APathThatDrawsNoPictureIsToldWhyWithoutColour)
     // An empty box, or a picture, tells nothing.
     for (const QString &fine : {QString(), solidPng("fine.png")}) {
         box->setText(fine);
-        avatarPictures().waitUntilSettled();
+        card().controller.pictures().waitUntilSettled();
         EXPECT_TRUE(QTest::qWaitFor([&] { return problem->isHidden(); })) << qPrintable(fine);
         EXPECT_TRUE(box->actions().isEmpty());
         EXPECT_TRUE(box->accessibleDescription().isEmpty());
@@ -153,7 +154,7 @@ TEST_F(AvatarWindow, ACutPictureShowsWhatWasReadAndSaysItIsIncomplete)
     const QString cut = write("cut.jpg", whole.left(whole.size() * 3 / 5));
     EditBox *box = card().编辑框5;
     box->setText(cut);
-    avatarPictures().waitUntilSettled();
+    card().controller.pictures().waitUntilSettled();
     const QString told = QStringLiteral("头像未能完整显示：图片不完整");
     EXPECT_TRUE(QTest::qWaitFor([&] { return problem->text() == told; }))
         << qPrintable(problem->text());
@@ -167,7 +168,7 @@ TEST_F(AvatarWindow, ACutPictureShowsWhatWasReadAndSaysItIsIncomplete)
     }));
 
     box->setText(write("whole.jpg", whole));
-    avatarPictures().waitUntilSettled();
+    card().controller.pictures().waitUntilSettled();
     EXPECT_TRUE(QTest::qWaitFor([&] { return problem->isHidden(); }));
 }
 
@@ -226,18 +227,18 @@ TEST_F(AvatarWindow, APastedFileAddressOrAPathWithBlanksAroundItNamesItsFile)
         box->setText(QString());
         ASSERT_TRUE(QTest::qWaitFor([&] { return avatarShown() == builtin; }));
         box->setText(spelling);
-        avatarPictures().waitUntilSettled();
+        card().controller.pictures().waitUntilSettled();
         EXPECT_TRUE(QTest::qWaitFor([&] { return avatarShown().pixel(45, 45) == qRgb(255, 0, 0); }))
             << qPrintable(spelling) << " " << qPrintable(problem->text());
         EXPECT_TRUE(problem->isHidden()) << qPrintable(spelling);
-        EXPECT_EQ(card().shownAvatarPath, red) << qPrintable(spelling);
+        EXPECT_EQ(card().controller.shownAvatarPath(), red) << qPrintable(spelling);
     }
     // The field keeps the text as it was pasted.
     box->setText(encoded + " ");
     EXPECT_EQ(box->text(), encoded + " ");
     // An address of another machine names no file here.
     box->setText("file://example.org" + encoded.mid(int(strlen("file://"))));
-    avatarPictures().waitUntilSettled();
+    card().controller.pictures().waitUntilSettled();
     EXPECT_TRUE(QTest::qWaitFor([&] { return problem->text() == "头像未能显示：头像文件不存在"; }))
         << qPrintable(problem->text());
 }

@@ -32,7 +32,7 @@ QImage expectedCard(int templateNumber, const Picture &avatar, const QStringList
     board.drawPicture(
         imaging::loadPicture(assets::bytes(QString("模版背景%1").arg(templateNumber))), 0, 0);
     board.drawPicture(avatar, 12, 32, 90, 90);
-    board.setTextColor(0xFFFFFF);
+    board.setTextColor(Qt::white);
     for (int k = 0; k < lines.size(); ++k)
         board.writeText(120, 32 + 20 * k, lines.at(k));
     return board.image();

@@ -211,7 +211,7 @@ TEST(DrawingBoardTest, WritesTextWithItsTopLeftCornerAtThePoint)
     DrawingBoard board;
     board.setFont(defaultFont());
     board.resize(200, 60);
-    board.setTextColor(0x0000FF); // red in the low byte
+    board.setTextColor(Qt::red);
     board.writeText(20, 30, "论坛昵称：苇舟");
     const QRect ink = inkBounds(board.image());
     ASSERT_FALSE(ink.isEmpty());

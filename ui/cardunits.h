@@ -1,8 +1,7 @@
 #pragma once
 
-#include "picture.h"
+#include "cardcontroller.h"
 
-#include <QString>
 #include <array>
 
 class CommonDialog;
@@ -10,7 +9,8 @@ class DrawingBoard;
 class QComboBox;
 class EditBox;
 
-// The units of the window that the card reads and writes, by their layout names.
+// The units of the window that the card reads and writes, by their layout names, and the
+// controller that keeps the card's state.
 struct CardUnits
 {
     // The five text lines: nickname, forum name, position, QQ number; 编辑框6 the signature.
@@ -30,11 +30,8 @@ struct CardUnits
     DrawingBoard *合成画板 = nullptr;
     CommonDialog *通用对话框1 = nullptr;
 
-    // The avatar on the card last shown, and the file it came from (empty for the built-in
-    // avatar): it stays on the card while a newly named picture is being decoded, and a saved
-    // animation takes its frames from that file.
-    Picture shownAvatar;
-    QString shownAvatarPath;
+    // What the card keeps between two compositions.
+    CardController controller;
 
     // The five text lines in the order the card writes them.
     std::array<EditBox *, 5> textLineBoxes() const

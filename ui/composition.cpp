@@ -39,13 +39,14 @@ DrawnAvatar avatarFor(CardUnits &units, QSize box)
 {
     const QString avatarPath = avatarPathIn(units);
     if (!avatarPath.isEmpty()) {
-        const PictureCache::Lookup lookup = avatarPictures().fromFile(avatarPath, box);
+        const PictureCache::Lookup lookup = units.controller.pictures().fromFile(avatarPath, box);
         if (!lookup.picture.isNull())
             return {lookup.picture, avatarPath};
-        if (lookup.pending && !units.shownAvatar.isNull())
-            return {units.shownAvatar.stretched(box), units.shownAvatarPath};
+        const CardController &controller = units.controller;
+        if (lookup.pending && !controller.shownAvatar().isNull())
+            return {controller.shownAvatar().stretched(box), controller.shownAvatarPath()};
     }
-    return {avatarPictures().fromBytes(builtinAvatarBytes(), box), {}};
+    return {units.controller.pictures().fromBytes(builtinAvatarBytes(), box), {}};
 }
 
 bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
@@ -63,7 +64,7 @@ bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
     if (avatar.picture.isNull())
         avatar = avatarFor(units, box);
 
-    const QImage card = renderCard(*模版, avatarPictures().fromBytes(模版->背景图片),
+    const QImage card = renderCard(*模版, units.controller.pictures().fromBytes(模版->背景图片),
         {linesOf(units), avatar.picture}, units.合成画板->font());
     DrawingBoard &合成画板 = *units.合成画板;
     合成画板.resize(card.width(), card.height());
@@ -86,19 +87,13 @@ QRect avatarBox(const CardUnits &units)
     return 模版 ? avatarBoxOf(*模版) : QRect();
 }
 
-PictureCache &avatarPictures()
-{
-    static PictureCache cache;
-    return cache;
-}
-
 imaging::PictureProblem avatarProblem(CardUnits &units)
 {
     const QRect box = avatarBox(units);
     const QString avatarPath = avatarPathIn(units);
     if (avatarPath.isEmpty() || box.isEmpty())
         return imaging::PictureProblem::None;
-    return avatarPictures().fromFile(avatarPath, box.size()).problem;
+    return units.controller.pictures().fromFile(avatarPath, box.size()).problem;
 }
 
 QList<EditBox *> linesPastCard(const CardUnits &units)
@@ -124,8 +119,7 @@ void 画名片(CardUnits &units)
     DrawnAvatar avatar;
     if (!compose(units, nullptr, &avatar))
         return;
-    units.shownAvatar = std::move(avatar.picture);
-    units.shownAvatarPath = std::move(avatar.path);
+    units.controller.setShownAvatar(std::move(avatar.picture), std::move(avatar.path));
     DrawingBoard &合成画板 = *units.合成画板;
     DrawingBoard &显示画板 = *units.显示画板;
 

@@ -10,7 +10,6 @@
 #include <QString>
 
 class EditBox;
-class PictureCache;
 class QImage;
 
 // Composes the card from the chosen template, the avatar path and the five text lines on the
@@ -32,9 +31,6 @@ QString avatarPathIn(const CardUnits &units);
 
 // The avatar box of the chosen template on the card; empty when the chooser names none.
 QRect avatarBox(const CardUnits &units);
-// The avatar pictures the card draws; its pictureReady tells when a file named in the avatar
-// box has been decoded, and the card should be composed again.
-PictureCache &avatarPictures();
 
 // Why the avatar box's path gives no picture; None for an empty box, a picture, or while the
 // picture is being decoded.

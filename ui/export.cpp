@@ -1,6 +1,7 @@
 #include "export.h"
 
 #include "animatedcard.h"
+#include "cardexport.h"
 #include "cardformats.h"
 #include "commondialog.h"
 #include "composition.h"
@@ -8,7 +9,6 @@
 #include "drawingboard.h"
 #include "editbox.h"
 #include "files.h"
-#include "savename.h"
 
 #include <QDir>
 #include <QFutureWatcher>
@@ -18,56 +18,36 @@
 
 namespace {
 
-QByteArray cardBytes(CardUnits &units, CardFormat format)
-{
-    switch (format) {
-    case CardFormat::Bmp:
-        return units.显示画板->toBmp();
-    case CardFormat::Gif:
-        return animatedCardGif(units);
-    case CardFormat::Png:
-    case CardFormat::Jpeg:
-        break;
-    }
-    return cardformats::encodeStill(units.显示画板->image(), format);
-}
-
 void reportFailure(CardUnits &units, const QString &path, const QString &reason)
 {
     widgets::messageBox(units.画板1->window(),
         QStringLiteral("名片没有保存到“%1”：%2").arg(QDir::toNativeSeparators(path), reason));
 }
 
-const QString NothingMade = QStringLiteral("名片图片没有生成");
-
 // Tells the user what became of a written card; true when the card is in place. A card that
 // replaced the old one but whose folder could not be synced is saved, only not known to be on
 // the disk: the user hears exactly that, never that it was not saved.
-bool reportWritten(CardUnits &units, const QString &path, const sys::SaveResult &result)
+bool reportWritten(CardUnits &units, const QString &path, const ExportResult &result)
 {
-    switch (result.outcome) {
-    case sys::SaveOutcome::Saved:
+    switch (result.status) {
+    case ExportResult::Status::Saved:
         break;
-    case sys::SaveOutcome::SavedUnconfirmed:
+    case ExportResult::Status::SavedUnconfirmed:
         widgets::messageBox(units.画板1->window(),
             QStringLiteral("名片已保存到“%1”，但未能确认已写入磁盘：%2")
-                .arg(QDir::toNativeSeparators(path), result.reason));
+                .arg(QDir::toNativeSeparators(path), result.message));
         break;
-    case sys::SaveOutcome::Failed:
-        reportFailure(
-            units, path, result.reason.isEmpty() ? QStringLiteral("写入失败") : result.reason);
+    case ExportResult::Status::Failed:
+        reportFailure(units, path, result.message);
         return false;
     }
-    rememberCardFolder(path);
+    units.controller.rememberCardFolder(path);
     return true;
 }
 
-sys::SaveResult makeAndWriteGif(const AnimatedCardSource &source, const QString &path)
+ExportResult exportGif(const AnimatedCardSource &source, const QString &path)
 {
-    const QByteArray bytes = animatedCardGif(source);
-    if (bytes.isEmpty())
-        return {sys::SaveOutcome::Failed, NothingMade};
-    return sys::saveFile(path, bytes);
+    return exportAnimatedCard(animatedCardFrames(source), source.avatarBox, path);
 }
 
 // Makes and writes the GIF on a pool thread. The window's thread only takes the card's source
@@ -76,12 +56,12 @@ sys::SaveResult makeAndWriteGif(const AnimatedCardSource &source, const QString 
 void saveGifInBackground(CardUnits &units, const QString &path, const SaveProgress &progress)
 {
     const AnimatedCardSource source = animatedCardSource(units);
-    auto promise = std::make_shared<QPromise<sys::SaveResult>>();
-    auto *watcher = new QFutureWatcher<sys::SaveResult>(units.画板1);
+    auto promise = std::make_shared<QPromise<ExportResult>>();
+    auto *watcher = new QFutureWatcher<ExportResult>(units.画板1);
     QObject::connect(
         watcher, &QFutureWatcherBase::finished, watcher, [&units, watcher, path, progress] {
             watcher->deleteLater();
-            const sys::SaveResult written = watcher->future().result();
+            const ExportResult written = watcher->future().result();
             if (progress.working)
                 progress.working(false);
             if (reportWritten(units, path, written) && progress.saved)
@@ -92,7 +72,7 @@ void saveGifInBackground(CardUnits &units, const QString &path, const SaveProgre
         progress.working(true);
     promise->start();
     QThreadPool::globalInstance()->start([promise, source, path] {
-        promise->addResult(makeAndWriteGif(source, path));
+        promise->addResult(exportGif(source, path));
         promise->finish();
     });
 }
@@ -106,7 +86,7 @@ AnimatedCardSource animatedCardSource(CardUnits &units)
     source.avatarBox = avatarBox(units);
     if (source.avatarBox.isEmpty())
         return source;
-    source.avatarPath = units.shownAvatarPath;
+    source.avatarPath = units.controller.shownAvatarPath();
     // A clear avatar frame draws nothing over the background.
     QImage clear(source.avatarBox.size(), QImage::Format_ARGB32_Premultiplied);
     clear.fill(Qt::transparent);
@@ -128,7 +108,7 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
     if (!dialog.show({.kind = FileDialogKind::Save,
             .filter = cardformats::saveFilter(),
             .defaultExtension = QStringLiteral("bmp"),
-            .fileName = suggestedCardPath(units.编辑框1->text())}))
+            .fileName = units.controller.suggestedCardPath(units.编辑框1->text())}))
         return {};
 
     const QString path = dialog.fileName();
@@ -142,10 +122,8 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
         saveGifInBackground(units, path, *progress);
         return {};
     }
-    const QByteArray bytes = cardBytes(units, format);
-    if (bytes.isEmpty()) {
-        reportFailure(units, path, NothingMade);
-        return {};
-    }
-    return reportWritten(units, path, sys::saveFile(path, bytes)) ? path : QString();
+    const ExportResult written = format == CardFormat::Gif
+        ? exportGif(animatedCardSource(units), path)
+        : exportCard(units.显示画板->image(), path, format);
+    return reportWritten(units, path, written) ? path : QString();
 }

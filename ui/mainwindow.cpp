@@ -67,7 +67,7 @@ MainWindow::MainWindow(MainWindowOptions options)
     m_savedNotice = new SavedNotice(this);
     m_savedNotice->place(QRect(外形框1->pos() + QPoint(8, 233), QSize(204, 38)));
     // The avatar is decoded off this thread; the card shows it once it is ready.
-    connect(&avatarPictures(), &PictureCache::pictureReady, this, &MainWindow::avatarDecoded,
+    connect(&m_card.controller.pictures(), &PictureCache::pictureReady, this, &MainWindow::avatarDecoded,
         Qt::QueuedConnection);
 }
 

@@ -3,6 +3,7 @@
 // an earlier one.
 
 #include "assets.h"
+#include "cardrenderer.h"
 #include "choicebox.h"
 #include "commondialog.h"
 #include "drawingboard.h"
@@ -24,6 +25,8 @@ namespace {
 
 const QColor silver(192, 192, 192);
 const QColor titleBand(236, 236, 236);
+const QString TemplateCaption = QStringLiteral("名片模版");
+const QString AvatarCaption = QStringLiteral("头像图片");
 
 template <typename Unit> Unit *makeUnit(QWidget *parent, const char *name, QRect geometry)
 {
@@ -107,9 +110,11 @@ void MainWindow::buildSettingsFrame()
 {
     标签1 = makeUnit<Label>(外形框1, "标签1", QRect(4, 28, 69, 156));
     标签1->setTextColor(QColor(128, 128, 0));
-    标签1->setText(
-        QStringLiteral("论坛昵称：\r\n\r\n论坛名称：\r\n\r\n论坛职位：\r\n\r\n联系ＱＱ：\r\n\r\n"
-                       "个性签名：\r\n\r\n名片模版：\r\n\r\n头像图片："));
+    // The card's five line captions, in the order of their fields, then the chooser's and the
+    // avatar's.
+    const QStringList captionColumn = {lineCaption(0), lineCaption(1), lineCaption(2),
+        lineCaption(3), lineCaption(4), TemplateCaption, AvatarCaption};
+    标签1->setText(captionColumn.join(QStringLiteral("：\r\n\r\n")) + QStringLiteral("："));
     // Read as seven captions, each beside its field.
     标签1->setProperty(CaptionColumnProperty, true);
     标签2 = makeTitleBar(外形框1, "标签2", QStringLiteral("名片设置"));
@@ -143,11 +148,11 @@ void MainWindow::buildSettingsFrame()
 
     // A screen reader names each field by the caption beside it: the caption column is one
     // painted label that belongs to no field.
-    const std::pair<QWidget *, const char *> captions[] = {{m_card.编辑框1, "论坛昵称"},
-        {m_card.编辑框2, "论坛名称"}, {m_card.编辑框3, "论坛职位"}, {m_card.编辑框4, "联系ＱＱ"},
-        {m_card.编辑框6, "个性签名"}, {m_card.组合框1, "名片模版"}, {m_card.编辑框5, "头像图片"}};
-    for (const auto &[field, caption] : captions)
-        field->setAccessibleName(QString::fromUtf8(caption));
+    const auto lineBoxes = m_card.textLineBoxes();
+    for (std::size_t i = 0; i < lineBoxes.size(); ++i)
+        lineBoxes[i]->setAccessibleName(lineCaption(int(i)));
+    m_card.组合框1->setAccessibleName(TemplateCaption);
+    m_card.编辑框5->setAccessibleName(AvatarCaption);
 }
 
 void MainWindow::orderTabStops()

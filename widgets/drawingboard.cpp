@@ -9,11 +9,6 @@
 #include <cmath>
 
 namespace {
-QColor colorFromBgr(quint32 bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
 // The picture follows the client size, keeping what was drawn at its top-left corner, as a
 // board that is made larger shows its old picture and empty room beside it.
 void fitImage(QImage &image, QSize size)
@@ -94,7 +89,7 @@ void DrawingBoard::writeText(int x, int y, const QString &text)
         return;
     QPainter painter(&target);
     painter.setFont(font());
-    painter.setPen(colorFromBgr(m_textColor));
+    painter.setPen(m_textColor);
     const QFontMetrics metrics(font());
     painter.drawText(x, y + metrics.ascent(), text);
     update();

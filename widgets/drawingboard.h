@@ -2,6 +2,7 @@
 
 #include "picture.h"
 
+#include <QColor>
 #include <QImage>
 #include <QWidget>
 
@@ -27,9 +28,9 @@ public:
     void setBackgroundPicture(const QByteArray &bytes);
     const QByteArray &backgroundPicture() const { return m_backgroundBytes; }
 
-    // Colour of written text as 0x00BBGGRR, red in the low byte.
-    void setTextColor(quint32 bgr) { m_textColor = bgr; }
-    quint32 textColor() const { return m_textColor; }
+    // Colour of written text; black unless set.
+    void setTextColor(const QColor &color) { m_textColor = color; }
+    QColor textColor() const { return m_textColor; }
 
     void drawPicture(const Picture &picture, int x, int y);
     void drawPicture(const Picture &picture, int x, int y, int width, int height);
@@ -54,7 +55,7 @@ private:
 
     mutable QImage m_image;
     int m_border = 0;
-    quint32 m_textColor = 0;
+    QColor m_textColor = Qt::black;
     QByteArray m_backgroundBytes;
     QImage m_background;
 };

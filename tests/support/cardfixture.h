@@ -48,6 +48,6 @@ struct CardFixture
 inline void composeWithAvatar(CardUnits &units)
 {
     画名片(units);
-    avatarPictures().waitUntilSettled();
+    units.controller.pictures().waitUntilSettled();
     画名片(units);
 }

@@ -3,25 +3,14 @@
 #include "formatdecoders.h"
 #include "picture.h"
 #include "pictureformats.h"
+#include "pictureplan.h"
 
 #include <QDeadlineTimer>
 #include <QIODevice>
 #include <QImageReader>
-#include <QtEndian>
 #include <algorithm>
 
 namespace {
-
-// The logical screen a GIF declares in its header, which every frame is decoded to; invalid
-// for anything else.
-QSize gifScreen(QIODevice *device)
-{
-    const QByteArray header = device->peek(10);
-    if (header.size() < 10 || !(header.startsWith("GIF87a") || header.startsWith("GIF89a")))
-        return {};
-    return QSize(qFromLittleEndian<quint16>(header.constData() + 6),
-        qFromLittleEndian<quint16>(header.constData() + 8));
-}
 
 // Pixels one frame costs to decode: the larger of what the reader and the file declare.
 qint64 framePixels(QSize declared, QSize screen)
@@ -51,7 +40,7 @@ AvatarFrames readAvatarFrames(QIODevice *device, QSize box, const FrameBudget &b
         return result;
     }
     const QDeadlineTimer deadline(budget.maxMilliseconds);
-    const QSize screen = gifScreen(device);
+    const QSize screen = imaging::gifScreen(device->peek(10));
     QImageReader reader(device);
     reader.setAutoTransform(true);
     // Only an animation needs its frames; a still picture is the card the preview shows.

@@ -1,0 +1,66 @@
+#include "cardexport.h"
+
+#include "cardgif.h"
+#include "files.h"
+#include "jpegwriter.h"
+#include "stillwriters.h"
+
+#include <QImage>
+
+namespace {
+
+// At full chroma, 95 keeps the card's small text within 38 dB of the card on every template.
+constexpr int JpegQuality = 95;
+
+ExportResult written(const QString &path, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return {ExportResult::Status::Failed, QStringLiteral("名片图片没有生成")};
+    const sys::SaveResult saved = sys::saveFile(path, bytes);
+    switch (saved.outcome) {
+    case sys::SaveOutcome::Saved:
+        return {ExportResult::Status::Saved, {}};
+    case sys::SaveOutcome::SavedUnconfirmed:
+        return {ExportResult::Status::SavedUnconfirmed, saved.reason};
+    case sys::SaveOutcome::Failed:
+        break;
+    }
+    return {ExportResult::Status::Failed,
+        saved.reason.isEmpty() ? QStringLiteral("写入失败") : saved.reason};
+}
+
+} // namespace
+
+QByteArray encodeCard(const QImage &card, CardFormat format)
+{
+    if (card.isNull())
+        return {};
+    switch (format) {
+    case CardFormat::Bmp:
+        return imaging::encodeBmp(card);
+    case CardFormat::Png:
+        // The card is opaque; an alpha channel would only make the file bigger.
+        return imaging::encodePng(card.convertToFormat(QImage::Format_RGB32));
+    case CardFormat::Jpeg:
+        // Qt's writer subsamples the chroma, which smears coloured strokes of one pixel.
+        return imaging::encodeJpeg(card, JpegQuality);
+    case CardFormat::Gif:
+        break;
+    }
+    return {};
+}
+
+QByteArray encodeAnimatedCard(const AvatarFrames &frames, QRect avatarBox)
+{
+    return encodeCardGif(frames.frames, frames.delaysCentiseconds, avatarBox);
+}
+
+ExportResult exportCard(const QImage &card, const QString &path, CardFormat format)
+{
+    return written(path, encodeCard(card, format));
+}
+
+ExportResult exportAnimatedCard(const AvatarFrames &frames, QRect avatarBox, const QString &path)
+{
+    return written(path, encodeAnimatedCard(frames, avatarBox));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "avatarframes.h"
+#include "cardformats.h"
+
+#include <QByteArray>
+#include <QRect>
+#include <QString>
+
+class QImage;
+
+// What became of writing a card's file.
+struct ExportResult
+{
+    enum class Status {
+        // The card is in place and on the medium.
+        Saved,
+        // The card has replaced the file, but could not be confirmed on the medium.
+        SavedUnconfirmed,
+        // Nothing was replaced: any earlier file is whole.
+        Failed,
+    };
+    Status status = Status::Failed;
+    // Why the card is not saved or not confirmed, in Chinese; empty when saved.
+    QString message;
+
+    bool inPlace() const { return status != Status::Failed; }
+};
+
+// The card's file in a still format (BMP, PNG or JPEG); empty for GIF, which
+// encodeAnimatedCard makes, or for a null card.
+QByteArray encodeCard(const QImage &card, CardFormat format);
+
+// The card's frames as a GIF: one frame is a still GIF card, more loop for ever.
+QByteArray encodeAnimatedCard(const AvatarFrames &frames, QRect avatarBox);
+
+// Writes the card as a whole file at path, atomically and durably: an existing file is either
+// replaced whole or left as it was.
+ExportResult exportCard(const QImage &card, const QString &path, CardFormat format);
+ExportResult exportAnimatedCard(const AvatarFrames &frames, QRect avatarBox, const QString &path);

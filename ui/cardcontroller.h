@@ -1,0 +1,34 @@
+#pragma once
+
+#include "picture.h"
+#include "picturecache.h"
+
+#include <QString>
+
+// What the window's card keeps from one composition to the next: the decoded pictures, the
+// avatar on the card last shown and the folder the last card was saved in. One per window, so
+// two windows (or two tests) share nothing.
+class CardController
+{
+public:
+    PictureCache &pictures() { return m_pictures; }
+
+    // The avatar on the card last shown, and the file it came from (empty for the built-in
+    // avatar): it stays on the card while a newly named picture is being decoded, and a saved
+    // animation takes its frames from that file.
+    const Picture &shownAvatar() const { return m_shownAvatar; }
+    const QString &shownAvatarPath() const { return m_shownAvatarPath; }
+    void setShownAvatar(Picture avatar, QString path);
+
+    // Where the save dialog starts: "<nickname>的名片.bmp" ("名片.bmp" without a nickname) in the
+    // folder where a card was last saved, else the user's pictures folder, else home. Never the
+    // avatar's file, which the dialog would otherwise offer after choosing an avatar.
+    QString suggestedCardPath(const QString &nickname) const;
+    void rememberCardFolder(const QString &savedPath);
+
+private:
+    PictureCache m_pictures;
+    Picture m_shownAvatar;
+    QString m_shownAvatarPath;
+    QString m_lastCardFolder;
+};
