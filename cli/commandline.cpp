@@ -195,6 +195,13 @@ bool parse(QCommandLineParser &parser, const std::vector<OptionText> &options,
     return false;
 }
 
+// Why the --framing value cannot be used; empty when it can.
+QString framingProblem(const QString &framing)
+{
+    CardContent unused;
+    return applyFraming(framing, unused);
+}
+
 int runCard(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -230,6 +237,8 @@ int runCard(const QStringList &arguments)
         return wrong(refused, "card");
     order.avatarPath = parser.value(QStringLiteral("avatar"));
     order.framing = parser.value(QStringLiteral("framing"));
+    if (const QString framing = framingProblem(order.framing); !framing.isEmpty())
+        return wrong(framing, "card");
     order.format = *format;
     order.outputPath = output;
     order.replace = parser.isSet(QStringLiteral("force"));
@@ -297,12 +306,7 @@ int runBatchCommand(const QStringList &arguments)
     QString refused;
     if (!workshop.templateNamed(options.templateName, &refused))
         return wrong(refused, "batch");
-    if (const QString framing =
-            [&] {
-                CardContent unused;
-                return applyFraming(options.framing, unused);
-            }();
-        !framing.isEmpty())
+    if (const QString framing = framingProblem(options.framing); !framing.isEmpty())
         return wrong(framing, "batch");
     return runBatch(options, workshop);
 }
