@@ -146,12 +146,13 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
     std::atomic<qint64> made {0};
     std::atomic<qint64> failed {0};
     NameBook names;
-    const qint64 listSize = qMax<qint64>(1, list.size());
     QElapsedTimer clock;
     clock.start();
 
+    qint64 submitted = 0;
+    // The rows done lag the rows read by those in flight.
     const auto fraction = [&] {
-        return double(list.pos()) / double(listSize);
+        return reader.progress() * double(made + failed) / double(qMax<qint64>(1, submitted));
     };
     const auto fail = [&](qint64 row, const QString &reason) {
         ++failed;
@@ -202,6 +203,7 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
     while (std::optional<CsvRecord> record = reader.next()) {
         if (record->isBlank())
             continue;
+        ++submitted;
         if (record->tooLong) {
             fail(record->row, QStringLiteral("这一行太长，超出了允许的长度"));
             continue;

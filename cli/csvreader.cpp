@@ -126,9 +126,15 @@ bool CsvReader::fill()
 {
     if (m_atEnd)
         return false;
+    if (!m_buffer.isEmpty()) {
+        const double used = m_bufferBytes * double(m_at) / double(m_buffer.size());
+        m_bytesBefore += used;
+        m_bufferBytes -= used;
+    }
     m_buffer.remove(0, m_at);
     m_at = 0;
     const QByteArray block = m_device->read(BlockBytes);
+    m_bufferBytes += double(block.size());
     if (block.isEmpty()) {
         m_atEnd = true;
         if (!m_device->atEnd())
@@ -137,6 +143,16 @@ bool CsvReader::fill()
     }
     m_buffer += m_decoder(block);
     return true;
+}
+
+double CsvReader::progress() const
+{
+    const double size = double(m_device->size());
+    if (size <= 0)
+        return 0;
+    const double inBuffer
+        = m_buffer.isEmpty() ? 0 : m_bufferBytes * double(m_at) / double(m_buffer.size());
+    return qBound(0.0, (m_bytesBefore + inBuffer) / size, 1.0);
 }
 
 std::optional<CsvRecord> CsvReader::next()

@@ -56,6 +56,8 @@ public:
     TextEncoding encoding() const { return m_encoding; }
     QChar delimiter() const { return m_delimiter; }
     bool failed() const { return m_failed; }
+    // About how much of the device the records read so far took, 0 .. 1.
+    double progress() const;
 
 private:
     bool fill();
@@ -68,6 +70,9 @@ private:
     QStringDecoder m_decoder;
     QString m_buffer;
     qsizetype m_at = 0;
+    // The bytes the text before the buffer came from, and those the buffer holds, for progress.
+    double m_bytesBefore = 0;
+    double m_bufferBytes = 0;
     qint64 m_row = 0;
     bool m_started = false;
     bool m_atEnd = false;
