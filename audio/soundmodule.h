@@ -5,7 +5,7 @@
 
 #include <memory>
 
-// The modules, each loaded on first use; null when it cannot be loaded.
+// The modules, each loaded and checked on first use; null when it is missing or refused.
 const AudioModule *audioModule();
 const SynthModule *synthModule();
 

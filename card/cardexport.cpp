@@ -31,16 +31,19 @@ ExportResult written(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-QByteArray encodeCard(const QImage &card, CardFormat format)
+QByteArray encodeCard(
+    const QImage &card, CardFormat format, const std::optional<CardRecipe> &recipe)
 {
     if (card.isNull())
         return {};
     switch (format) {
     case CardFormat::Bmp:
         return imaging::encodeBmp(card);
-    case CardFormat::Png:
+    case CardFormat::Png: {
         // The card is opaque; an alpha channel would only make the file bigger.
-        return imaging::encodePng(card.convertToFormat(QImage::Format_RGB32));
+        const QByteArray png = imaging::encodePng(card.convertToFormat(QImage::Format_RGB32));
+        return recipe ? cardmetadata::withRecipe(png, format, *recipe) : png;
+    }
     case CardFormat::Jpeg:
         // Qt's writer subsamples the chroma, which smears coloured strokes of one pixel.
         return imaging::encodeJpeg(card, JpegQuality);
@@ -50,17 +53,21 @@ QByteArray encodeCard(const QImage &card, CardFormat format)
     return {};
 }
 
-QByteArray encodeAnimatedCard(const AvatarFrames &frames, QRect avatarBox)
+QByteArray encodeAnimatedCard(
+    const AvatarFrames &frames, QRect avatarBox, const std::optional<CardRecipe> &recipe)
 {
-    return encodeCardGif(frames.frames, frames.delaysCentiseconds, avatarBox);
+    const QByteArray gif = encodeCardGif(frames.frames, frames.delaysCentiseconds, avatarBox);
+    return recipe ? cardmetadata::withRecipe(gif, CardFormat::Gif, *recipe) : gif;
 }
 
-ExportResult exportCard(const QImage &card, const QString &path, CardFormat format)
+ExportResult exportCard(const QImage &card, const QString &path, CardFormat format,
+    const std::optional<CardRecipe> &recipe)
 {
-    return written(path, encodeCard(card, format));
+    return written(path, encodeCard(card, format, recipe));
 }
 
-ExportResult exportAnimatedCard(const AvatarFrames &frames, QRect avatarBox, const QString &path)
+ExportResult exportAnimatedCard(const AvatarFrames &frames, QRect avatarBox, const QString &path,
+    const std::optional<CardRecipe> &recipe)
 {
-    return written(path, encodeAnimatedCard(frames, avatarBox));
+    return written(path, encodeAnimatedCard(frames, avatarBox, recipe));
 }

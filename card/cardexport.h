@@ -2,10 +2,12 @@
 
 #include "avatarframes.h"
 #include "cardformats.h"
+#include "cardmetadata.h"
 
 #include <QByteArray>
 #include <QRect>
 #include <QString>
+#include <optional>
 
 class QImage;
 
@@ -28,13 +30,19 @@ struct ExportResult
 };
 
 // The card's file in a still format (BMP, PNG or JPEG); empty for GIF, which
-// encodeAnimatedCard makes, or for a null card.
-QByteArray encodeCard(const QImage &card, CardFormat format);
+// encodeAnimatedCard makes, or for a null card. Given the card's recipe, a PNG carries it, so
+// that the card can be opened again (cardmetadata.h).
+QByteArray encodeCard(
+    const QImage &card, CardFormat format, const std::optional<CardRecipe> &recipe = {});
 
-// The card's frames as a GIF: one frame is a still GIF card, more loop for ever.
-QByteArray encodeAnimatedCard(const AvatarFrames &frames, QRect avatarBox);
+// The card's frames as a GIF: one frame is a still GIF card, more loop for ever. Given the
+// card's recipe, the GIF carries it.
+QByteArray encodeAnimatedCard(
+    const AvatarFrames &frames, QRect avatarBox, const std::optional<CardRecipe> &recipe = {});
 
 // Writes the card as a whole file at path, atomically and durably: an existing file is either
-// replaced whole or left as it was.
-ExportResult exportCard(const QImage &card, const QString &path, CardFormat format);
-ExportResult exportAnimatedCard(const AvatarFrames &frames, QRect avatarBox, const QString &path);
+// replaced whole or left as it was. Every card the program saves passes its recipe.
+ExportResult exportCard(const QImage &card, const QString &path, CardFormat format,
+    const std::optional<CardRecipe> &recipe = {});
+ExportResult exportAnimatedCard(const AvatarFrames &frames, QRect avatarBox, const QString &path,
+    const std::optional<CardRecipe> &recipe = {});

@@ -1,5 +1,7 @@
 #include "cardformats.h"
 
+#include "pictureplan.h"
+
 #include <QFileInfo>
 #include <QImage>
 #include <QStringList>
@@ -46,11 +48,13 @@ QString avatarFilter()
 {
     // What the avatar decoder draws, by the names such files usually have; the decoder itself
     // goes by the bytes, so this only helps the user find the files.
-    static const char *const Drawn[] = {"bmp", "dib", "jpg", "jpeg", "jpe", "jfif", "gif", "png",
-        "webp", "avif", "heic", "heif", "tif", "tiff", "svg", "svgz", "ico", "cur"};
     QStringList patterns;
-    for (const char *extension : Drawn)
-        patterns << QStringLiteral("*.") + QLatin1String(extension);
+    for (const imaging::PictureFormat &format : imaging::pictureFormats()) {
+        for (const char *extension : format.extensions) {
+            if (extension)
+                patterns << QStringLiteral("*.") + QLatin1String(extension);
+        }
+    }
     // The dialog matches names case by case here, and cameras name their files IMG_0001.JPG.
     const qsizetype lowerCase = patterns.size();
     for (qsizetype i = 0; i < lowerCase; ++i)

@@ -2,6 +2,7 @@
 
 #include "animatedcard.h"
 #include "cardexport.h"
+#include "cardmetadata.h"
 #include "defaultfont.h"
 #include "files.h"
 #include "pictureproblemtext.h"
@@ -173,14 +174,21 @@ QImage CardWorkshop::drawCard(const CardOrder &order, QString *reason) const
 QByteArray CardWorkshop::encode(const CardOrder &order, const 模版信息 &模版, const QImage &card,
     const QImage &withoutAvatar) const
 {
+    // A card on a built-in template carries its lines and template, as the window's cards do,
+    // so that the window can open it again.
+    std::optional<CardRecipe> recipe;
+    for (size_t i = 0; i < m_templates.size(); ++i) {
+        if (m_templates[i].背景图片.constData() == 模版.背景图片.constData())
+            recipe = CardRecipe {order.lines, chooserName(qsizetype(i + 1)), int(i + 1)};
+    }
     if (order.format != CardFormat::Gif)
-        return encodeCard(card, order.format);
+        return encodeCard(card, order.format, recipe);
     AnimatedCardSource source;
     source.card = card;
     source.withoutAvatar = withoutAvatar;
     source.avatarBox = avatarBoxOf(模版);
     source.avatarPath = order.avatarPath;
-    return encodeAnimatedCard(animatedCardFrames(source), source.avatarBox);
+    return encodeAnimatedCard(animatedCardFrames(source), source.avatarBox, recipe);
 }
 
 QByteArray CardWorkshop::cardFile(const CardOrder &order, CardFailure *failure) const

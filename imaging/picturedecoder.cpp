@@ -21,28 +21,6 @@ namespace imaging {
 
 namespace {
 
-const char *qtFormat(PictureKind kind)
-{
-    switch (kind) {
-    case PictureKind::Gif:
-        return "gif";
-    case PictureKind::Jpeg:
-        return "jpeg";
-    case PictureKind::Png:
-        return "png";
-    case PictureKind::Bmp:
-        return "bmp";
-    case PictureKind::Ico:
-        return "ico";
-    case PictureKind::Webp:
-    case PictureKind::Heif:
-    case PictureKind::Tiff:
-    case PictureKind::Svg:
-        break;
-    }
-    return "";
-}
-
 // Hands the decoder the bytes and stops giving any once the time is up. The decoders ask for
 // small pieces (a few KB, or one PNG chunk) as they go, so one that spends its time on reading
 // more input is stopped soon after the deadline. Reads are never cut short: Qt's PNG reader
@@ -91,7 +69,7 @@ QImage readWithQt(const QByteArray &bytes, const DecodePlan &plan, const DecodeB
     DecodeProblem &problem)
 {
     DeadlineDevice device(bytes, budget.time);
-    QImageReader reader(&device, qtFormat(plan.kind));
+    QImageReader reader(&device, pictureFormat(plan.kind).qtReader);
     reader.setDecideFormatFromContent(false);
     // Only the reader of that format: else Qt loads every image plugin there is until one takes it.
     reader.setAutoDetectImageFormat(false);

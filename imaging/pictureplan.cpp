@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -242,29 +243,69 @@ std::optional<DecodePlan> planIco(const QByteArray &bytes, QSize, const DecodeBu
     return plan;
 }
 
+bool isGif(const QByteArray &bytes)
+{
+    return bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a");
+}
+
+bool isJpeg(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xFF\xD8\xFF");
+}
+
+bool isPng(const QByteArray &bytes)
+{
+    return bytes.startsWith("\x89PNG\r\n\x1a\n");
+}
+
+bool isBmp(const QByteArray &bytes)
+{
+    return bytes.startsWith("BM");
+}
+
+bool isIco(const QByteArray &bytes)
+{
+    return bytes.startsWith(QByteArray("\0\0\1\0", 4))
+        || bytes.startsWith(QByteArray("\0\0\2\0", 4));
+}
+
+// Known from the bytes in this order: the SVG test, which looks for a first element in text,
+// comes after every binary signature.
+const std::array<PictureFormat, 9> Formats {{
+    {PictureKind::Bmp, isBmp, planBmp, "bmp", {"bmp", "dib"}},
+    {PictureKind::Jpeg, isJpeg, planJpeg, "jpeg", {"jpg", "jpeg", "jpe", "jfif"}},
+    {PictureKind::Gif, isGif, planGif, "gif", {"gif"}},
+    {PictureKind::Png, isPng, planPng, nullptr, {"png"}},
+    {PictureKind::Webp, isWebp, planWebp, nullptr, {"webp"}, true},
+    {PictureKind::Heif, isHeif, planHeif, nullptr, {"avif", "heic", "heif"}, true},
+    {PictureKind::Tiff, isTiff, planTiff, nullptr, {"tif", "tiff"}, true},
+    {PictureKind::Ico, isIco, planIco, "ico", {"ico", "cur"}},
+    {PictureKind::Svg, isSvg, planSvg, nullptr, {"svg", "svgz"}, true},
+}};
+
 } // namespace
+
+const std::array<PictureFormat, 9> &pictureFormats()
+{
+    return Formats;
+}
+
+const PictureFormat &pictureFormat(PictureKind kind)
+{
+    const auto found = std::find_if(Formats.begin(), Formats.end(),
+        [kind](const PictureFormat &format) { return format.kind == kind; });
+    Q_ASSERT(found != Formats.end());
+    return *found;
+}
 
 bool isDecodedApart(PictureKind kind)
 {
-    switch (kind) {
-    case PictureKind::Webp:
-    case PictureKind::Heif:
-    case PictureKind::Tiff:
-    case PictureKind::Svg:
-        return true;
-    case PictureKind::Gif:
-    case PictureKind::Jpeg:
-    case PictureKind::Png:
-    case PictureKind::Bmp:
-    case PictureKind::Ico:
-        break;
-    }
-    return false;
+    return pictureFormat(kind).decodedApart;
 }
 
 QSize gifScreen(const QByteArray &bytes)
 {
-    if (bytes.size() < 10 || !(bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")))
+    if (bytes.size() < 10 || !isGif(bytes))
         return {};
     const ByteReader header(bytes);
     return QSize(int(header.le16(6)), int(header.le16(8)));
@@ -272,24 +313,10 @@ QSize gifScreen(const QByteArray &bytes)
 
 std::optional<PictureKind> kindOf(const QByteArray &bytes)
 {
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
-        return PictureKind::Gif;
-    if (bytes.startsWith("\xFF\xD8\xFF"))
-        return PictureKind::Jpeg;
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
-        return PictureKind::Png;
-    if (bytes.startsWith("BM"))
-        return PictureKind::Bmp;
-    if (isWebp(bytes))
-        return PictureKind::Webp;
-    if (isHeif(bytes))
-        return PictureKind::Heif;
-    if (isTiff(bytes))
-        return PictureKind::Tiff;
-    if (bytes.startsWith(QByteArray("\0\0\1\0", 4)) || bytes.startsWith(QByteArray("\0\0\2\0", 4)))
-        return PictureKind::Ico;
-    if (isSvg(bytes))
-        return PictureKind::Svg;
+    for (const PictureFormat &format : Formats) {
+        if (format.matches(bytes))
+            return format.kind;
+    }
     return std::nullopt;
 }
 
@@ -304,36 +331,7 @@ std::optional<DecodePlan> planDecode(PictureKind kind, const QByteArray &bytes, 
     // Only where their decoders are installed (in the decoding helper).
     if (isDecodedApart(kind) && !formatDecoders())
         return refuse(DecodeProblem::Unsupported);
-    std::optional<DecodePlan> plan;
-    switch (kind) {
-    case PictureKind::Jpeg:
-        plan = planJpeg(bytes, drawnSize, budget);
-        break;
-    case PictureKind::Png:
-        plan = planPng(bytes, drawnSize, budget);
-        break;
-    case PictureKind::Gif:
-        plan = planGif(bytes, drawnSize, budget);
-        break;
-    case PictureKind::Bmp:
-        plan = planBmp(bytes, drawnSize, budget);
-        break;
-    case PictureKind::Webp:
-        plan = planWebp(bytes, drawnSize, budget);
-        break;
-    case PictureKind::Heif:
-        plan = planHeif(bytes, drawnSize, budget);
-        break;
-    case PictureKind::Tiff:
-        plan = planTiff(bytes, drawnSize, budget);
-        break;
-    case PictureKind::Svg:
-        plan = planSvg(bytes, drawnSize, budget);
-        break;
-    case PictureKind::Ico:
-        plan = planIco(bytes, drawnSize, budget);
-        break;
-    }
+    std::optional<DecodePlan> plan = pictureFormat(kind).plan(bytes, drawnSize, budget);
     if (!plan || plan->declared.isEmpty())
         return refuse(DecodeProblem::Damaged);
     plan->kind = kind;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QSize>
+#include <array>
 #include <optional>
 
 namespace imaging {
@@ -38,6 +39,28 @@ struct DecodePlan
     // The data ends before the picture does: what was decoded is kept, the rest filled.
     bool incomplete = false;
 };
+
+// Everything the program knows of one picture format but its pixel decoder
+// (picturedecoder.cpp).
+struct PictureFormat
+{
+    PictureKind kind;
+    // True when the bytes begin as this format's files do.
+    bool (*matches)(const QByteArray &bytes);
+    // What the header says a decode will take; nothing when the header cannot be read.
+    std::optional<DecodePlan> (*plan)(
+        const QByteArray &bytes, QSize drawnSize, const DecodeBudget &budget);
+    // The name of Qt's reader that decodes it, or null where the program decodes it itself.
+    const char *qtReader;
+    // The names such files usually have, lower case, without the dot; null past the last.
+    std::array<const char *, 4> extensions;
+    // Decoded in the decoding helper (helperdecoding.h).
+    bool decodedApart = false;
+};
+
+// Every format the avatar is drawn from, in the order they are told apart by their bytes.
+const std::array<PictureFormat, 9> &pictureFormats();
+const PictureFormat &pictureFormat(PictureKind kind);
 
 // The plan for decoding the bytes, or why there is none: a header that cannot be read is
 // Damaged, one that declares more than the budget allows is TooLarge.

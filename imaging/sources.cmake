@@ -4,6 +4,7 @@ set(NAMECARD_IMAGING_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/bmpreader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/boxreducer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decoderequest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/embeddedtext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/formatdecoders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gifwriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/helperdecoding.cpp

@@ -13,7 +13,7 @@ seconds=${1:-60}
 folder=${2:-}
 
 # The rotation. A target missing from the folder is left out of it.
-targets=(fuzz_avatar fuzz_heif fuzz_tiff fuzz_webp fuzz_raster fuzz_svg)
+targets=(fuzz_avatar fuzz_heif fuzz_tiff fuzz_webp fuzz_raster fuzz_svg fuzz_recipe)
 
 if [ -z "$folder" ]; then
   cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \

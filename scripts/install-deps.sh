@@ -5,7 +5,9 @@ set -euo pipefail
 packages=(
   cmake ninja-build ccache g++ pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev libfontconfig-dev
+  libglib2.0-dev
   libgif-dev libfluidsynth-dev libpulse-dev libasound2-dev timgm6mb-soundfont fonts-arphic-uming
+  fonts-noto-color-emoji fonts-hanazono
   libgtest-dev libbenchmark-dev qt6-svg-dev
   libpng-dev libdeflate-dev libjpeg62-turbo-dev libstb-dev libwebp-dev libheif-dev libtiff-dev zlib1g-dev
   clang-14 libfuzzer-14-dev libclang-rt-14-dev libseccomp-dev

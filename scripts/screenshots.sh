@@ -73,6 +73,9 @@ chmod +x "$work/shoot.sh"
 # Chromium's sandbox cannot run as root; only then is it switched off.
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking"
+# The avatar shown still, as the first frame of the card's GIF: a playing one never lets two
+# shots agree.
+export NAMECARD_REDUCED_MOTION=1
 # No sound device on the virtual display: the tune finds none and stays quiet.
 export PULSE_SERVER=unix:/nonexistent
 run=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$work/shoot.sh" "$work" "$build/app/namecard")

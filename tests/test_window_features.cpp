@@ -173,11 +173,14 @@ TEST_F(WindowFeatures, ThePreviewsMenuCopiesAndSaves)
 {
     CardActions *actions = window->cardActions();
     const QList<QAction *> menu = card().画板1->actions();
-    ASSERT_EQ(menu.size(), 2);
+    ASSERT_EQ(menu.size(), 4);
     EXPECT_EQ(menu.at(0), actions->copyAction());
     EXPECT_EQ(menu.at(0)->text(), "复制名片");
     EXPECT_EQ(menu.at(1), actions->saveAction());
     EXPECT_EQ(menu.at(1)->text(), "保存名片…");
+    EXPECT_EQ(menu.at(2)->text(), "打开名片…");
+    // And the switch for the avatar's animation (test_preview_animation).
+    EXPECT_EQ(menu.at(3)->text(), "播放头像动画");
     EXPECT_EQ(card().画板1->contextMenuPolicy(), Qt::ActionsContextMenu);
 
     QGuiApplication::clipboard()->clear();
@@ -449,7 +452,8 @@ TEST_F(WindowFeatures, TheKeyboardReachesThePreviewsMenuTheLinksAndTheTuneSwitch
         QCoreApplication::processEvents();
         return entries;
     };
-    const QStringList expected = {"复制名片 Ctrl+C", "保存名片… Ctrl+S"};
+    const QStringList expected
+        = {"复制名片 Ctrl+C", "保存名片… Ctrl+S", "打开名片… Ctrl+Shift+O", "播放头像动画 "};
     EXPECT_EQ(menuOpens([&] {
         QContextMenuEvent menuKey(
             QContextMenuEvent::Keyboard, QPoint(-500, -500), QPoint(-500, -500));

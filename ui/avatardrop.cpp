@@ -83,9 +83,10 @@ bool AvatarDrop::eventFilter(QObject *watched, QEvent *event)
     drop->accept();
     if (type != QEvent::Drop)
         return true;
-    if (!dropped.path.isEmpty())
-        m_avatarBox->setText(dropped.path);
-    else
+    if (!dropped.path.isEmpty()) {
+        if (!m_cardOpener || !m_cardOpener(dropped.path))
+            m_avatarBox->setText(dropped.path);
+    } else
         widgets::messageBox(m_window, QStringLiteral("这个文件不能用作头像：") + dropped.refusal);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 class EditBox;
 class QMimeData;
@@ -27,10 +28,18 @@ public:
     };
     static DroppedFile droppedFile(const QMimeData *data);
 
+    // Given first the chance to take a dropped file as a card opened again: true when it did,
+    // and the avatar stays as it is.
+    void setCardOpener(std::function<bool(const QString &path)> opener)
+    {
+        m_cardOpener = std::move(opener);
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *m_window;
     EditBox *m_avatarBox;
+    std::function<bool(const QString &path)> m_cardOpener;
 };

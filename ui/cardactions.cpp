@@ -4,26 +4,16 @@
 #include "clipboard.h"
 #include "drawingboard.h"
 #include "editbox.h"
+#include "webviewfactory.h"
+#include "webviewmodule.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <utility>
 
 namespace {
-
-// The web view comes from a module and is held as a plain widget; its selection is read
-// through its properties.
-QWidget *webViewHolding(QWidget *focus)
-{
-    for (QWidget *widget = focus; widget; widget = widget->parentWidget()) {
-        if (widget->inherits("QWebEngineView"))
-            return widget;
-    }
-    return nullptr;
-}
 
 QString withKey(const QString &text, const QAction *action)
 {
@@ -81,13 +71,8 @@ void CardActions::copyCard()
 {
     // A page claims Ctrl+C only inside its input fields; a selection in the page's text is
     // copied here, since the window's shortcut comes first.
-    if (QWidget *view = webViewHolding(QApplication::focusWidget())) {
-        const QString selected = view->property("selectedText").toString();
-        if (view->property("hasSelection").toBool() && !selected.isEmpty()) {
-            QGuiApplication::clipboard()->setText(selected);
-            return;
-        }
-    }
+    if (WebView *view = webViewHolding(QApplication::focusWidget()); view && view->copySelection())
+        return;
     copyCardImage();
 }
 

@@ -20,6 +20,11 @@ public:
     const QString &shownAvatarPath() const { return m_shownAvatarPath; }
     void setShownAvatar(Picture avatar, QString path);
 
+    // The avatar cut from a card that was opened again: the card draws it while the avatar box
+    // names no file, until a picture is chosen.
+    const Picture &openedAvatar() const { return m_openedAvatar; }
+    void setOpenedAvatar(Picture avatar) { m_openedAvatar = std::move(avatar); }
+
     // Where the save dialog starts: "<nickname>的名片.bmp" ("名片.bmp" without a nickname) in the
     // folder where a card was last saved, else the user's pictures folder, else home. Never the
     // avatar's file, which the dialog would otherwise offer after choosing an avatar.
@@ -30,5 +35,6 @@ private:
     PictureCache m_pictures;
     Picture m_shownAvatar;
     QString m_shownAvatarPath;
+    Picture m_openedAvatar;
     QString m_lastCardFolder;
 };

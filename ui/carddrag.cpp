@@ -1,11 +1,12 @@
 #include "carddrag.h"
 
+#include "cardexport.h"
 #include "cardunits.h"
+#include "composition.h"
 #include "drawingboard.h"
 #include "editbox.h"
 #include "files.h"
 #include "savename.h"
-#include "stillwriters.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,7 +43,8 @@ std::unique_ptr<QMimeData> CardDrag::cardData() const
     if (!m_card.显示画板)
         return data;
     const QImage card = m_card.显示画板->image().convertToFormat(QImage::Format_RGB32);
-    const QByteArray png = imaging::encodePng(card);
+    // The dragged file is a saved card like any other: it can be opened again.
+    const QByteArray png = encodeCard(card, CardFormat::Png, cardRecipe(m_card));
 
     data->setData(QStringLiteral("image/png"), png);
     data->setImageData(card);

@@ -1,6 +1,7 @@
 #include "composition.h"
 
 #include "avatarpath.h"
+#include "cardmetadata.h"
 #include "cardrenderer.h"
 #include "drawingboard.h"
 #include "editbox.h"
@@ -33,16 +34,20 @@ struct DrawnAvatar
 };
 
 // The avatar for a card with this box: the picture the path names once it is decoded; while it
-// is being decoded, the avatar on the card before; the built-in avatar for a path that names
-// no picture.
+// is being decoded, the avatar on the card before; the avatar of a card opened again while the
+// avatar box is empty; the built-in avatar for a path that names no picture.
 DrawnAvatar avatarFor(CardUnits &units, QSize box)
 {
     const QString avatarPath = avatarPathIn(units);
+    CardController &controller = units.controller;
+    if (avatarPath.isEmpty() && !controller.openedAvatar().isNull())
+        return {controller.openedAvatar().stretched(box), {}};
     if (!avatarPath.isEmpty()) {
+        // A picture chosen replaces the opened card's avatar for good.
+        controller.setOpenedAvatar({});
         const PictureCache::Lookup lookup = units.controller.pictures().fromFile(avatarPath, box);
         if (!lookup.picture.isNull())
             return {lookup.picture, avatarPath};
-        const CardController &controller = units.controller;
         if (lookup.pending && !controller.shownAvatar().isNull())
             return {controller.shownAvatar().stretched(box), controller.shownAvatarPath()};
     }
@@ -107,6 +112,20 @@ QList<EditBox *> linesPastCard(const CardUnits &units)
         linesPastCard(*模版, linesOf(units), units.合成画板->font(), units.显示画板->width()))
         cut << boxes[size_t(index)];
     return cut;
+}
+
+CardRecipe cardRecipe(const CardUnits &units)
+{
+    CardRecipe recipe;
+    recipe.lines = linesOf(units);
+    recipe.templateName = units.组合框1->currentText();
+    recipe.templatePosition = units.组合框1->currentIndex() + 1;
+    return recipe;
+}
+
+bool showsOpenedAvatar(const CardUnits &units)
+{
+    return avatarPathIn(units).isEmpty() && !units.controller.openedAvatar().isNull();
 }
 
 bool composeCard(CardUnits &units, const QImage *avatarFrame)

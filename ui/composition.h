@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 
+struct CardRecipe;
 class EditBox;
 class QImage;
 
@@ -28,6 +29,13 @@ void 初始化模版(CardUnits &units);
 
 // The file that the card's avatar box names (avatarPathFromText).
 QString avatarPathIn(const CardUnits &units);
+
+// What the card shown is made of, to be kept in its saved file: the five lines and the chosen
+// template's name and position in the chooser.
+CardRecipe cardRecipe(const CardUnits &units);
+
+// True while the card draws the avatar of a card opened again (the avatar box names no file).
+bool showsOpenedAvatar(const CardUnits &units);
 
 // The avatar box of the chosen template on the card; empty when the chooser names none.
 QRect avatarBox(const CardUnits &units);

@@ -45,9 +45,10 @@ bool reportWritten(CardUnits &units, const QString &path, const ExportResult &re
     return true;
 }
 
-ExportResult exportGif(const AnimatedCardSource &source, const QString &path)
+ExportResult exportGif(
+    const AnimatedCardSource &source, const QString &path, const CardRecipe &recipe)
 {
-    return exportAnimatedCard(animatedCardFrames(source), source.avatarBox, path);
+    return exportAnimatedCard(animatedCardFrames(source), source.avatarBox, path, recipe);
 }
 
 // Makes and writes the GIF on a pool thread. The window's thread only takes the card's source
@@ -56,6 +57,7 @@ ExportResult exportGif(const AnimatedCardSource &source, const QString &path)
 void saveGifInBackground(CardUnits &units, const QString &path, const SaveProgress &progress)
 {
     const AnimatedCardSource source = animatedCardSource(units);
+    const CardRecipe recipe = cardRecipe(units);
     auto promise = std::make_shared<QPromise<ExportResult>>();
     auto *watcher = new QFutureWatcher<ExportResult>(units.画板1);
     QObject::connect(
@@ -71,8 +73,8 @@ void saveGifInBackground(CardUnits &units, const QString &path, const SaveProgre
     if (progress.working)
         progress.working(true);
     promise->start();
-    QThreadPool::globalInstance()->start([promise, source, path] {
-        promise->addResult(exportGif(source, path));
+    QThreadPool::globalInstance()->start([promise, source, path, recipe] {
+        promise->addResult(exportGif(source, path, recipe));
         promise->finish();
     });
 }
@@ -85,6 +87,9 @@ AnimatedCardSource animatedCardSource(CardUnits &units)
     source.card = units.显示画板->image().copy();
     source.avatarBox = avatarBox(units);
     if (source.avatarBox.isEmpty())
+        return source;
+    // The avatar of a card opened again is a still picture: the card as shown is the one frame.
+    if (showsOpenedAvatar(units))
         return source;
     source.avatarPath = units.controller.shownAvatarPath();
     // A clear avatar frame draws nothing over the background.
@@ -122,8 +127,10 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
         saveGifInBackground(units, path, *progress);
         return {};
     }
+    // The file keeps what the card is made of, so that it can be opened again.
+    const CardRecipe recipe = cardRecipe(units);
     const ExportResult written = format == CardFormat::Gif
-        ? exportGif(animatedCardSource(units), path)
-        : exportCard(units.显示画板->image(), path, format);
+        ? exportGif(animatedCardSource(units), path, recipe)
+        : exportCard(units.显示画板->image(), path, format, recipe);
     return reportWritten(units, path, written) ? path : QString();
 }

@@ -8,6 +8,7 @@
 #include "cardboards.h"
 #include "carddrag.h"
 #include "cardformats.h"
+#include "cardopener.h"
 #include "commondialog.h"
 #include "composition.h"
 #include "dialoghost.h"
@@ -16,9 +17,11 @@
 #include "export.h"
 #include "filefilters.h"
 #include "files.h"
+#include "glyphhint.h"
 #include "overflowhint.h"
 #include "picturecache.h"
 #include "previewaccess.h"
+#include "previewanimation.h"
 #include "savednotice.h"
 #include "shapebox.h"
 #include "templates.h"
@@ -44,6 +47,7 @@ MainWindow::MainWindow(MainWindowOptions options)
     orderTabStops();
 
     m_overflowHint = std::make_unique<OverflowHint>(m_card);
+    m_glyphHint = std::make_unique<GlyphHint>(m_card);
     m_card.编辑框1->setContentChangedHandler([this] {
         画名片(m_card);
         markLinesPastCard();
@@ -57,8 +61,17 @@ MainWindow::MainWindow(MainWindowOptions options)
 
     m_actions = new CardActions(this, m_card, 按钮1, 按钮2);
     m_avatarDrop = new AvatarDrop(this, m_card.编辑框5);
+    m_cardOpener = new CardOpener(this, m_card);
+    m_avatarDrop->setCardOpener(
+        [this](const QString &path) { return m_cardOpener->openIfCard(path); });
+    // In the preview's menu after saving, and in the window's own menu (a right click where no
+    // unit has a menu of its own) with every command of the window.
+    addAction(m_cardOpener->openAction());
+    m_card.画板1->addAction(m_cardOpener->openAction());
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     m_cardDrag = new CardDrag(m_card);
     m_previewAccess = new PreviewAccess(m_card);
+    m_previewAnimation = new PreviewAnimation(m_card);
     // Under the buttons, above the links.
     m_avatarProblem = new AvatarProblem(外形框1, m_card);
     m_avatarProblem->setGeometry(8, 233, 204, 18);
@@ -67,8 +80,8 @@ MainWindow::MainWindow(MainWindowOptions options)
     m_savedNotice = new SavedNotice(this);
     m_savedNotice->place(QRect(外形框1->pos() + QPoint(8, 233), QSize(204, 38)));
     // The avatar is decoded off this thread; the card shows it once it is ready.
-    connect(&m_card.controller.pictures(), &PictureCache::pictureReady, this, &MainWindow::avatarDecoded,
-        Qt::QueuedConnection);
+    connect(&m_card.controller.pictures(), &PictureCache::pictureReady, this,
+        &MainWindow::avatarDecoded, Qt::QueuedConnection);
 }
 
 void MainWindow::avatarDecoded(const QString &path)
@@ -145,7 +158,9 @@ void MainWindow::saveAndNotify()
 void MainWindow::markLinesPastCard()
 {
     m_overflowHint->update();
+    m_glyphHint->update();
     m_previewAccess->cardComposed();
+    m_previewAnimation->cardComposed();
     m_avatarProblem->update();
 }
 

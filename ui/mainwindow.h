@@ -12,8 +12,11 @@ class AvatarDrop;
 class AvatarProblem;
 class CardActions;
 class CardDrag;
+class CardOpener;
+class GlyphHint;
 class OverflowHint;
 class PreviewAccess;
+class PreviewAnimation;
 class SavedNotice;
 class EditBox;
 class HyperlinkBox;
@@ -52,6 +55,7 @@ public:
     CardActions *cardActions() const { return m_actions; }
     TuneSwitch *tuneSwitch() const { return m_tuneSwitch; }
     CardDrag *cardDrag() const { return m_cardDrag; }
+    CardOpener *cardOpener() const { return m_cardOpener; }
 
 protected:
     bool event(QEvent *event) override;
@@ -91,10 +95,13 @@ private:
     TuneSwitch *m_tuneSwitch = nullptr;
     CardActions *m_actions = nullptr;
     AvatarDrop *m_avatarDrop = nullptr;
+    CardOpener *m_cardOpener = nullptr;
     CardDrag *m_cardDrag = nullptr;
     PreviewAccess *m_previewAccess = nullptr;
+    PreviewAnimation *m_previewAnimation = nullptr;
     SavedNotice *m_savedNotice = nullptr;
     AvatarProblem *m_avatarProblem = nullptr;
     std::unique_ptr<OverflowHint> m_overflowHint;
+    std::unique_ptr<GlyphHint> m_glyphHint;
     bool m_activated = false;
 };

@@ -43,6 +43,11 @@ QString OverflowHint::cutOffText()
     return QStringLiteral("这一行超出了名片的右边缘，超出的部分不会出现在名片上");
 }
 
+bool OverflowHint::isMarked(const EditBox *box)
+{
+    return box->property(cutProperty).toBool();
+}
+
 void OverflowHint::update()
 {
     const QList<EditBox *> cut = linesPastCard(m_card);

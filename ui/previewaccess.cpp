@@ -42,9 +42,12 @@ QString PreviewAccess::describe(const CardUnits &card)
             parts << QStringLiteral("%1：%2").arg(box->accessibleName(), box->text());
     }
     const QString avatar = avatarPathIn(card);
-    parts << (QFileInfo(avatar).isFile()
-            ? QStringLiteral("头像：%1").arg(QFileInfo(avatar).fileName())
-            : QStringLiteral("头像：内置头像"));
+    if (showsOpenedAvatar(card))
+        parts << QStringLiteral("头像：打开的名片上的头像");
+    else
+        parts << (QFileInfo(avatar).isFile()
+                ? QStringLiteral("头像：%1").arg(QFileInfo(avatar).fileName())
+                : QStringLiteral("头像：内置头像"));
     return parts.join(QStringLiteral("；"));
 }
 

@@ -29,6 +29,8 @@ public:
     {
         QMessageBox box(
             QMessageBox::NoIcon, QStringLiteral("映笺坊"), text, QMessageBox::Ok, parent);
+        // Messages quote file names and what a card file says of itself: never markup.
+        box.setTextFormat(Qt::PlainText);
         box.exec();
     }
 

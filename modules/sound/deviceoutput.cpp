@@ -1,4 +1,5 @@
 #include "audiooutput.h"
+#include "moduleentry.h"
 #include "soundmodules.h"
 
 #include <alsa/asoundlib.h>
@@ -114,10 +115,12 @@ std::unique_ptr<AudioOutput> openDeviceOutput()
     return AlsaOutput::open();
 }
 
+const AudioModule module {&openDeviceOutput};
+const ModuleEntry entry {ModuleEntry::CurrentAbiVersion, AudioModule::Kind, &module};
+
 } // namespace
 
-extern "C" Q_DECL_EXPORT const AudioModule *namecard_sound_module()
+extern "C" Q_DECL_EXPORT const ModuleEntry *namecard_module_entry()
 {
-    static const AudioModule module {&openDeviceOutput};
-    return &module;
+    return &entry;
 }

@@ -1,3 +1,4 @@
+#include "moduleentry.h"
 #include "soundmodules.h"
 
 #include <QFile>
@@ -121,10 +122,12 @@ std::vector<float> renderTuneLoop(const QByteArray &midi, const QString &soundFo
     return {};
 }
 
+const SynthModule module {&renderTuneLoop};
+const ModuleEntry entry {ModuleEntry::CurrentAbiVersion, SynthModule::Kind, &module};
+
 } // namespace
 
-extern "C" Q_DECL_EXPORT const SynthModule *namecard_synth_module()
+extern "C" Q_DECL_EXPORT const ModuleEntry *namecard_module_entry()
 {
-    static const SynthModule module {&renderTuneLoop};
-    return &module;
+    return &entry;
 }

@@ -1,5 +1,6 @@
 #include "webpanel.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -220,6 +221,15 @@ bool WebPanel::allowNavigation(const QUrl &address, bool linkClicked)
     if (linkClicked && isWeb(address) && takeUserClick(address) && m_openOutside)
         m_openOutside(address);
     return false;
+}
+
+bool WebPanel::copySelection()
+{
+    const QString selected = selectedText();
+    if (!hasSelection() || selected.isEmpty())
+        return false;
+    QGuiApplication::clipboard()->setText(selected);
+    return true;
 }
 
 bool WebPanel::takeUserClick(const QUrl &address)

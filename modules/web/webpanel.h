@@ -1,5 +1,7 @@
 #pragma once
 
+#include "webviewmodule.h"
+
 #include <QElapsedTimer>
 #include <QUrl>
 #include <QWebEngineView>
@@ -18,20 +20,26 @@ class QWebEngineLoadingInfo;
 // opener; a script cannot send the user anywhere, and other kinds of link go nowhere. A page on
 // this machine cannot read files outside its folder. Pages and the frames they load have no
 // WebRTC, whose sockets would pass by the request rule.
-class WebPanel : public QWebEngineView
+//
+// The window holds it through its WebView interface (modules/api/webviewmodule.h).
+class WebPanel : public QWebEngineView, public WebView
 {
     Q_OBJECT
-    // Readable by name: the window holds the panel as a plain widget from a module.
+    // Readable by name, for those who hold the panel as a plain widget from the module.
     Q_PROPERTY(QUrl fallbackPage READ fallbackPage CONSTANT)
 
 public:
-    // Opens an address in the user's browser; false when that failed.
-    using AddressOpener = bool (*)(const QUrl &address);
+    using AddressOpener = WebViewModule::AddressOpener;
 
     WebPanel(QWidget *parent, const QUrl &startPage, const QUrl &fallbackPage,
         AddressOpener openOutside);
 
     QUrl fallbackPage() const { return m_fallback; }
+
+    QWidget *widget() override { return this; }
+    QString selectedText() const override { return QWebEngineView::selectedText(); }
+    bool copySelection() override;
+
     // The menu a right click opens; the caller owns it.
     QMenu *createContextMenu();
 

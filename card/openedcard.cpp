@@ -1,0 +1,68 @@
+#include "openedcard.h"
+
+#include "files.h"
+#include "picturedecoder.h"
+
+OpenedCard openCardBytes(const QByteArray &bytes)
+{
+    OpenedCard opened;
+    const cardmetadata::ReadRecipe read = cardmetadata::readRecipe(bytes);
+    if (read.status == cardmetadata::RecipeStatus::Absent) {
+        opened.status = OpenedCard::Status::NotACard;
+        return opened;
+    }
+    if (!read.recipe) {
+        opened.status = OpenedCard::Status::Damaged;
+        return opened;
+    }
+    const QImage card = imaging::decodePicture(bytes);
+    if (card.isNull()) {
+        opened.status = OpenedCard::Status::Damaged;
+        return opened;
+    }
+    opened.status = OpenedCard::Status::Opened;
+    opened.recipe = *read.recipe;
+    opened.card = card.convertToFormat(QImage::Format_RGB32);
+    return opened;
+}
+
+OpenedCard openCardFile(const QString &path)
+{
+    const std::optional<sys::FileContents> contents
+        = sys::readRegularFile(path, cardmetadata::MaxCardFileBytes);
+    if (!contents)
+        return {};
+    return openCardBytes(contents->bytes);
+}
+
+QImage avatarCutFrom(const QImage &card, QRect avatarBox)
+{
+    if (avatarBox.isEmpty() || !card.rect().contains(avatarBox))
+        return {};
+    return card.copy(avatarBox);
+}
+
+int chooserIndexFor(const CardRecipe &recipe, const QStringList &chooserNames)
+{
+    const qsizetype atPosition = recipe.templatePosition - 1;
+    if (atPosition >= 0 && atPosition < chooserNames.size()
+        && chooserNames.at(atPosition) == recipe.templateName)
+        return int(atPosition);
+    return int(chooserNames.indexOf(recipe.templateName));
+}
+
+QString openFailureReason(OpenedCard::Status status)
+{
+    switch (status) {
+    case OpenedCard::Status::Opened:
+        break;
+    case OpenedCard::Status::NoFile:
+        return QStringLiteral("文件无法读取（不存在、不是普通文件、没有权限或大于 16 MB）。");
+    case OpenedCard::Status::NotACard:
+        return QStringLiteral("这个文件不是本程序保存的名片，里面没有名片的内容。"
+                              "只有本程序保存的 PNG 或 GIF 名片才能再次打开。");
+    case OpenedCard::Status::Damaged:
+        return QStringLiteral("名片文件里的内容已损坏或不完整，无法打开。");
+    }
+    return {};
+}

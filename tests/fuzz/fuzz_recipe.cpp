@@ -1,0 +1,36 @@
+// Feeds bytes to the reader of a card file's recipe: the PNG chunk walk, the GIF block walk and
+// the strict JSON reading behind them. A recipe read back is one that writes and reads again
+// unchanged, and a found block is never larger than its limit.
+
+#include "cardmetadata.h"
+#include "embeddedtext.h"
+#include "fuzzing.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool quiet = (fuzzing::quietQt(), true);
+    (void)quiet;
+    const QByteArray bytes = fuzzing::bytesOf(data, size);
+    for (const imaging::EmbeddedText &found :
+        {imaging::pngText(bytes, cardmetadata::PngKeyword, cardmetadata::MaxRecipeBytes),
+            imaging::gifApplicationData(
+                bytes, cardmetadata::GifIdentifier, cardmetadata::MaxRecipeBytes)}) {
+        fuzzing::require(found.text.size() <= cardmetadata::MaxRecipeBytes);
+        fuzzing::require(
+            found.status == imaging::EmbeddedTextStatus::Found || found.text.isEmpty());
+    }
+    // The input as a recipe's JSON as well, whatever file it came in.
+    for (const std::optional<CardRecipe> &recipe :
+        {cardmetadata::readRecipe(bytes).recipe, cardmetadata::fromJson(bytes)}) {
+        if (!recipe)
+            continue;
+        const std::optional<CardRecipe> again
+            = cardmetadata::fromJson(cardmetadata::toJson(*recipe));
+        fuzzing::require(again && *again == *recipe);
+        for (const QString &line : recipe->lines)
+            fuzzing::require(line.size() <= cardmetadata::MaxLineLength);
+    }
+    return 0;
+}

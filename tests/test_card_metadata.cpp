@@ -1,0 +1,322 @@
+// What a saved card was made of, kept in its own PNG or GIF file: written with the card, read
+// back the same, and every kind of broken or hostile block refused without harm.
+
+#include "avatarframes.h"
+#include "cardexport.h"
+#include "cardformats.h"
+#include "cardgif.h"
+#include "cardmetadata.h"
+#include "cardrenderer.h"
+#include "embeddedtext.h"
+#include "openedcard.h"
+#include "picture.h"
+#include "picturedecoder.h"
+#include "templates.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+using cardmetadata::RecipeStatus;
+
+CardRecipe sampleRecipe()
+{
+    CardRecipe recipe;
+    recipe.lines = {QStringLiteral("苇舟"), QStringLiteral("云径论坛"), QStringLiteral("版主"),
+        QStringLiteral("12345678"), QStringLiteral("除了她 不会再爱！𠮷 \"引号\" \\ /")};
+    recipe.templateName = QStringLiteral("名片模版3");
+    recipe.templatePosition = 3;
+    return recipe;
+}
+
+QImage sampleCard(const CardRecipe &recipe, QColor avatar = Qt::red)
+{
+    loadBuiltinTemplates();
+    const 模版信息 &模版 = 模版表.at(std::size_t(recipe.templatePosition - 1));
+    QImage square(avatarBoxOf(模版).size(), QImage::Format_ARGB32_Premultiplied);
+    square.fill(avatar);
+    return renderCard(
+        模版, imaging::loadPicture(模版.背景图片), {recipe.lines, Picture(square)}, QFont())
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QByteArray samplePng()
+{
+    return encodeCard(sampleCard(sampleRecipe()), CardFormat::Png);
+}
+
+AvatarFrames sampleFrames(int frameCount)
+{
+    AvatarFrames frames;
+    for (int f = 0; f < frameCount; ++f) {
+        frames.frames.push_back(sampleCard(sampleRecipe(), QColor(40 * f, 80, 200)));
+        frames.delaysCentiseconds.push_back(10);
+    }
+    return frames;
+}
+
+QRect sampleBox()
+{
+    loadBuiltinTemplates();
+    return avatarBoxOf(模版表.front());
+}
+
+QByteArray sampleGif(int frameCount)
+{
+    return encodeAnimatedCard(sampleFrames(frameCount), sampleBox());
+}
+
+AvatarFrames framesOf(const QByteArray &gif)
+{
+    QBuffer buffer;
+    buffer.setData(gif);
+    buffer.open(QIODevice::ReadOnly);
+    return readAvatarFrames(&buffer, QSize(300, 140));
+}
+
+TEST(CardMetadata, APngCardCarriesItsRecipeAndStaysTheSamePicture)
+{
+    const CardRecipe recipe = sampleRecipe();
+    const QByteArray png = samplePng();
+    // Through the export path, as the window and the command line save it.
+    const QByteArray withRecipe = encodeCard(sampleCard(recipe), CardFormat::Png, recipe);
+    ASSERT_GT(withRecipe.size(), png.size());
+
+    const cardmetadata::ReadRecipe read = cardmetadata::readRecipe(withRecipe);
+    ASSERT_EQ(read.status, RecipeStatus::Found);
+    EXPECT_EQ(*read.recipe, recipe);
+    // The strict decoder checks every chunk's checksum: the picture is whole and unchanged.
+    imaging::DecodeProblem problem = imaging::DecodeProblem::Damaged;
+    const QImage decoded = imaging::decodePicture(withRecipe, {}, {}, &problem);
+    EXPECT_EQ(problem, imaging::DecodeProblem::None);
+    EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), sampleCard(recipe));
+    EXPECT_EQ(
+        QImage::fromData(withRecipe).convertToFormat(QImage::Format_RGB32), sampleCard(recipe));
+    // Never nothing but what was asked for: the file names no path.
+    EXPECT_FALSE(withRecipe.contains("/tmp"));
+    // No recipe in the bare card.
+    EXPECT_EQ(cardmetadata::readRecipe(png).status, RecipeStatus::Absent);
+}
+
+TEST(CardMetadata, AGifCardStillOrAnimatedCarriesItsRecipeAndEveryFrame)
+{
+    const CardRecipe recipe = sampleRecipe();
+    for (const int frameCount : {1, 3}) {
+        const QByteArray gif = sampleGif(frameCount);
+        ASSERT_FALSE(gif.isEmpty());
+        const QByteArray withRecipe
+            = encodeAnimatedCard(sampleFrames(frameCount), sampleBox(), recipe);
+        const cardmetadata::ReadRecipe read = cardmetadata::readRecipe(withRecipe);
+        ASSERT_EQ(read.status, RecipeStatus::Found) << frameCount;
+        EXPECT_EQ(*read.recipe, recipe);
+        EXPECT_EQ(cardmetadata::readRecipe(gif).status, RecipeStatus::Absent);
+
+        const AvatarFrames before = framesOf(gif);
+        const AvatarFrames after = framesOf(withRecipe);
+        ASSERT_EQ(after.frames.size(), std::size_t(frameCount));
+        EXPECT_EQ(after.frames, before.frames);
+        EXPECT_EQ(after.delaysCentiseconds, before.delaysCentiseconds);
+    }
+}
+
+TEST(CardMetadata, BmpAndJpegAreWrittenAsTheyAre)
+{
+    const QImage card = sampleCard(sampleRecipe());
+    const QByteArray jpeg = encodeCard(card, CardFormat::Jpeg, sampleRecipe());
+    EXPECT_EQ(jpeg, encodeCard(card, CardFormat::Jpeg));
+    EXPECT_EQ(encodeCard(card, CardFormat::Bmp, sampleRecipe()), encodeCard(card, CardFormat::Bmp));
+    EXPECT_EQ(cardmetadata::withRecipe(jpeg, CardFormat::Jpeg, sampleRecipe()), jpeg);
+    EXPECT_EQ(cardmetadata::readRecipe(jpeg).status, RecipeStatus::Absent);
+}
+
+TEST(CardMetadata, LinesPastTheLimitAreCutOnWritingSoTheyReadBack)
+{
+    CardRecipe recipe = sampleRecipe();
+    // A surrogate pair straddles the limit: it goes whole.
+    recipe.lines[4]
+        = QString(cardmetadata::MaxLineLength - 1, QLatin1Char('x')) + QStringLiteral("𠮷𠮷");
+    recipe.lines[0] = QStringLiteral("a\tb\nc");
+    const std::optional<CardRecipe> read = cardmetadata::fromJson(cardmetadata::toJson(recipe));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->lines[4], QString(cardmetadata::MaxLineLength - 1, QLatin1Char('x')));
+    EXPECT_EQ(read->lines[0], QStringLiteral("a b c"));
+}
+
+QByteArray pngWith(const QByteArray &payload)
+{
+    return imaging::withPngText(samplePng(), cardmetadata::PngKeyword, payload);
+}
+
+QByteArray gifWith(const QByteArray &payload)
+{
+    return imaging::withGifApplicationData(sampleGif(1), cardmetadata::GifIdentifier, payload);
+}
+
+// The offset of the recipe's chunk: right after the signature and IHDR.
+constexpr qsizetype RecipeChunk = 8 + 25;
+
+QByteArray valid()
+{
+    return cardmetadata::toJson(sampleRecipe());
+}
+
+QByteArray replaced(QByteArray json, const char *from, const char *to)
+{
+    return json.replace(from, to);
+}
+
+TEST(CardMetadata, HostileRecipesAreRefusedAndHarmless)
+{
+    const QByteArray good = valid();
+    ASSERT_TRUE(good.contains("\"version\":1"));
+    ASSERT_TRUE(good.contains("\"position\":3"));
+    QByteArray deep;
+    for (int i = 0; i < 5000; ++i)
+        deep += '[';
+    QByteArray flippedCrc = pngWith(good);
+    flippedCrc[RecipeChunk + 8 + 30] = char(flippedCrc[RecipeChunk + 8 + 30] ^ 0x01);
+    QByteArray compressed = pngWith(good);
+    // The compression flag after the keyword and its NUL; the checksum no longer matters.
+    compressed[RecipeChunk + 8 + qsizetype(sizeof(cardmetadata::PngKeyword))] = 1;
+    QByteArray hugeLength = pngWith(good);
+    hugeLength.replace(RecipeChunk, 4, QByteArray("\x7f\xff\xff\xff", 4));
+    const QByteArray gifCut = gifWith(good).chopped(30);
+    QByteArray overlong = good;
+    overlong.replace("苇舟", QByteArray(cardmetadata::MaxLineLength + 1, 'a'));
+    QByteArray longestLine = good;
+    longestLine.replace("苇舟", QByteArray(cardmetadata::MaxLineLength, 'a'));
+    const QByteArray withPaths = replaced(
+        good, "{\"lines\"", "{\"avatar\":\"/etc/passwd\",\"path\":\"file:///dev/zero\",\"lines\"");
+
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        RecipeStatus expected;
+    };
+    const Case cases[] = {
+        {"valid png", pngWith(good), RecipeStatus::Found},
+        {"valid gif", gifWith(good), RecipeStatus::Found},
+        {"longest line", pngWith(longestLine), RecipeStatus::Found},
+        {"unknown keys, path-like values", pngWith(withPaths), RecipeStatus::Found},
+        {"oversize png", pngWith(good + QByteArray(cardmetadata::MaxRecipeBytes, ' ')),
+            RecipeStatus::Unreadable},
+        {"oversize gif", gifWith(good + QByteArray(cardmetadata::MaxRecipeBytes, ' ')),
+            RecipeStatus::Unreadable},
+        {"bad json", pngWith("{\"version\":1,"), RecipeStatus::Unreadable},
+        {"not utf-8", pngWith(replaced(good, "苇舟", "\xff\xfe")), RecipeStatus::Unreadable},
+        {"deep nesting", pngWith(deep), RecipeStatus::Unreadable},
+        {"array at top", pngWith("[1,2,3]"), RecipeStatus::Unreadable},
+        {"garbage after", pngWith(good + "{}"), RecipeStatus::Unreadable},
+        {"version as text", pngWith(replaced(good, "\"version\":1", "\"version\":\"1\"")),
+            RecipeStatus::Unreadable},
+        {"newer version", pngWith(replaced(good, "\"version\":1", "\"version\":2")),
+            RecipeStatus::Unreadable},
+        {"no version", pngWith(replaced(good, "\"version\":1", "\"v\":1")),
+            RecipeStatus::Unreadable},
+        {"fractional position", pngWith(replaced(good, "\"position\":3", "\"position\":2.5")),
+            RecipeStatus::Unreadable},
+        {"negative position", pngWith(replaced(good, "\"position\":3", "\"position\":-3")),
+            RecipeStatus::Unreadable},
+        {"huge position", pngWith(replaced(good, "\"position\":3", "\"position\":1e300")),
+            RecipeStatus::Unreadable},
+        {"name as number", pngWith(replaced(good, "\"名片模版3\"", "3")), RecipeStatus::Unreadable},
+        {"lines as text", pngWith(replaced(good, "[\"苇舟\"", "\"苇舟\",\"x\":[\"\"")),
+            RecipeStatus::Unreadable},
+        {"a line as number", pngWith(replaced(good, "\"苇舟\"", "7")), RecipeStatus::Unreadable},
+        {"four lines", pngWith(replaced(good, "\"苇舟\",", "")), RecipeStatus::Unreadable},
+        {"six lines", pngWith(replaced(good, "\"苇舟\",", "\"苇舟\",\"\",")),
+            RecipeStatus::Unreadable},
+        {"overlong line", pngWith(overlong), RecipeStatus::Unreadable},
+        {"overlong name",
+            pngWith(replaced(good, "名片模版3",
+                QByteArray(cardmetadata::MaxTemplateNameLength + 1, 'n').constData())),
+            RecipeStatus::Unreadable},
+        {"control character", pngWith(replaced(good, "苇舟", "苇\\n舟")), RecipeStatus::Unreadable},
+        {"lone surrogate", pngWith(replaced(good, "苇舟", "\\ud842")), RecipeStatus::Unreadable},
+        {"bad crc", flippedCrc, RecipeStatus::Unreadable},
+        {"compressed text", compressed, RecipeStatus::Unreadable},
+        {"length past the end", hugeLength, RecipeStatus::Unreadable},
+        {"chunk cut short", pngWith(good).first(RecipeChunk + 40), RecipeStatus::Unreadable},
+        {"gif block cut short", gifCut, RecipeStatus::Unreadable},
+        {"png cut inside IHDR", pngWith(good).first(20), RecipeStatus::Absent},
+        {"empty file", QByteArray(), RecipeStatus::Absent},
+        {"not a picture", QByteArray("{\"version\":1}"), RecipeStatus::Absent},
+        {"json alone", good, RecipeStatus::Absent},
+    };
+    for (const Case &c : cases) {
+        const cardmetadata::ReadRecipe read = cardmetadata::readRecipe(c.file);
+        EXPECT_EQ(read.status, c.expected) << c.name;
+        EXPECT_EQ(read.recipe.has_value(), c.expected == RecipeStatus::Found) << c.name;
+        if (read.recipe) {
+            EXPECT_EQ(read.recipe->templatePosition, 3) << c.name;
+        }
+    }
+    const std::optional<CardRecipe> ignored = cardmetadata::readRecipe(pngWith(withPaths)).recipe;
+    ASSERT_TRUE(ignored);
+    EXPECT_EQ(*ignored, sampleRecipe());
+}
+
+TEST(OpenedCard, ACardOpensWithItsRecipeAndItsAvatarAsShown)
+{
+    const CardRecipe recipe = sampleRecipe();
+    const QImage card = sampleCard(recipe, Qt::blue);
+    const QByteArray png = encodeCard(card, CardFormat::Png, recipe);
+    const OpenedCard opened = openCardBytes(png);
+    ASSERT_EQ(opened.status, OpenedCard::Status::Opened);
+    EXPECT_EQ(opened.recipe, recipe);
+    EXPECT_EQ(opened.card, card);
+    const QRect box = avatarBoxOf(模版表.front());
+    EXPECT_EQ(avatarCutFrom(opened.card, box), card.copy(box));
+    EXPECT_TRUE(avatarCutFrom(opened.card, box.translated(250, 0)).isNull());
+
+    // A picture without a recipe is no card; a recipe on bytes that are no picture is damaged.
+    EXPECT_EQ(openCardBytes(samplePng()).status, OpenedCard::Status::NotACard);
+    QByteArray broken = png;
+    broken.truncate(png.size() - 40);
+    EXPECT_EQ(openCardBytes(broken).status, OpenedCard::Status::Damaged);
+    EXPECT_EQ(
+        openCardFile(QStringLiteral("/nonexistent/card.png")).status, OpenedCard::Status::NoFile);
+    EXPECT_EQ(openCardFile(QStringLiteral("/dev/zero")).status, OpenedCard::Status::NoFile);
+}
+
+TEST(OpenedCard, TheTemplateIsFoundByNameAndPosition)
+{
+    const QStringList chooser {QStringLiteral("名片模版1"), QStringLiteral("我的"),
+        QStringLiteral("名片模版3"), QStringLiteral("我的")};
+    CardRecipe recipe;
+    const struct
+    {
+        const char *name;
+        int position;
+        int expected;
+    } cases[] = {
+        {"名片模版3", 3, 2},
+        // Moved in the chooser: the name wins.
+        {"名片模版3", 1, 2},
+        // Two of one name: the one at the position, else the first.
+        {"我的", 4, 3},
+        {"我的", 3, 1},
+        {"名片模版9", 1, -1},
+        {"../../etc/passwd", 1, -1},
+        {"", 1, -1},
+    };
+    for (const auto &c : cases) {
+        recipe.templateName = QString::fromUtf8(c.name);
+        recipe.templatePosition = c.position;
+        EXPECT_EQ(chooserIndexFor(recipe, chooser), c.expected) << c.name << " " << c.position;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

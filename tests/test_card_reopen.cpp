@@ -1,0 +1,266 @@
+// 打开名片: a card saved by the window opens again into the same fields, template and picture,
+// from the dialog, the key, the menus or a drop; files that are no card of ours are avatars, as
+// before.
+
+#include "avatarframes.h"
+#include "cardexport.h"
+#include "cardmetadata.h"
+#include "cardopener.h"
+#include "drawingboard.h"
+#include "editbox.h"
+#include "mainwindow.h"
+#include "openedcard.h"
+#include "windowfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage rgb(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class CardReopen : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        openWindow();
+        // Shortcuts work in the active window; a display without a window manager needs help.
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QCoreApplication::processEvents();
+    }
+
+    void dropOn(QWidget *target, const QString &path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+    }
+
+    // A picture with a different colour in each corner, so that a cut turned or shifted shows.
+    QString writeQuarters(const QString &name, QColor colour)
+    {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(colour);
+        QPainter painter(&picture);
+        painter.fillRect(0, 0, 32, 24, Qt::yellow);
+        painter.fillRect(32, 24, 32, 24, Qt::darkGreen);
+        painter.end();
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(picture.save(path));
+        return path;
+    }
+
+    void chooseAvatar(const QString &path)
+    {
+        card().编辑框5->setText(path);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return card().controller.shownAvatarPath() == path; }, 5000));
+    }
+
+    void setFields(const QStringList &lines)
+    {
+        const auto boxes = card().textLineBoxes();
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            boxes[i]->setText(lines.at(qsizetype(i)));
+    }
+
+    QStringList fields()
+    {
+        QStringList lines;
+        for (EditBox *box : card().textLineBoxes())
+            lines << box->text();
+        return lines;
+    }
+
+    void selectTemplate(int index)
+    {
+        card().组合框1->setCurrentIndex(index);
+        emit card().组合框1->activated(index);
+    }
+
+    QImage shown() { return rgb(card().显示画板->image()); }
+
+    void save(const QString &path, int filterIndex)
+    {
+        host.answerNextFileDialog(path, filterIndex);
+        QTest::mouseClick(unit<QPushButton>("按钮1"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return unit<QPushButton>("按钮1")->isEnabled(); }));
+    }
+};
+
+TEST_F(CardReopen, ASavedPngOpensAgainIntoTheSameFieldsTemplateAndPixels)
+{
+    const QStringList lines = {QStringLiteral("苇舟"), QStringLiteral("云径论坛"),
+        QStringLiteral("版主"), QStringLiteral("12345678"), QStringLiteral("𠮷 <b>粗</b> /etc/x")};
+    setFields(lines);
+    selectTemplate(2);
+    chooseAvatar(writeQuarters("avatar.png", Qt::blue));
+    const QImage before = shown();
+    const QString path = dir.filePath("card.png");
+    save(path, 1);
+    ASSERT_EQ(rgb(QImage(path)), before);
+    // The file names no path of the member's: not the avatar's, not the folder's.
+    EXPECT_FALSE(fileBytes(path).contains(QFile::encodeName(dir.path())));
+
+    // Everything changes, and the card is opened again by its key.
+    setFields({"a", "b", "c", "d", "e"});
+    selectTemplate(0);
+    chooseAvatar(writeQuarters("other.png", Qt::red));
+    ASSERT_NE(shown(), before);
+    host.answerNextFileDialog(path);
+    card().编辑框1->setFocus();
+    QTest::keyClick(card().编辑框1, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(host.fileRequests.size(), 2u);
+    EXPECT_EQ(host.fileRequests.back().kind, FileDialogKind::Open);
+    EXPECT_TRUE(host.fileRequests.back().filter.contains("*.png"));
+
+    EXPECT_EQ(fields(), lines);
+    EXPECT_EQ(card().组合框1->currentIndex(), 2);
+    EXPECT_TRUE(card().编辑框5->text().isEmpty());
+    EXPECT_FALSE(card().编辑框5->placeholderText().isEmpty());
+    EXPECT_TRUE(card().画板1->accessibleDescription().contains("打开的名片上的头像"));
+    EXPECT_EQ(shown(), before);
+    EXPECT_TRUE(host.messages.isEmpty()) << qPrintable(host.messages.join('\n'));
+
+    // Saved again, as PNG and as GIF, the card and its recipe are the same.
+    const QString again = dir.filePath("again.png");
+    save(again, 1);
+    EXPECT_EQ(rgb(QImage(again)), before);
+    EXPECT_EQ(cardmetadata::readRecipe(fileBytes(again)).recipe,
+        cardmetadata::readRecipe(fileBytes(path)).recipe);
+    const QString gif = dir.filePath("again.gif");
+    save(gif, 3);
+    const OpenedCard fromGif = openCardFile(gif);
+    ASSERT_EQ(fromGif.status, OpenedCard::Status::Opened);
+    EXPECT_EQ(fromGif.recipe.lines, (CardLines {lines[0], lines[1], lines[2], lines[3], lines[4]}));
+    EXPECT_EQ(fromGif.recipe.templatePosition, 3);
+    // The avatar of the card opened is still, whatever the empty avatar box would otherwise
+    // draw (the built-in avatar moves): the GIF is the card as shown, in one frame.
+    QFile gifFile(gif);
+    ASSERT_TRUE(gifFile.open(QIODevice::ReadOnly));
+    const AvatarFrames frames = readAvatarFrames(&gifFile, QSize(300, 140));
+    EXPECT_EQ(frames.frames.size(), 1u);
+
+    // A picture chosen again replaces the card's avatar for good: an empty box is then the
+    // built-in avatar, not the opened card's.
+    const QRect box(12, 32, 90, 90);
+    chooseAvatar(writePicture("third.png", Qt::magenta));
+    EXPECT_EQ(shown().pixel(box.center()), QColor(Qt::magenta).rgb());
+    EXPECT_TRUE(card().编辑框5->placeholderText().isEmpty());
+    card().编辑框5->setText(QString());
+    EXPECT_NE(shown().copy(box), before.copy(box));
+}
+
+TEST_F(CardReopen, TheMenusOfferItAndItsKeyClashesWithNoOther)
+{
+    QAction *open = window->cardOpener()->openAction();
+    EXPECT_EQ(open->text(), "打开名片…");
+    EXPECT_EQ(open->shortcut(), QKeySequence("Ctrl+Shift+O"));
+    EXPECT_TRUE(card().画板1->actions().contains(open));
+    EXPECT_TRUE(window->actions().contains(open));
+    EXPECT_EQ(window->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+    QSet<QKeySequence> keys;
+    for (const QAction *action : window->findChildren<QAction *>()) {
+        for (const QKeySequence &key : action->shortcuts()) {
+            EXPECT_FALSE(keys.contains(key)) << qPrintable(key.toString());
+            keys.insert(key);
+        }
+    }
+    EXPECT_TRUE(keys.contains(QKeySequence("Ctrl+O")));
+    EXPECT_TRUE(keys.contains(QKeySequence("Ctrl+Shift+O")));
+
+    // From the preview's menu; a cancelled dialog changes nothing.
+    const QStringList before = fields();
+    host.answerNextFileDialog(std::nullopt);
+    open->trigger();
+    EXPECT_EQ(host.fileRequests.size(), 1u);
+    EXPECT_EQ(fields(), before);
+    EXPECT_TRUE(host.messages.isEmpty());
+
+    // A picture that is no card of ours is said to be none, and changes nothing.
+    host.answerNextFileDialog(writePicture("plain.png", Qt::green));
+    open->trigger();
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.front().contains("不是本程序保存的名片"));
+    EXPECT_EQ(fields(), before);
+    EXPECT_TRUE(card().编辑框5->text().isEmpty());
+}
+
+TEST_F(CardReopen, ADroppedCardOpensAndADroppedPictureIsTheAvatarAsBefore)
+{
+    // A card whose template is not installed here: the first template, with a word.
+    CardRecipe recipe;
+    recipe.lines = {QStringLiteral("远方"), {}, QStringLiteral("访客"), {}, QStringLiteral("你好")};
+    recipe.templateName = QStringLiteral("我的模版");
+    recipe.templatePosition = 7;
+    QImage picture(300, 140, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString foreign = dir.filePath("foreign.png");
+    ASSERT_TRUE(exportCard(picture, foreign, CardFormat::Png, recipe).inPlace());
+    selectTemplate(3);
+    dropOn(card().编辑框2, foreign);
+    EXPECT_EQ(card().组合框1->currentIndex(), 0);
+    EXPECT_EQ(fields(), QStringList(recipe.lines.begin(), recipe.lines.end()));
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.front().contains("我的模版"));
+    EXPECT_TRUE(host.messages.front().contains("没有安装"));
+    // The avatar is the card's own box.
+    EXPECT_EQ(shown().pixel(56, 76), QColor(Qt::darkCyan).rgb());
+    EXPECT_TRUE(card().编辑框5->text().isEmpty());
+
+    // A card whose recipe is broken is reported and changes nothing.
+    QByteArray broken = fileBytes(foreign);
+    const qsizetype at = broken.indexOf(QStringLiteral("远方").toUtf8());
+    ASSERT_GT(at, 0);
+    broken[at] = char(broken[at] ^ 0x20);
+    const QString brokenPath = dir.filePath("broken.png");
+    QFile out(brokenPath);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(broken);
+    out.close();
+    setFields({"1", "2", "3", "4", "5"});
+    dropOn(card().画板1, brokenPath);
+    ASSERT_EQ(host.messages.size(), 2);
+    EXPECT_TRUE(host.messages.back().contains("损坏"));
+    EXPECT_EQ(fields(), QStringList({"1", "2", "3", "4", "5"}));
+    EXPECT_TRUE(card().编辑框5->text().isEmpty());
+
+    // A picture without a recipe is the avatar, as always.
+    const QString plain = writePicture("plain.png", Qt::blue);
+    dropOn(card().画板1, plain);
+    EXPECT_EQ(card().编辑框5->text(), plain);
+    EXPECT_EQ(fields(), QStringList({"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(host.messages.size(), 2);
+}
