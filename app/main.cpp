@@ -1,3 +1,4 @@
+#include "commandline.h"
 #include "helperprocess.h"
 #include "mainwindow.h"
 #include "startup.h"
@@ -6,6 +7,10 @@
 
 int main(int argc, char *argv[])
 {
+    // The command line decides before any window, web engine or tune is made.
+    if (cli::wantsCommandLine(argc, argv))
+        return cli::runCommandLine(argc, argv);
+
     prepareStart();
     QApplication app(argc, argv);
     setUpApplication();

@@ -25,4 +25,7 @@ find_package(PNG REQUIRED)
 find_package(GIF REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
-set(NAMECARD_IMAGING_LIBRARIES PNG::PNG GIF::GIF JPEG::JPEG ZLIB::ZLIB)
+# The card's PNG files are deflated by libdeflate: several times faster than zlib, as small.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+set(NAMECARD_IMAGING_LIBRARIES PNG::PNG GIF::GIF JPEG::JPEG ZLIB::ZLIB PkgConfig::LIBDEFLATE)

@@ -32,6 +32,7 @@ for picture in assets/pictures/应用图标/*.png; do
   icons+=("$root/usr/share/icons/hicolor/${side}x${side}/apps/$app_id.png")
 done
 for file in "$root/usr/bin/namecard" "$root/usr/share/man/man1/namecard.1.gz" \
+  "$root/usr/share/bash-completion/completions/namecard" \
   "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg" "${icons[@]}"; do
   [ -f "$file" ] || { echo "not installed: ${file#"$root"}"; missing=1; }
 done
@@ -39,6 +40,11 @@ grep -qx "Icon=$app_id" "$desktop" || { echo "the desktop entry names another ic
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" \
   || { echo "the metadata launches another desktop entry"; missing=1; }
 [ "$missing" -eq 0 ]
+
+echo "-- The installed command line, with no display"
+env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/namecard" card --nickname 苇舟 \
+  -o "$work/card.png" || { echo "the installed command line made no card"; exit 1; }
+[ -s "$work/card.png" ] || { echo "the installed command line made no card"; exit 1; }
 
 echo "-- Debian package"
 (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) \

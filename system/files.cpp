@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -356,9 +357,10 @@ void removeIfStale(int folder, const char *name, time_t now, const struct stat *
 class Saving
 {
 public:
-    Saving(const QString &path, const QByteArray &bytes)
+    Saving(const QString &path, const QByteArray &bytes, bool replace = true)
         : path(path)
         , bytes(bytes)
+        , replace(replace)
     { }
     ~Saving();
     Saving(const Saving &) = delete;
@@ -384,6 +386,8 @@ private:
 
     const QString path;
     const QByteArray &bytes;
+    // False: a file that is at the path, or comes there meanwhile, is left as it is.
+    const bool replace;
     const SaveCalls &calls = saveCalls();
     QByteArray folderName;
     QByteArray baseName;
@@ -619,7 +623,12 @@ int Saving::closeTemporary()
 
 int Saving::replaceTarget()
 {
-    if (calls.renameAt(folder, named.constData(), folder, baseName.constData()) != 0)
+    if (!replace) {
+        // The check and the rename are one step: a file that came meanwhile stays.
+        if (::renameat2(folder, named.constData(), folder, baseName.constData(), RENAME_NOREPLACE)
+            != 0)
+            return errno;
+    } else if (calls.renameAt(folder, named.constData(), folder, baseName.constData()) != 0)
         return errno;
     named.clear();
     // The card carries no trace of the save. Taken off only now, so that a save killed before
@@ -663,6 +672,16 @@ QString Saving::reasonFor(int errorNumber) const
 SaveResult saveFile(const QString &path, const QByteArray &bytes)
 {
     return Saving(path, bytes).run();
+}
+
+SaveResult saveNewFile(const QString &path, const QByteArray &bytes)
+{
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        return {SaveOutcome::Failed, QStringLiteral("文件已存在")};
+    SaveResult result = Saving(path, bytes, false).run();
+    if (result.outcome == SaveOutcome::Failed && QFileInfo::exists(path))
+        result.reason = QStringLiteral("文件已存在");
+    return result;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)

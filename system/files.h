@@ -63,6 +63,10 @@ struct SaveResult
 // keeps its permissions.
 SaveResult saveFile(const QString &path, const QByteArray &bytes);
 
+// saveFile for a file that must not exist yet: a file at the path, there before or come
+// meanwhile, is never replaced, and the save fails with the reason 文件已存在.
+SaveResult saveNewFile(const QString &path, const QByteArray &bytes);
+
 // saveFile for callers that need only to know whether the bytes are safely on disk: true only
 // when saved. Otherwise error tells why in Chinese, and that the new bytes are in place already
 // when the save is unconfirmed.

@@ -27,7 +27,7 @@ Picture builtinAvatar()
 QImage expectedCard(int templateNumber, const Picture &avatar, const QStringList &lines)
 {
     DrawingBoard board;
-    board.setFont(widgets::defaultFont());
+    board.setFont(defaultFont());
     board.resize(300, 140);
     board.drawPicture(
         imaging::loadPicture(assets::bytes(QString("模版背景%1").arg(templateNumber))), 0, 0);

@@ -63,7 +63,7 @@ const Case Cases[] = {
 
 TEST(CardGlyphs, FindsExactlyTheCharactersNoFontDraws)
 {
-    const QFont font = widgets::defaultFont();
+    const QFont font = defaultFont();
     for (const Case &c : Cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(charactersNoFontDraws(c.text, font), c.undrawn);
@@ -81,7 +81,7 @@ TEST(CardGlyphs, FindsExactlyTheCharactersNoFontDraws)
 
 TEST(CardGlyphs, EmojiAndRareCharactersComeFromAnotherFont)
 {
-    const QFont font = widgets::defaultFont();
+    const QFont font = defaultFont();
     const QString cardFace = drawn(QStringLiteral("论"), font).families.value(0);
     ASSERT_FALSE(cardFace.isEmpty());
     for (const QString &text : {fromUcs4({0x1F980}), fromUcs4({0x20BB7})}) {
@@ -109,8 +109,7 @@ TEST(CardGlyphs, ReportsAtMostAFewCharactersOfALongLine)
     for (char32_t c = 0xFDD0; c <= 0xFDEF; ++c)
         characters << c;
     const QString text = QString::fromUcs4(characters.data(), characters.size()).repeated(100);
-    EXPECT_EQ(
-        charactersNoFontDraws(text, widgets::defaultFont()), characters.first(MaxUndrawnReported));
+    EXPECT_EQ(charactersNoFontDraws(text, defaultFont()), characters.first(MaxUndrawnReported));
 }
 
 TEST(CardGlyphs, TellsWhichWrittenLinesHaveThem)
@@ -121,7 +120,7 @@ TEST(CardGlyphs, TellsWhichWrittenLinesHaveThem)
     lines[3] = QStringLiteral("   ");
     lines[4] = fromUcs4({0x1F600, 0xFDD0});
     const QList<std::pair<int, QList<char32_t>>> expected = {{2, {0x0378}}, {4, {0xFDD0}}};
-    EXPECT_EQ(linesWithUndrawnCharacters(lines, widgets::defaultFont()), expected);
+    EXPECT_EQ(linesWithUndrawnCharacters(lines, defaultFont()), expected);
 }
 
 } // namespace

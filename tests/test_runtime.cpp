@@ -209,7 +209,7 @@ TEST(DrawingBoardTest, DrawsOnAHiddenBoardAndCopiesOntoAnother)
 TEST(DrawingBoardTest, WritesTextWithItsTopLeftCornerAtThePoint)
 {
     DrawingBoard board;
-    board.setFont(widgets::defaultFont());
+    board.setFont(defaultFont());
     board.resize(200, 60);
     board.setTextColor(Qt::red);
     board.writeText(20, 30, "论坛昵称：苇舟");

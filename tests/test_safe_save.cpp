@@ -1,6 +1,7 @@
 // Saving writes only regular files, keeps their permissions, and tells in Chinese why it failed.
 
 #include "files.h"
+#include "foldersaver.h"
 #include "savecalls.h"
 #include "testfiles.h"
 
@@ -495,6 +496,59 @@ QString leaveCopy(const QString &card, bool marks = true)
         added.removeAll(entry);
     EXPECT_EQ(added.size(), 1);
     return added.isEmpty() ? QString() : QDir(folder).filePath(added.front());
+}
+
+TEST(SafeSave, ANewFileSaveNeverReplacesAFileThatIsThere)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("card.png"));
+    ASSERT_TRUE(sys::writeFile(path, "old"));
+    const sys::SaveResult refused = sys::saveNewFile(path, "new");
+    EXPECT_EQ(refused.outcome, sys::SaveOutcome::Failed);
+    EXPECT_EQ(refused.reason, QStringLiteral("文件已存在"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    const QString fresh = folder.filePath(QStringLiteral("fresh.png"));
+    EXPECT_EQ(sys::saveNewFile(fresh, "new").outcome, sys::SaveOutcome::Saved);
+    // Nothing but the two cards: no copy is left behind.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(FolderSaver, NamesFilesOnlyOnCommitAndReplacesOnlyWhenAsked)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(sys::writeFile(folder.filePath(QStringLiteral("taken.png")), "old"));
+    const auto files = [&] {
+        return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    {
+        sys::FolderSaver saver(folder.path(), false);
+        if (!saver.supported())
+            GTEST_SKIP() << "no unnamed files here";
+        EXPECT_TRUE(saver.add(QStringLiteral("a.png"), "card a", 2).isEmpty());
+        EXPECT_TRUE(saver.add(QStringLiteral("taken.png"), "card b", 3).isEmpty());
+        // Written but not named: a run killed now leaves nothing.
+        EXPECT_EQ(files(), QStringList {QStringLiteral("taken.png")});
+        const auto outcomes = saver.commit();
+        ASSERT_EQ(outcomes.size(), 2u);
+        EXPECT_TRUE(outcomes[0].failure.isEmpty());
+        EXPECT_EQ(outcomes[1].tag, 3);
+        EXPECT_EQ(outcomes[1].failure, QStringLiteral("文件已存在"));
+        // Added and never committed: never named.
+        EXPECT_TRUE(saver.add(QStringLiteral("dropped.png"), "card c", 4).isEmpty());
+    }
+    EXPECT_EQ(files(), QStringList({QStringLiteral("a.png"), QStringLiteral("taken.png")}));
+    QFile old(folder.filePath(QStringLiteral("taken.png")));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    old.close();
+
+    sys::FolderSaver replacing(folder.path(), true);
+    EXPECT_TRUE(replacing.add(QStringLiteral("taken.png"), "card b", 3).isEmpty());
+    ASSERT_EQ(replacing.commit().front().failure, QString());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("card b"));
 }
 
 } // namespace

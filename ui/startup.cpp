@@ -31,6 +31,6 @@ void setUpApplication()
     sys::keepQtSettingsOffDisk();
     // Ties the window to its menu entry and icon, on Wayland too.
     QGuiApplication::setDesktopFileName(QStringLiteral("cn.weizhou.namecard"));
-    QApplication::setFont(widgets::defaultFont());
+    QApplication::setFont(defaultFont());
     sys::installChineseTranslations();
 }

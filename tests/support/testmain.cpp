@@ -17,7 +17,7 @@ int main(int argc, char **argv)
     setUpApplication();
 #else
     QApplication app(argc, argv);
-    QApplication::setFont(widgets::defaultFont());
+    QApplication::setFont(defaultFont());
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

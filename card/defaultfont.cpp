@@ -2,8 +2,6 @@
 
 #include <QStringList>
 
-namespace widgets {
-
 QFont defaultFont()
 {
     QFont font;
@@ -15,5 +13,3 @@ QFont defaultFont()
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
-
-} // namespace widgets

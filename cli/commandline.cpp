@@ -1,0 +1,363 @@
+#include "commandline.h"
+
+#include "batch.h"
+#include "cardmaker.h"
+#include "language.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QThread>
+#include <cstdio>
+
+namespace cli {
+
+namespace {
+
+struct OptionText
+{
+    QStringList names;
+    const char *valueChinese;
+    const char *valueEnglish;
+    const char *chinese;
+    const char *english;
+};
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+// Options lined up in two columns, as Debian's commands show them.
+QString optionList(const std::vector<OptionText> &options)
+{
+    QStringList left;
+    for (const OptionText &option : options) {
+        QStringList names;
+        for (const QString &name : option.names)
+            names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        QString entry = names.join(QStringLiteral(", "));
+        if (option.valueChinese)
+            entry += QLatin1Char(' ') + text(option.valueChinese, option.valueEnglish);
+        left << entry;
+    }
+    int width = 0;
+    for (const QString &entry : left)
+        width = qMax(width, int(entry.toUcs4().size()));
+    QString list;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const QString &entry = left.at(qsizetype(i));
+        list += QStringLiteral("  ") + entry
+            + QString(width - int(entry.toUcs4().size()) + 2, QLatin1Char(' '))
+            + text(options[i].chinese, options[i].english) + QLatin1Char('\n');
+    }
+    return list;
+}
+
+QList<QCommandLineOption> parserOptions(const std::vector<OptionText> &options)
+{
+    QList<QCommandLineOption> list;
+    for (const OptionText &option : options) {
+        if (option.valueChinese)
+            list << QCommandLineOption(option.names, {}, QStringLiteral("value"));
+        else
+            list << QCommandLineOption(option.names);
+    }
+    return list;
+}
+
+const std::vector<OptionText> &cardOptions()
+{
+    static const std::vector<OptionText> options {
+        {{QStringLiteral("nickname")}, "文字", "TEXT", "论坛昵称", "forum nickname"},
+        {{QStringLiteral("forum")}, "文字", "TEXT", "论坛名称", "forum name"},
+        {{QStringLiteral("position")}, "文字", "TEXT", "论坛职位", "position in the forum"},
+        {{QStringLiteral("qq")}, "号码", "NUMBER", "联系QQ", "QQ number"},
+        {{QStringLiteral("signature")}, "文字", "TEXT", "个性签名", "signature"},
+        {{QStringLiteral("t"), QStringLiteral("template")}, "模版", "TEMPLATE",
+            "模版：1 到 4、名片模版1 到 名片模版4，或模版文件（默认 1）",
+            "template: 1 to 4, 名片模版1 to 名片模版4, or a template file (default 1)"},
+        {{QStringLiteral("a"), QStringLiteral("avatar")}, "文件", "FILE",
+            "头像图片（默认内置头像）", "avatar picture (default: the built-in avatar)"},
+        {{QStringLiteral("framing")}, "方式", "MODE", "头像在框中的取景方式",
+            "how the avatar fills its box"},
+        {{QStringLiteral("o"), QStringLiteral("output")}, "文件", "FILE",
+            "名片文件；格式按扩展名：bmp、png、jpg、gif（头像是动画时为动画）",
+            "the card's file; its extension sets the format: bmp, png, jpg, gif (animated when "
+            "the avatar is)"},
+        {{QStringLiteral("f"), QStringLiteral("force")}, nullptr, nullptr, "覆盖已有的文件",
+            "replace an existing file"},
+        {{QStringLiteral("h"), QStringLiteral("help")}, nullptr, nullptr, "显示这段说明",
+            "show this help"},
+    };
+    return options;
+}
+
+const std::vector<OptionText> &batchOptions()
+{
+    static const std::vector<OptionText> options {
+        {{QStringLiteral("o"), QStringLiteral("output")}, "文件夹", "FOLDER",
+            "名片写入的文件夹（没有则建立）", "folder the cards go to (made if missing)"},
+        {{QStringLiteral("t"), QStringLiteral("template")}, "模版", "TEMPLATE",
+            "没有“模版”列的行所用的模版（默认 1）",
+            "template for the rows that name none (default 1)"},
+        {{QStringLiteral("framing")}, "方式", "MODE", "头像在框中的取景方式",
+            "how the avatar fills its box"},
+        {{QStringLiteral("format")}, "格式", "FORMAT", "png（默认）、bmp、jpg 或 gif",
+            "png (default), bmp, jpg or gif"},
+        {{QStringLiteral("name")}, "样式", "PATTERN",
+            "文件名样式，默认 {论坛昵称}的名片；可用 {论坛名称} {论坛职位} {联系QQ} {个性签名} "
+            "{行号}",
+            "file name pattern, default {论坛昵称}的名片; also {nickname} {forum} {position} {qq} "
+            "{signature} {row}"},
+        {{QStringLiteral("f"), QStringLiteral("force")}, nullptr, nullptr, "覆盖已有的文件",
+            "replace existing files"},
+        {{QStringLiteral("j"), QStringLiteral("jobs")}, "N", "N",
+            "同时制作的名片数（默认为处理器核数）", "cards made at once (default: the cores)"},
+        {{QStringLiteral("encoding")}, "编码", "ENCODING",
+            "名单的编码：auto（默认）、utf-8、gbk、gb18030、utf-16le",
+            "the list's encoding: auto (default), utf-8, gbk, gb18030, utf-16le"},
+        {{QStringLiteral("q"), QStringLiteral("quiet")}, nullptr, nullptr,
+            "只显示错误，不显示进度和总结", "errors only: no progress, no summary"},
+        {{QStringLiteral("h"), QStringLiteral("help")}, nullptr, nullptr, "显示这段说明",
+            "show this help"},
+    };
+    return options;
+}
+
+QString mainHelp()
+{
+    return text("用法：namecard                         打开窗口\n"
+                "      namecard card [选项] -o 文件     生成一张名片\n"
+                "      namecard batch 名单 -o 文件夹 [选项]\n"
+                "                                       按名单（CSV 或 TSV）批量生成名片\n"
+                "      namecard --help | --version\n"
+                "\n"
+                "“namecard card --help”和“namecard batch --help”列出各自的选项。\n"
+                "退出状态：0 全部生成，1 有名片没有生成，2 命令有误。\n",
+        "Usage: namecard                          open the window\n"
+        "       namecard card [OPTIONS] -o FILE   make one card\n"
+        "       namecard batch LIST -o FOLDER [OPTIONS]\n"
+        "                                         make a card for every row of a CSV or TSV list\n"
+        "       namecard --help | --version\n"
+        "\n"
+        "'namecard card --help' and 'namecard batch --help' list their options.\n"
+        "Exit status: 0 all made, 1 some card not made, 2 wrong command.\n");
+}
+
+QString cardHelp()
+{
+    return text("用法：namecard card [选项] -o 文件\n生成一张名片。\n\n选项：\n",
+               "Usage: namecard card [OPTIONS] -o FILE\nMake one card.\n\nOptions:\n")
+        + optionList(cardOptions());
+}
+
+QString batchHelp()
+{
+    return text("用法：namecard batch [选项] 名单 -o 文件夹\n"
+                "为名单的每一行生成一张名片。名单是 CSV 或 TSV（UTF-8 或 GBK），第一行是列名：\n"
+                "论坛昵称、论坛名称、论坛职位、联系QQ、个性签名、头像、模版（或英文 nickname、\n"
+                "forum、position、qq、signature、avatar、template）。头像路径相对于名单所在的"
+                "文件夹。\n\n选项：\n",
+               "Usage: namecard batch [OPTIONS] LIST -o FOLDER\n"
+               "Make a card for every row of the list, a CSV or TSV file (UTF-8 or GBK) whose\n"
+               "first row names the columns: nickname, forum, position, qq, signature, avatar,\n"
+               "template (or their Chinese names). Avatar paths are relative to the list's "
+               "folder.\n\nOptions:\n")
+        + optionList(batchOptions());
+}
+
+// A wrong command: one line and the way to the help.
+int wrong(const QString &problem, const char *command)
+{
+    print(stderr,
+        QStringLiteral("namecard: %1\n").arg(problem)
+            + text("用“namecard %1 --help”查看用法。\n", "Try 'namecard %1 --help'.\n")
+                  .arg(QLatin1String(command)));
+    return WrongCommand;
+}
+
+bool parse(QCommandLineParser &parser, const std::vector<OptionText> &options,
+    const QStringList &arguments, QString *problem)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(parserOptions(options));
+    if (parser.parse(arguments))
+        return true;
+    QStringList unknown;
+    for (const QString &name : parser.unknownOptionNames())
+        unknown << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    *problem = unknown.isEmpty()
+        ? text("选项缺少值：%1", "an option misses its value: %1").arg(parser.errorText())
+        : text("不认识的选项：%1", "unknown option: %1").arg(unknown.join(QStringLiteral(" ")));
+    return false;
+}
+
+// Why the --framing value cannot be used; empty when it can.
+QString framingProblem(const QString &framing)
+{
+    CardContent unused;
+    return applyFraming(framing, unused);
+}
+
+int runCard(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    QString problem;
+    if (!parse(parser, cardOptions(), arguments, &problem))
+        return wrong(problem, "card");
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(stdout, cardHelp());
+        return AllMade;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return wrong(text("多余的参数：%1", "unexpected argument: %1")
+                         .arg(parser.positionalArguments().join(QLatin1Char(' '))),
+            "card");
+    const QString output = parser.value(QStringLiteral("output"));
+    if (output.isEmpty())
+        return wrong(text("缺少 -o 文件", "missing -o FILE"), "card");
+    const std::optional<CardFormat> format = formatNamed(QFileInfo(output).suffix());
+    if (!format)
+        return wrong(text("文件的扩展名应是 bmp、png、jpg 或 gif：%1",
+                         "the file's extension must be bmp, png, jpg or gif: %1")
+                         .arg(output),
+            "card");
+
+    CardWorkshop workshop;
+    CardOrder order;
+    const char *lineOptions[] = {"nickname", "forum", "position", "qq", "signature"};
+    for (std::size_t i = 0; i < order.lines.size(); ++i)
+        order.lines[i] = parser.value(QLatin1String(lineOptions[i]));
+    order.templateName = parser.value(QStringLiteral("template"));
+    QString refused;
+    if (!workshop.templateNamed(order.templateName, &refused))
+        return wrong(refused, "card");
+    order.avatarPath = parser.value(QStringLiteral("avatar"));
+    order.framing = parser.value(QStringLiteral("framing"));
+    if (const QString framing = framingProblem(order.framing); !framing.isEmpty())
+        return wrong(framing, "card");
+    order.format = *format;
+    order.outputPath = output;
+    order.replace = parser.isSet(QStringLiteral("force"));
+    const CardFailure failure = workshop.makeCard(order);
+    if (failure.isEmpty())
+        return AllMade;
+    print(stderr, QStringLiteral("namecard: %1\n").arg(failure));
+    return SomeFailed;
+}
+
+int runBatchCommand(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    QString problem;
+    if (!parse(parser, batchOptions(), arguments, &problem))
+        return wrong(problem, "batch");
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(stdout, batchHelp());
+        return AllMade;
+    }
+    const QStringList lists = parser.positionalArguments();
+    if (lists.size() != 1)
+        return wrong(lists.isEmpty() ? text("缺少名单文件", "missing the list file")
+                                     : text("只能给一个名单文件", "give one list file only"),
+            "batch");
+    BatchOptions options;
+    options.listPath = lists.front();
+    options.outputFolder = parser.value(QStringLiteral("output"));
+    if (options.outputFolder.isEmpty())
+        return wrong(text("缺少 -o 文件夹", "missing -o FOLDER"), "batch");
+    options.templateName = parser.value(QStringLiteral("template"));
+    options.framing = parser.value(QStringLiteral("framing"));
+    if (parser.isSet(QStringLiteral("format"))) {
+        const std::optional<CardFormat> format
+            = formatNamed(parser.value(QStringLiteral("format")));
+        if (!format)
+            return wrong(
+                text("格式应是 png、bmp、jpg 或 gif", "the format must be png, bmp, jpg or gif"),
+                "batch");
+        options.format = *format;
+    }
+    if (parser.isSet(QStringLiteral("name")))
+        options.namePattern = parser.value(QStringLiteral("name"));
+    options.replace = parser.isSet(QStringLiteral("force"));
+    options.quiet = parser.isSet(QStringLiteral("quiet"));
+    options.jobs = QThread::idealThreadCount();
+    if (parser.isSet(QStringLiteral("jobs"))) {
+        bool number = false;
+        options.jobs = parser.value(QStringLiteral("jobs")).toInt(&number);
+        if (!number || options.jobs < 1 || options.jobs > 256)
+            return wrong(
+                text("--jobs 应是 1 到 256 的整数", "--jobs must be a whole number from 1 to 256"),
+                "batch");
+    }
+    if (parser.isSet(QStringLiteral("encoding"))) {
+        const std::optional<TextEncoding> encoding
+            = encodingNamed(parser.value(QStringLiteral("encoding")));
+        if (!encoding)
+            return wrong(text("不认识的编码：%1", "unknown encoding: %1")
+                             .arg(parser.value(QStringLiteral("encoding"))),
+                "batch");
+        options.encoding = *encoding;
+    }
+    CardWorkshop workshop;
+    QString refused;
+    if (!workshop.templateNamed(options.templateName, &refused))
+        return wrong(refused, "batch");
+    if (const QString framing = framingProblem(options.framing); !framing.isEmpty())
+        return wrong(framing, "batch");
+    return runBatch(options, workshop);
+}
+
+QtMessageHandler qtHandler = nullptr;
+
+// Qt's remark that a headless session has no runtime folder is no problem of the user's: a normal
+// run prints nothing.
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: ")))
+        return;
+    if (qtHandler)
+        qtHandler(type, context, message);
+}
+
+} // namespace
+
+bool wantsCommandLine(int argc, char **argv)
+{
+    if (argc < 2)
+        return false;
+    const QByteArray first(argv[1]);
+    return first == "card" || first == "batch" || first == "help" || first == "--help"
+        || first == "-h" || first == "--version" || first == "-v";
+}
+
+int runCommandLine(int argc, char **argv)
+{
+    // Nothing here needs a display: cards are drawn into pictures in memory.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qtHandler = qInstallMessageHandler(quietHandler);
+    QGuiApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    const QString command = arguments.value(1);
+    if (command == QLatin1String("--version") || command == QLatin1String("-v")) {
+        print(stdout,
+            QStringLiteral("namecard %1\n").arg(QLatin1String(NAMECARD_VERSION))
+                + text("映笺坊：论坛名片生成工具\n", "映笺坊: a forum name card maker\n"));
+        return AllMade;
+    }
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")
+        || command == QLatin1String("help")) {
+        print(stdout, mainHelp());
+        return AllMade;
+    }
+    // The parser takes the command as the program's name.
+    arguments.removeAt(0);
+    if (command == QLatin1String("card"))
+        return runCard(arguments);
+    return runBatchCommand(arguments);
+}
+
+} // namespace cli
