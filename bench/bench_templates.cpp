@@ -114,7 +114,7 @@ void BM_MakerPreviewAfterChange(benchmark::State &state)
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     CardLines lines = {QStringLiteral("苇舟"), QStringLiteral("苇舟小筑"), QStringLiteral("博主"),
         QStringLiteral("123456789"), QStringLiteral("除了她 不会再爱！")};
-    TemplateMaker maker(nullptr, lines, widgets::defaultFont());
+    TemplateMaker maker(nullptr, lines, defaultFont());
     named<QSpinBox>(&maker, QStringLiteral("名片宽度"))->setValue(550);
     named<QSpinBox>(&maker, QStringLiteral("名片高度"))->setValue(150);
     auto *spacing = named<QSpinBox>(&maker, QStringLiteral("行距"));
