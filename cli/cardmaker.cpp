@@ -260,10 +260,9 @@ QImage CardWorkshop::drawCard(const CardOrder &order, const ChosenTemplate &chos
     const bool cropped = content.framing.fit == AvatarFit::Crop;
     const QSize size = cropped ? croppedAvatarCover(box) : box;
     const imaging::Sizing sizing = cropped ? imaging::Sizing::Cover : imaging::Sizing::Stretch;
-    if (box.isEmpty()) {
-    } else if (order.avatarPath.isEmpty()) {
+    if (!box.isEmpty() && order.avatarPath.isEmpty())
         content.avatar = builtinAvatar(size, sizing);
-    } else {
+    if (!box.isEmpty() && !order.avatarPath.isEmpty()) {
         const imaging::PictureFile file = imaging::readPictureFile(order.avatarPath, size, sizing);
         if (file.picture.isNull() || file.problem != imaging::PictureProblem::None)
             return fail(withPath(pictureProblemText(file.problem), order.avatarPath));
