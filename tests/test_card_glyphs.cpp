@@ -8,7 +8,6 @@
 #include "templates.h"
 
 #include <QGlyphRun>
-#include <QGuiApplication>
 #include <QRawFont>
 #include <QTextLayout>
 #include <gtest/gtest.h>
@@ -124,11 +123,3 @@ TEST(CardGlyphs, TellsWhichWrittenLinesHaveThem)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

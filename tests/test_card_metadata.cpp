@@ -15,7 +15,6 @@
 
 #include <QBuffer>
 #include <QFont>
-#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -312,11 +311,3 @@ TEST(OpenedCard, TheTemplateIsFoundByNameAndPosition)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -6,7 +6,6 @@
 #include "templates.h"
 
 #include <QFont>
-#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,11 +61,3 @@ TEST(CardRenderer, TellsWhichLinesRunPastTheCard)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

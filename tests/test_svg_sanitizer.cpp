@@ -6,7 +6,6 @@
 #include "svgsanitizer.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -331,12 +330,3 @@ TEST(SvgSanitizer, TextIsKeptAndDrawnAlike_InEveryEncoding)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // Text needs fonts, which come with a GUI application; no display is needed for them.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
