@@ -25,7 +25,7 @@ namespace {
 // Cards written before one sync puts them all on disk and names them.
 constexpr qsizetype GroupSize = 64;
 
-enum class Column { Nickname, Forum, Position, Qq, Signature, Avatar, Template, Unknown };
+enum class Column { Nickname, Forum, Position, Qq, Signature, Avatar, Template, Framing, Unknown };
 
 Column columnNamed(const QString &header)
 {
@@ -35,10 +35,11 @@ Column columnNamed(const QString &header)
         const char *english;
         Column column;
     };
-    static const std::array<Name, 7> Names {{{"论坛昵称", "nickname", Column::Nickname},
-        {"论坛名称", "forum", Column::Forum}, {"论坛职位", "position", Column::Position},
-        {"联系QQ", "qq", Column::Qq}, {"个性签名", "signature", Column::Signature},
-        {"头像", "avatar", Column::Avatar}, {"模版", "template", Column::Template}}};
+    static const std::array<Name, 8> Names {
+        {{"论坛昵称", "nickname", Column::Nickname}, {"论坛名称", "forum", Column::Forum},
+            {"论坛职位", "position", Column::Position}, {"联系QQ", "qq", Column::Qq},
+            {"个性签名", "signature", Column::Signature}, {"头像", "avatar", Column::Avatar},
+            {"模版", "template", Column::Template}, {"头像取景", "framing", Column::Framing}}};
     // Full-width letters, as in the card's own caption 联系ＱＱ, count as the ASCII ones.
     const QString key = header.trimmed().normalized(QString::NormalizationForm_KC);
     for (const Name &name : Names) {
@@ -211,6 +212,7 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
         CardOrder order;
         order.templateName = options.templateName;
         order.framing = options.framing;
+        order.shrinkToFit = options.shrinkToFit;
         order.format = options.format;
         order.replace = options.replace;
         order.keep = {options.listPath};
@@ -234,8 +236,18 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
                     order.avatarPath = listFolder.absoluteFilePath(value.trimmed());
                 break;
             case Column::Template:
+                // A template file, like an avatar, is found beside the list.
+                if (const QString name = value.trimmed(); name.isEmpty())
+                    break;
+                else if (QDir::isRelativePath(name)
+                    && QFileInfo(listFolder.filePath(name)).isFile())
+                    order.templateName = listFolder.absoluteFilePath(name);
+                else
+                    order.templateName = name;
+                break;
+            case Column::Framing:
                 if (!value.trimmed().isEmpty())
-                    order.templateName = value.trimmed();
+                    order.framing = value.trimmed();
                 break;
             case Column::Unknown:
                 break;

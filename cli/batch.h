@@ -16,6 +16,7 @@ struct BatchOptions
     // For the rows that name none.
     QString templateName;
     QString framing;
+    bool shrinkToFit = false;
     CardFormat format = CardFormat::Png;
     QString namePattern = QStringLiteral("{论坛昵称}的名片");
     bool replace = false;

@@ -77,12 +77,20 @@ const std::vector<OptionText> &cardOptions()
         {{QStringLiteral("qq")}, "号码", "NUMBER", "联系QQ", "QQ number"},
         {{QStringLiteral("signature")}, "文字", "TEXT", "个性签名", "signature"},
         {{QStringLiteral("t"), QStringLiteral("template")}, "模版", "TEMPLATE",
-            "模版：1 到 4、名片模版1 到 名片模版4，或模版文件（默认 1）",
-            "template: 1 to 4, 名片模版1 to 名片模版4, or a template file (default 1)"},
+            "模版：序号（内置 1 到 4，你的模版接着排）、名称（名片模版1 或你的模版的名称）"
+            "或模版文件（默认 1）",
+            "template: a number (built-in 1 to 4, yours after them), a name (名片模版1 or "
+            "your template's name) or a template file (default 1)"},
         {{QStringLiteral("a"), QStringLiteral("avatar")}, "文件", "FILE",
             "头像图片（默认内置头像）", "avatar picture (default: the built-in avatar)"},
-        {{QStringLiteral("framing")}, "方式", "MODE", "头像在框中的取景方式",
-            "how the avatar fills its box"},
+        {{QStringLiteral("framing")}, "方式", "MODE",
+            "头像取景：stretch（拉伸，默认）或 crop（裁剪填满），可加 ,rounded 或 ,circle（圆角、"
+            "圆形）、,zoom=1.5（1 到 4）、,pan=X:Y（0 到 1，0.5:0.5 居中）",
+            "avatar framing: stretch (default) or crop (fill, shape kept), optionally followed "
+            "by ,rounded or ,circle, ,zoom=1.5 (1 to 4), ,pan=X:Y (0 to 1, 0.5:0.5 the middle)"},
+        {{QStringLiteral("shrink")}, nullptr, nullptr,
+            "超出名片右边的行用小一些的字写下（最小 9 像素）",
+            "draw lines that run past the card smaller (down to 9 px)"},
         {{QStringLiteral("o"), QStringLiteral("output")}, "文件", "FILE",
             "名片文件；格式按扩展名：bmp、png、jpg、gif（头像是动画时为动画）",
             "the card's file; its extension sets the format: bmp, png, jpg, gif (animated when "
@@ -103,8 +111,14 @@ const std::vector<OptionText> &batchOptions()
         {{QStringLiteral("t"), QStringLiteral("template")}, "模版", "TEMPLATE",
             "没有“模版”列的行所用的模版（默认 1）",
             "template for the rows that name none (default 1)"},
-        {{QStringLiteral("framing")}, "方式", "MODE", "头像在框中的取景方式",
-            "how the avatar fills its box"},
+        {{QStringLiteral("framing")}, "方式", "MODE",
+            "头像取景：stretch（拉伸，默认）或 crop（裁剪填满），可加 ,rounded 或 ,circle（圆角、"
+            "圆形）、,zoom=1.5（1 到 4）、,pan=X:Y（0 到 1，0.5:0.5 居中）",
+            "avatar framing: stretch (default) or crop (fill, shape kept), optionally followed "
+            "by ,rounded or ,circle, ,zoom=1.5 (1 to 4), ,pan=X:Y (0 to 1, 0.5:0.5 the middle)"},
+        {{QStringLiteral("shrink")}, nullptr, nullptr,
+            "超出名片右边的行用小一些的字写下（最小 9 像素）",
+            "draw lines that run past the card smaller (down to 9 px)"},
         {{QStringLiteral("format")}, "格式", "FORMAT", "png（默认）、bmp、jpg 或 gif",
             "png (default), bmp, jpg or gif"},
         {{QStringLiteral("name")}, "样式", "PATTERN",
@@ -158,14 +172,14 @@ QString batchHelp()
 {
     return text("用法：namecard batch [选项] 名单 -o 文件夹\n"
                 "为名单的每一行生成一张名片。名单是 CSV 或 TSV（UTF-8 或 GBK），第一行是列名：\n"
-                "论坛昵称、论坛名称、论坛职位、联系QQ、个性签名、头像、模版（或英文 nickname、\n"
-                "forum、position、qq、signature、avatar、template）。头像路径相对于名单所在的"
-                "文件夹。\n\n选项：\n",
+                "论坛昵称、论坛名称、论坛职位、联系QQ、个性签名、头像、模版、头像取景（或英文\n"
+                "nickname、forum、position、qq、signature、avatar、template、framing）。头像和"
+                "模版文件的路径相对于名单所在的文件夹。\n\n选项：\n",
                "Usage: namecard batch [OPTIONS] LIST -o FOLDER\n"
                "Make a card for every row of the list, a CSV or TSV file (UTF-8 or GBK) whose\n"
                "first row names the columns: nickname, forum, position, qq, signature, avatar,\n"
-               "template (or their Chinese names). Avatar paths are relative to the list's "
-               "folder.\n\nOptions:\n")
+               "template, framing (or their Chinese names). Avatar and template file paths are\n"
+               "relative to the list's folder.\n\nOptions:\n")
         + optionList(batchOptions());
 }
 
@@ -239,6 +253,7 @@ int runCard(const QStringList &arguments)
     order.framing = parser.value(QStringLiteral("framing"));
     if (const QString framing = framingProblem(order.framing); !framing.isEmpty())
         return wrong(framing, "card");
+    order.shrinkToFit = parser.isSet(QStringLiteral("shrink"));
     order.format = *format;
     order.outputPath = output;
     order.replace = parser.isSet(QStringLiteral("force"));
@@ -271,6 +286,7 @@ int runBatchCommand(const QStringList &arguments)
         return wrong(text("缺少 -o 文件夹", "missing -o FOLDER"), "batch");
     options.templateName = parser.value(QStringLiteral("template"));
     options.framing = parser.value(QStringLiteral("framing"));
+    options.shrinkToFit = parser.isSet(QStringLiteral("shrink"));
     if (parser.isSet(QStringLiteral("format"))) {
         const std::optional<CardFormat> format
             = formatNamed(parser.value(QStringLiteral("format")));

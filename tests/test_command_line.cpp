@@ -8,6 +8,7 @@
 #include "filenames.h"
 #include "picture.h"
 #include "stillwriters.h"
+#include "templatefile.h"
 #include "templates.h"
 
 #include <QDir>
@@ -174,7 +175,9 @@ struct ProgramRun
     QString err;
 };
 
-ProgramRun runProgram(const QStringList &arguments, const QByteArray &lang = "zh_CN.UTF-8")
+// dataHome, when given, is the member's data folder: where the program finds their templates.
+ProgramRun runProgram(const QStringList &arguments, const QByteArray &lang = "zh_CN.UTF-8",
+    const QString &dataHome = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -182,6 +185,8 @@ ProgramRun runProgram(const QStringList &arguments, const QByteArray &lang = "zh
         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES"})
         environment.remove(QLatin1String(name));
     environment.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
+    if (!dataHome.isEmpty())
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     process.setProcessEnvironment(environment);
     process.start(buildPath("NAMECARD_PROGRAM"), arguments);
     ProgramRun run;
@@ -226,6 +231,12 @@ TEST_F(CommandLine, ExitStatusSaysWhetherTheCommandWasRightAndTheCardsMade)
         {{"batch", path("missing.csv"), "-o", path("out")}, 2, "missing.csv"},
         {{"batch", path("list.csv"), "-o", path("out"), "--jobs", "0"}, 2, "--jobs"},
         {{"batch", path("list.csv"), "-o", path("out"), "--format", "tga"}, 2, "png"},
+        {{"card", "--framing", "crop,oval", "-o", path("a.png")}, 2, "oval"},
+        {{"card", "--framing", "crop,zoom=9", "-o", path("a.png")}, 2, "zoom"},
+        {{"card", "--framing", "stretch,pan=0:1", "-o", path("a.png")}, 2, "crop"},
+        {{"batch", path("list.csv"), "-o", path("out"), "--framing", "crop,pan=2:0"}, 2, "pan"},
+        {{"card", "-t", path("list.csv"), "-o", path("a.png")}, 2, "list.csv"},
+        {{"card", "-t", path("none.png"), "-o", path("a.png")}, 2, "模版文件不存在"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -267,6 +278,182 @@ TEST_F(CommandLine, DrawsTheCardTheRendererDraws)
         ASSERT_EQ(written.size(), QSize(300, 140));
         EXPECT_EQ(written, expected);
     }
+}
+
+// A picture wider than tall, with a different colour in each corner, so that a crop shows.
+QImage cornersPicture()
+{
+    QImage picture(160, 80, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 255 / 159, y * 255 / 79, (x + y) & 0xFF));
+    return picture;
+}
+
+// The card as the window draws it: the avatar decoded as the window's picture cache decodes it
+// for the framing, then the renderer.
+QImage rendererCard(const 模版信息 &模版, const Picture &background, const CardLines &lines,
+    const QString &avatarPath, const AvatarFraming &framing, bool shrinkToFit = false)
+{
+    const QSize box = avatarBoxOf(模版).size();
+    const bool cropped = framing.fit == AvatarFit::Crop;
+    const QSize size = cropped ? croppedAvatarCover(box) : box;
+    const imaging::Sizing sizing = cropped ? imaging::Sizing::Cover : imaging::Sizing::Stretch;
+    CardContent content;
+    content.lines = lines;
+    content.framing = framing;
+    content.shrinkToFit = shrinkToFit;
+    content.avatar = avatarPath.isEmpty()
+        ? imaging::loadPicture(builtinAvatarBytes(), size, sizing)
+        : imaging::readPictureFile(avatarPath, size, sizing).picture;
+    return renderCard(模版, background, content, defaultFont())
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(CommandLine, FramesTheAvatarAsTheWindowDoes)
+{
+    ASSERT_TRUE(cornersPicture().save(path(QStringLiteral("wide.png"))));
+    const QString wide = path(QStringLiteral("wide.png"));
+    const auto framed
+        = [](AvatarFit fit, AvatarCorners corners, double zoom = 1.0, QPointF pan = {0.5, 0.5}) {
+              AvatarFraming framing;
+              framing.fit = fit;
+              framing.corners = corners;
+              framing.zoom = zoom;
+              framing.pan = pan;
+              return framing;
+          };
+    const struct
+    {
+        const char *value;
+        QString avatar;
+        AvatarFraming framing;
+    } cases[] = {
+        {"crop,circle", {}, framed(AvatarFit::Crop, AvatarCorners::Circle)},
+        {"crop,circle", wide, framed(AvatarFit::Crop, AvatarCorners::Circle)},
+        {"crop, rounded, zoom=2, pan=0:1", wide,
+            framed(AvatarFit::Crop, AvatarCorners::Rounded, 2.0, {0.0, 1.0})},
+        {"裁剪填满,圆形,pan=1:0.25", wide,
+            framed(AvatarFit::Crop, AvatarCorners::Circle, 1.0, {1.0, 0.25})},
+        {"stretch,rounded", wide, framed(AvatarFit::Stretch, AvatarCorners::Rounded)},
+        {"", wide, AvatarFraming()},
+    };
+    const 模版信息 模版 = *templateAt(2);
+    const Picture background = imaging::loadPicture(模版.背景图片);
+    const CardLines lines {QStringLiteral("苇舟")};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.value) + (c.avatar.isEmpty() ? " built-in" : " wide"));
+        const QString card = path(QStringLiteral("framed.png"));
+        QStringList arguments {"card", "--nickname", lines[0], "-t", "2", "--framing",
+            QString::fromUtf8(c.value), "-o", card, "--force"};
+        if (!c.avatar.isEmpty())
+            arguments << "--avatar" << c.avatar;
+        const ProgramRun run = runProgram(arguments);
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        const QImage written = QImage(card).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(written, rendererCard(模版, background, lines, c.avatar, c.framing));
+        // The framing shows: no framed card is the stretched one.
+        if (!QByteArray(c.value).isEmpty() && !c.avatar.isEmpty()) {
+            EXPECT_NE(written, rendererCard(模版, background, lines, c.avatar, AvatarFraming()));
+        }
+    }
+}
+
+// A member's template, 400 × 125 with its own colours and text style.
+模版信息 memberTemplate()
+{
+    模版信息 模版;
+    模版.name = QStringLiteral("晚霞");
+    模版.cardSize = QSize(400, 125);
+    模版.头像左边 = 12;
+    模版.头像顶边 = 12;
+    模版.头像宽度 = 100;
+    模版.头像高度 = 100;
+    模版.文字颜色 = 0x00FFFF;
+    模版.文字左边 = 130;
+    模版.文字顶边 = 14;
+    模版.fontPixelSize = 14;
+    模版.textEffect = TextEffect::Outline;
+    模版.effectColor = 0x202020;
+    模版.lineSpacing = 20;
+    return 模版;
+}
+
+TEST_F(CommandLine, DrawsAMembersTemplateByNumberNameOrFile)
+{
+    QImage picture = cornersPicture().scaled(400, 125);
+    const QByteArray file = writeTemplate(memberTemplate(), picture);
+    ASSERT_FALSE(file.isEmpty());
+    const QString data = path(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/namecard/templates")));
+    write(QStringLiteral("data/namecard/templates/a.png"), file);
+    write(QStringLiteral("shared.png"), file);
+    // A picture without a template's settings is refused, by the template reader's reason.
+    ASSERT_TRUE(cornersPicture().save(path(QStringLiteral("plain.png"))));
+
+    const std::optional<模版信息> read = readTemplate(file).value;
+    ASSERT_TRUE(read);
+    const Picture background = imaging::loadPicture(read->背景图片);
+    const CardLines lines {QStringLiteral("苇舟"), QStringLiteral("云径论坛")};
+    AvatarFraming circle;
+    circle.fit = AvatarFit::Crop;
+    circle.corners = AvatarCorners::Circle;
+    const QImage expected = rendererCard(*read, background, lines, {}, circle);
+    for (const QString &chosen :
+        {QStringLiteral("晚霞"), QStringLiteral("5"), path("shared.png")}) {
+        SCOPED_TRACE(chosen.toStdString());
+        const QString card = path(QStringLiteral("member.png"));
+        const ProgramRun run
+            = runProgram({"card", "--nickname", lines[0], "--forum", lines[1], "-t", chosen,
+                             "--framing", "crop,circle", "-o", card, "--force"},
+                "zh_CN.UTF-8", data);
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        const QImage written = QImage(card).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(written.size(), QSize(400, 125));
+        EXPECT_EQ(written, expected);
+    }
+    const ProgramRun refused
+        = runProgram({"card", "-t", path("plain.png"), "-o", path("x.png")}, "zh_CN.UTF-8", data);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("plain.png"))) << refused.err.toStdString();
+    const ProgramRun unknown
+        = runProgram({"card", "-t", "朝霞", "-o", path("x.png")}, "zh_CN.UTF-8", data);
+    EXPECT_EQ(unknown.status, 2);
+    // The member is told which of their templates there are.
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("晚霞"))) << unknown.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("x.png")));
+
+    // In a list, each row its own template file (beside the list), framing and lines; a long
+    // line fails without --shrink and is drawn smaller with it.
+    const QString longSignature = QStringLiteral("除了她不会再爱了除了她不会再");
+    write(QStringLiteral("members.csv"),
+        (QStringLiteral("论坛昵称,模版,头像取景,个性签名\n"
+                        "甲,shared.png,\"crop,circle\",\n"
+                        "乙,,crop;circle,\n"
+                        "丙,,,")
+            + longSignature + QStringLiteral("\n"))
+            .toUtf8());
+    const QStringList batch {
+        "batch", path("members.csv"), "-o", path("cards"), "--name", "{行号}", "--force"};
+    const ProgramRun strict = runProgram(batch, "zh_CN.UTF-8", data);
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_TRUE(strict.err.contains(QStringLiteral("第 3 行"))) << strict.err.toStdString();
+    EXPECT_TRUE(strict.err.contains(QStringLiteral("第 4 行"))) << strict.err.toStdString();
+    EXPECT_TRUE(strict.err.contains(QStringLiteral("--shrink"))) << strict.err.toStdString();
+    EXPECT_EQ(QImage(path("cards/2.png")).convertToFormat(QImage::Format_RGB32),
+        rendererCard(*read, background, {QStringLiteral("甲")}, {}, circle));
+
+    const ProgramRun shrunk = runProgram(batch + QStringList {"--shrink"}, "zh_CN.UTF-8", data);
+    EXPECT_EQ(shrunk.status, 1);
+    EXPECT_FALSE(shrunk.err.contains(QStringLiteral("第 4 行"))) << shrunk.err.toStdString();
+    const 模版信息 first = *templateAt(1);
+    CardLines shrinking;
+    shrinking[0] = QStringLiteral("丙");
+    shrinking[4] = longSignature;
+    EXPECT_EQ(QImage(path("cards/4.png")).convertToFormat(QImage::Format_RGB32),
+        rendererCard(
+            first, imaging::loadPicture(first.背景图片), shrinking, {}, AvatarFraming(), true));
 }
 
 TEST_F(CommandLine, ABatchWithOneBadRowMakesTheOthersAndSaysWhichRowFailed)

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "avatarframing.h"
+
+#include <QString>
+#include <optional>
+
+namespace cli {
+
+// The avatar's framing from its option's value, a list separated by commas:
+//   stretch | crop            the avatar stretched to its box (the default) or cropped to fill it
+//   square | rounded | circle its corners
+//   zoom=Z                    a cropped avatar drawn Z times larger than filling the box (1 .. 4)
+//   pan=X:Y                   the part of a cropped avatar the box shows, each 0 (left, top) ..
+//                             1 (right, bottom); 0.5:0.5 is the middle
+// The window's Chinese names (拉伸, 裁剪, 直角, 圆角, 圆形) are taken as well. An empty value is
+// the card's own framing. Nothing, with the reason in Chinese, when the value is wrong.
+std::optional<AvatarFraming> framingNamed(const QString &value, QString *problem);
+
+} // namespace cli
