@@ -70,11 +70,13 @@ QByteArray toJson(const CardRecipe &recipe)
         {QStringLiteral("name"), writable(recipe.templateName, MaxTemplateNameLength)},
         {QStringLiteral("position"), std::clamp(recipe.templatePosition, 1, MaxTemplatePosition)},
     };
-    const QJsonObject object {
+    QJsonObject object {
         {QStringLiteral("version"), CardRecipe::CurrentVersion},
         {QStringLiteral("template"), chosen},
         {QStringLiteral("lines"), lines},
     };
+    if (recipe.shrinkToFit)
+        object.insert(QStringLiteral("shrink"), true);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -117,6 +119,11 @@ std::optional<CardRecipe> fromJson(const QByteArray &json)
             return std::nullopt;
         recipe.lines[i] = *line;
     }
+
+    const QJsonValue shrink = object.value(QLatin1String("shrink"));
+    if (!shrink.isUndefined() && !shrink.isBool())
+        return std::nullopt;
+    recipe.shrinkToFit = shrink.toBool(false);
     return recipe;
 }
 

@@ -287,11 +287,12 @@ QByteArray CardWorkshop::encode(const CardOrder &order, const ChosenTemplate &ch
     const QImage &card, QSize avatarPicture) const
 {
     const 模版信息 &模版 = chosen.模版;
-    // The card carries its lines and template, as the window's cards do, so that the window can
-    // open it again: a member's template by its own name.
-    const CardRecipe recipe {order.lines,
-        模版.name.isEmpty() ? chooserName(chosen.position) : 模版.name,
+    // The card carries its lines, template and shrinking, as the window's cards do, so that the
+    // window can open it again: a member's template by its own name.
+    CardRecipe recipe {order.lines, 模版.name.isEmpty() ? chooserName(chosen.position) : 模版.name,
         chosen.position > 0 ? chosen.position : int(m_templates.size()) + 1};
+    // Opened again, its long lines shrink as they do here.
+    recipe.shrinkToFit = order.shrinkToFit;
     if (order.format != CardFormat::Gif)
         return encodeCard(card, order.format, recipe);
     AnimatedCardSource source;

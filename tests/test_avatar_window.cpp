@@ -10,6 +10,7 @@
 #include "mainwindow.h"
 #include "picturecache.h"
 #include "picturefiles.h"
+#include "pictureproblemtext.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -184,8 +185,8 @@ TEST_F(AvatarWindow, EveryReasonShowsWhole)
     for (int i = int(PictureProblem::None) + 1; i <= int(PictureProblem::Incomplete); ++i) {
         problem->tell(PictureProblem(i));
         const QString text = problem->text();
-        ASSERT_FALSE(avatarProblemText(PictureProblem(i)).isEmpty()) << i;
-        EXPECT_TRUE(text.endsWith(avatarProblemText(PictureProblem(i)))) << qPrintable(text);
+        ASSERT_FALSE(pictureProblemText(PictureProblem(i)).isEmpty()) << i;
+        EXPECT_TRUE(text.endsWith(pictureProblemText(PictureProblem(i)))) << qPrintable(text);
         const QRect room = problem->contentsRect();
         const QRect needed = QFontMetrics(problem->font())
                                  .boundingRect(QRect(0, 0, room.width(), 10000),

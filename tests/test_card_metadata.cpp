@@ -131,6 +131,27 @@ TEST(CardMetadata, BmpAndJpegAreWrittenAsTheyAre)
     EXPECT_EQ(cardmetadata::readRecipe(jpeg).status, RecipeStatus::Absent);
 }
 
+TEST(CardMetadata, ShrinkingIsKeptOnlyWhenItIsOn)
+{
+    // Off, the recipe is as it always was, and an older card reads as one without shrinking.
+    const QByteArray off = cardmetadata::toJson(sampleRecipe());
+    EXPECT_FALSE(off.contains("shrink"));
+    ASSERT_TRUE(cardmetadata::fromJson(off));
+    EXPECT_FALSE(cardmetadata::fromJson(off)->shrinkToFit);
+    CardRecipe recipe = sampleRecipe();
+    recipe.shrinkToFit = true;
+    const QByteArray on = cardmetadata::toJson(recipe);
+    EXPECT_TRUE(on.contains("\"shrink\":true"));
+    EXPECT_TRUE(on.contains("\"version\":1"));
+    EXPECT_EQ(cardmetadata::fromJson(on), recipe);
+    EXPECT_EQ(
+        cardmetadata::readRecipe(encodeCard(sampleCard(recipe), CardFormat::Png, recipe)).recipe,
+        recipe);
+    EXPECT_EQ(
+        cardmetadata::readRecipe(encodeAnimatedCard(sampleFrames(3), sampleBox(), recipe)).recipe,
+        recipe);
+}
+
 TEST(CardMetadata, LinesPastTheLimitAreCutOnWritingSoTheyReadBack)
 {
     CardRecipe recipe = sampleRecipe();
@@ -245,6 +266,13 @@ TEST(CardMetadata, HostileRecipesAreRefusedAndHarmless)
         {"empty file", QByteArray(), RecipeStatus::Absent},
         {"not a picture", QByteArray("{\"version\":1}"), RecipeStatus::Absent},
         {"json alone", good, RecipeStatus::Absent},
+        {"shrinking on", pngWith(replaced(good, "{\"lines\"", "{\"shrink\":true,\"lines\"")),
+            RecipeStatus::Found},
+        {"shrinking as text",
+            pngWith(replaced(good, "{\"lines\"", "{\"shrink\":\"true\",\"lines\"")),
+            RecipeStatus::Unreadable},
+        {"shrinking as number", pngWith(replaced(good, "{\"lines\"", "{\"shrink\":1,\"lines\"")),
+            RecipeStatus::Unreadable},
     };
     for (const Case &c : cases) {
         const cardmetadata::ReadRecipe read = cardmetadata::readRecipe(c.file);

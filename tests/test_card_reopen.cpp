@@ -6,10 +6,13 @@
 #include "cardexport.h"
 #include "cardmetadata.h"
 #include "cardopener.h"
+#include "composition.h"
 #include "drawingboard.h"
 #include "editbox.h"
+#include "framingmenu.h"
 #include "mainwindow.h"
 #include "openedcard.h"
+#include "templatestore.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -20,7 +23,9 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -109,6 +114,13 @@ protected:
     }
 
     QImage shown() { return rgb(card().显示画板->image()); }
+
+    // Opens the card file as the menu's command does.
+    void reopen(const QString &path)
+    {
+        host.answerNextFileDialog(path);
+        window->cardOpener()->openAction()->trigger();
+    }
 
     void save(const QString &path, int filterIndex)
     {
@@ -263,4 +275,116 @@ TEST_F(CardReopen, ADroppedCardOpensAndADroppedPictureIsTheAvatarAsBefore)
     EXPECT_EQ(card().编辑框5->text(), plain);
     EXPECT_EQ(fields(), QStringList({"1", "2", "3", "4", "5"}));
     EXPECT_EQ(host.messages.size(), 2);
+}
+
+TEST_F(CardReopen, ShrunkLinesAndAFramedAvatarOpenAsTheyWereSaved)
+{
+    const QStringList lines
+        = {QStringLiteral("苇舟"), QStringLiteral("云径论坛"), QStringLiteral("版主"),
+            QStringLiteral("12345678"), QStringLiteral("除了她 不会再爱！除了她 不会再爱！除了她")};
+    setFields(lines);
+    selectTemplate(1);
+    chooseAvatar(writeQuarters("avatar.png", Qt::blue));
+    FramingMenu &menu = *window->framingMenu();
+    menu.shrinkAction()->setChecked(true);
+    ASSERT_TRUE(card().controller.shrinkToFit());
+    menu.cropAction()->trigger();
+    menu.circleAction()->trigger();
+    AvatarFraming framing = card().controller.framing();
+    framing.zoom = 2;
+    framing.pan = {0.2, 0.7};
+    card().controller.setFraming(framing);
+    card().编辑框1->contentChangedHandler()();
+    const QImage before = shown();
+    const QString path = dir.filePath("shrunk.png");
+    save(path, 1);
+    ASSERT_EQ(rgb(QImage(path)), before);
+    ASSERT_TRUE(cardmetadata::readRecipe(fileBytes(path)).recipe->shrinkToFit);
+
+    // Lines, template, shrinking and avatar change; the avatar stays cropped and round.
+    setFields({"a", "b", "c", "d", "e"});
+    selectTemplate(3);
+    menu.shrinkAction()->setChecked(false);
+    chooseAvatar(writeQuarters("other.png", Qt::red));
+    ASSERT_EQ(card().controller.framing().fit, AvatarFit::Crop);
+    reopen(path);
+
+    EXPECT_EQ(fields(), lines);
+    EXPECT_EQ(card().组合框1->currentIndex(), 1);
+    EXPECT_TRUE(card().controller.shrinkToFit());
+    EXPECT_TRUE(menu.shrinkAction()->isChecked());
+    // The avatar cut from the card is framed already: it is not cropped or rounded again.
+    EXPECT_EQ(card().controller.framing(), AvatarFraming {});
+    EXPECT_TRUE(menu.stretchAction()->isChecked());
+    EXPECT_TRUE(menu.squareAction()->isChecked());
+    EXPECT_EQ(shown(), before);
+    EXPECT_TRUE(host.messages.isEmpty()) << qPrintable(host.messages.join('\n'));
+
+    // A card saved without shrinking opens with it off again.
+    menu.shrinkAction()->setChecked(false);
+    const QString plain = dir.filePath("plain.png");
+    save(plain, 1);
+    const QImage cut = shown();
+    menu.shrinkAction()->setChecked(true);
+    ASSERT_NE(shown(), cut);
+    reopen(plain);
+    EXPECT_FALSE(menu.shrinkAction()->isChecked());
+    EXPECT_EQ(shown(), cut);
+}
+
+TEST_F(CardReopen, AMembersTemplateOfAnotherSizeIsFoundByNameAndOpensAsSaved)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QByteArray formerData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto restore = qScopeGuard([&] {
+        if (formerData.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", formerData);
+    });
+    模版信息 wide;
+    wide.name = QStringLiteral("Wide");
+    wide.cardSize = QSize(550, 150);
+    wide.头像左边 = 12;
+    wide.头像顶边 = 14;
+    wide.头像宽度 = 120;
+    wide.头像高度 = 110;
+    wide.文字颜色 = 0xFFFFFF;
+    wide.文字左边 = 150;
+    wide.文字顶边 = 20;
+    wide.textEffect = TextEffect::Outline;
+    QImage background(wide.cardSize, QImage::Format_RGB32);
+    background.fill(Qt::darkMagenta);
+    ASSERT_TRUE(saveNewTemplate(wide, background).done());
+    // The window of the fixture read the templates before: it reads them again.
+    初始化模版(card());
+    ASSERT_EQ(card().组合框1->count(), 5);
+    ASSERT_EQ(card().组合框1->itemText(4), wide.name);
+
+    const QStringList lines = {QStringLiteral("苇舟"), QStringLiteral("云径论坛"),
+        QStringLiteral("版主"), QStringLiteral("12345678"), QStringLiteral("长长的签名")};
+    setFields(lines);
+    selectTemplate(4);
+    chooseAvatar(writeQuarters("avatar.png", Qt::blue));
+    const QImage before = shown();
+    ASSERT_EQ(before.size(), QSize(550, 150));
+    const QString path = dir.filePath("wide.png");
+    save(path, 1);
+    ASSERT_EQ(rgb(QImage(path)), before);
+
+    // Another template sorts before it, so that its place in the chooser moves on by one.
+    wide.name = QStringLiteral("Alpha");
+    ASSERT_TRUE(saveNewTemplate(wide, background).done());
+    初始化模版(card());
+    ASSERT_EQ(card().组合框1->itemText(5), QStringLiteral("Wide"));
+    setFields({"a", "b", "c", "d", "e"});
+    chooseAvatar(writeQuarters("other.png", Qt::red));
+    reopen(path);
+
+    EXPECT_EQ(card().组合框1->currentIndex(), 5);
+    EXPECT_EQ(fields(), lines);
+    EXPECT_EQ(shown(), before);
+    EXPECT_TRUE(host.messages.isEmpty()) << qPrintable(host.messages.join('\n'));
 }

@@ -2,6 +2,7 @@
 // statuses, and the cards it writes, run as the real program with no display.
 
 #include "buildpaths.h"
+#include "cardmetadata.h"
 #include "cardrenderer.h"
 #include "csvreader.h"
 #include "defaultfont.h"
@@ -443,6 +444,14 @@ TEST_F(CommandLine, DrawsAMembersTemplateByNumberNameOrFile)
     EXPECT_TRUE(strict.err.contains(QStringLiteral("--shrink"))) << strict.err.toStdString();
     EXPECT_EQ(QImage(path("cards/2.png")).convertToFormat(QImage::Format_RGB32),
         rendererCard(*read, background, {QStringLiteral("甲")}, {}, circle));
+    {
+        QFile strictCard(path("cards/2.png"));
+        ASSERT_TRUE(strictCard.open(QIODevice::ReadOnly));
+        const std::optional<CardRecipe> recipe
+            = cardmetadata::readRecipe(strictCard.readAll()).recipe;
+        ASSERT_TRUE(recipe);
+        EXPECT_FALSE(recipe->shrinkToFit);
+    }
 
     const ProgramRun shrunk = runProgram(batch + QStringList {"--shrink"}, "zh_CN.UTF-8", data);
     EXPECT_EQ(shrunk.status, 1);
@@ -454,6 +463,15 @@ TEST_F(CommandLine, DrawsAMembersTemplateByNumberNameOrFile)
     EXPECT_EQ(QImage(path("cards/4.png")).convertToFormat(QImage::Format_RGB32),
         rendererCard(
             first, imaging::loadPicture(first.背景图片), shrinking, {}, AvatarFraming(), true));
+    // Opened in the window, the card shrinks its lines as it did here.
+    const auto recipeIn = [&](const char *card) {
+        QFile file(path(QString::fromUtf8(card)));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << card;
+        return cardmetadata::readRecipe(file.readAll()).recipe;
+    };
+    ASSERT_TRUE(recipeIn("cards/4.png"));
+    EXPECT_TRUE(recipeIn("cards/4.png")->shrinkToFit);
+    EXPECT_EQ(recipeIn("cards/4.png")->lines, shrinking);
 }
 
 TEST_F(CommandLine, ABatchWithOneBadRowMakesTheOthersAndSaysWhichRowFailed)

@@ -4,12 +4,14 @@
 
 #include "avatarframing.h"
 #include "carddrag.h"
+#include "composition.h"
 #include "drawingboard.h"
 #include "editbox.h"
 #include "framingmenu.h"
 #include "picture.h"
 #include "previewframing.h"
 #include "templates.h"
+#include "templatestore.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -19,6 +21,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -235,4 +239,74 @@ TEST_F(FramingWindow, TheSavedCardsCarryTheFraming)
     EXPECT_FALSE(signature->property("cutAtCardEdge").toBool());
     signature->setText(QString(40, QChar(0x6C38)));
     EXPECT_TRUE(signature->property("cutAtCardEdge").toBool());
+}
+
+TEST_F(FramingWindow, OnACardShownScaledDownTheDragMovesByTheCardsPixels)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QByteArray formerData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto restore = qScopeGuard([&] {
+        if (formerData.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", formerData);
+    });
+    模版信息 large;
+    large.name = QStringLiteral("Large");
+    large.cardSize = QSize(800, 300);
+    large.头像左边 = 40;
+    large.头像顶边 = 60;
+    large.头像宽度 = 200;
+    large.头像高度 = 200;
+    large.文字左边 = 300;
+    large.文字顶边 = 40;
+    QImage background(large.cardSize, QImage::Format_RGB32);
+    background.fill(Qt::darkGray);
+    ASSERT_TRUE(saveNewTemplate(large, background).done());
+    初始化模版(card());
+    ASSERT_EQ(card().组合框1->itemText(4), large.name);
+    card().组合框1->setCurrentIndex(4);
+    emit card().组合框1->activated(4);
+    std::vector<std::unique_ptr<QMimeData>> drags;
+    window->cardDrag()->setStarter(
+        [&](std::unique_ptr<QMimeData> data) { drags.push_back(std::move(data)); });
+    menu->cropAction()->trigger();
+    const QString path = writeGradient("wide.png", 0);
+    host.answerNextFileDialog(path);
+    QTest::mouseClick(window->findChild<QPushButton *>("按钮2"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return card().controller.shownAvatarPath() == path
+            && card().controller.shownAvatar().image().size() != QSize(200, 200);
+    }));
+    DrawingBoard &board = *card().显示画板;
+    ASSERT_EQ(board.pictureSize(), large.cardSize);
+    const double scale = double(large.cardSize.width()) / board.clientSize().width();
+    ASSERT_GT(scale, 1.5);
+
+    // Inside the avatar box where it is drawn, though outside it in the board's own pixels.
+    const QPoint inside(25, 35);
+    ASSERT_TRUE(QRectF(40, 60, 200, 200).contains(QPointF(inside) * scale));
+    ASSERT_FALSE(QRect(40, 60, 200, 200).contains(inside));
+    const AvatarFraming pressed = card().controller.framing();
+    mouse(QEvent::MouseButtonPress, inside, Qt::LeftButton);
+    mouse(QEvent::MouseMove, inside + QPoint(20, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, inside + QPoint(20, 0), Qt::NoButton);
+    const AvatarFraming wanted = draggedFraming(pressed,
+        card().controller.shownAvatar().image().size(), QSize(200, 200), QPointF(20 * scale, 0));
+    ASSERT_NE(wanted.pan, pressed.pan);
+    EXPECT_NEAR(card().controller.framing().pan.x(), wanted.pan.x(), 1e-3);
+    EXPECT_NEAR(card().controller.framing().pan.y(), wanted.pan.y(), 1e-3);
+    EXPECT_TRUE(drags.empty());
+
+    // Outside the box as drawn, though inside it in the board's own pixels: the card is dragged.
+    const AvatarFraming moved = card().controller.framing();
+    const QPoint outside(150, 100);
+    ASSERT_TRUE(QRect(40, 60, 200, 200).contains(outside));
+    mouse(QEvent::MouseButtonPress, outside, Qt::LeftButton);
+    mouse(QEvent::MouseMove, outside + QPoint(20, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, outside + QPoint(20, 0), Qt::NoButton);
+    EXPECT_EQ(card().controller.framing(), moved);
+    EXPECT_EQ(drags.size(), 1u);
 }

@@ -8,10 +8,6 @@
 
 class QAction;
 
-// The reason, in Chinese, that the avatar box's path draws no picture, or only part of one;
-// empty when there is none to tell.
-QString avatarProblemText(imaging::PictureProblem problem);
-
 // Tells why the avatar box's path draws the built-in avatar, or only the part of a picture that
 // was in the file: a warning icon in the box (not colour alone), a line under the buttons, and
 // the box's tooltip and accessible description, so that sighted, keyboard and screen-reader

@@ -92,8 +92,10 @@ void CardDrag::startDrag(std::unique_ptr<QMimeData> data)
     }
     auto *drag = new QDrag(m_card.画板1);
     const QImage card = m_card.显示画板->image();
-    drag->setPixmap(
-        QPixmap::fromImage(card.scaledToWidth(card.width() / 2, Qt::SmoothTransformation)));
+    // Half the size the preview shows it at, which is the card's own unless it is larger.
+    const QSize shown = m_card.显示画板->clientSize() / 2;
+    drag->setPixmap(QPixmap::fromImage(
+        card.scaled(shown.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     drag->setHotSpot(QPoint(drag->pixmap().width() / 2, drag->pixmap().height() / 2));
     drag->setMimeData(data.release());
     drag->exec(Qt::CopyAction);

@@ -1,5 +1,6 @@
 #include "cardopener.h"
 
+#include "avatarframing.h"
 #include "cardunits.h"
 #include "commondialog.h"
 #include "composition.h"
@@ -91,6 +92,11 @@ void CardOpener::apply(const OpenedCard &opened)
     // chosen later replaces it.
     const QImage avatar = avatarCutFrom(opened.card, avatarBoxOf(*模版));
     m_card.controller.setOpenedAvatar(Picture(avatar));
+    // The avatar cut from the card is already framed as the card showed it: stretched into its
+    // box with square corners it stays exactly that, where cropping or rounding would frame it
+    // a second time. The lines shrink as they did on the card.
+    m_card.controller.setFraming(AvatarFraming {});
+    m_card.controller.setShrinkToFit(opened.recipe.shrinkToFit);
     m_card.编辑框5->setText(QString());
     m_card.编辑框5->setPlaceholderText(QStringLiteral("名片上的头像（选择图片即可替换）"));
     chooser.setCurrentIndex(index);

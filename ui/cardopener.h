@@ -10,8 +10,9 @@ class QWidget;
 
 // 打开名片: a card that this program saved as PNG or GIF is opened again from the file dialog
 // (Ctrl+Shift+O, the preview's menu and the window's menu) or dropped on the window. Its five
-// lines go back into their fields and its template is chosen again; the avatar is the one drawn
-// on the card until a picture is chosen. A template that is not installed gives way to the
+// lines go back into their fields, its template is chosen again and long lines shrink as they did;
+// the avatar is the one drawn on the card, stretched into its box as it is, until a picture is
+// chosen. A template that is not installed gives way to the
 // first, and the user is told so.
 class CardOpener : public QObject
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointF>
 #include <QSize>
 
 // The size of the built-in templates' card.
@@ -8,3 +9,10 @@ inline constexpr QSize ClassicCardSize {300, 140};
 // The size the preview shows a card at: its own up to the frame's size, a larger card scaled
 // down to fit the frame with its shape kept; never enlarged.
 QSize shownCardSize(QSize card, QSize frame);
+
+class DrawingBoard;
+
+// The card's point under a point of the board that shows it (in the board's own coordinates):
+// a card larger than the board is shown scaled down, so a step of the mouse there is a longer
+// step on the card.
+QPointF cardPointOn(const DrawingBoard &board, QPointF boardPoint);

@@ -148,6 +148,7 @@ CardRecipe cardRecipe(const CardUnits &units)
     recipe.lines = linesOf(units);
     recipe.templateName = units.组合框1->currentText();
     recipe.templatePosition = units.组合框1->currentIndex() + 1;
+    recipe.shrinkToFit = units.controller.shrinkToFit();
     return recipe;
 }
 

@@ -30,8 +30,8 @@ void 初始化模版(CardUnits &units);
 // The file that the card's avatar box names (avatarPathFromText).
 QString avatarPathIn(const CardUnits &units);
 
-// What the card shown is made of, to be kept in its saved file: the five lines and the chosen
-// template's name and position in the chooser.
+// What the card shown is made of, to be kept in its saved file: the five lines, the chosen
+// template's name and position in the chooser, and whether long lines shrink.
 CardRecipe cardRecipe(const CardUnits &units);
 
 // True while the card draws the avatar of a card opened again (the avatar box names no file).

@@ -1,5 +1,6 @@
 #include "previewframing.h"
 
+#include "cardpreviewsize.h"
 #include "cardunits.h"
 #include "composition.h"
 #include "drawingboard.h"
@@ -24,15 +25,21 @@ bool PreviewFraming::cropping() const
     return m_card.controller.framing().fit == AvatarFit::Crop;
 }
 
-bool PreviewFraming::onCard(const QPoint &global) const
+bool PreviewFraming::onCard(const QPointF &global) const
 {
     const DrawingBoard *board = m_card.显示画板;
-    return board && board->isVisible() && board->rect().contains(board->mapFromGlobal(global));
+    return board && board->isVisible()
+        && board->rect().contains(board->mapFromGlobal(global).toPoint());
 }
 
-bool PreviewFraming::onAvatar(const QPoint &global) const
+QPointF PreviewFraming::cardPointAt(const QPointF &global) const
 {
-    return onCard(global) && avatarBox(m_card).contains(m_card.显示画板->mapFromGlobal(global));
+    return cardPointOn(*m_card.显示画板, m_card.显示画板->mapFromGlobal(global));
+}
+
+bool PreviewFraming::onAvatar(const QPointF &global) const
+{
+    return onCard(global) && QRectF(avatarBox(m_card)).contains(cardPointAt(global));
 }
 
 void PreviewFraming::apply(const AvatarFraming &framing)
@@ -70,11 +77,11 @@ bool PreviewFraming::eventFilter(QObject *, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPoint global = mouse->globalPosition().toPoint();
+        const QPointF global = mouse->globalPosition();
         if (mouse->button() != Qt::LeftButton || !cropping() || !onAvatar(global))
             return false;
         m_moving = true;
-        m_pressedAt = global;
+        m_pressedAt = cardPointAt(global);
         m_pressedFraming = m_card.controller.framing();
         // The keys go on from where the mouse left the picture.
         m_card.画板1->setFocus(Qt::MouseFocusReason);
@@ -88,7 +95,8 @@ bool PreviewFraming::eventFilter(QObject *, QEvent *event)
             m_moving = false;
             return false;
         }
-        move(m_pressedFraming, QPointF(mouse->globalPosition().toPoint() - m_pressedAt));
+        // In the card's pixels: the preview may show the card scaled down.
+        move(m_pressedFraming, cardPointAt(mouse->globalPosition()) - m_pressedAt);
         return true;
     }
     case QEvent::MouseButtonRelease:
@@ -97,8 +105,7 @@ bool PreviewFraming::eventFilter(QObject *, QEvent *event)
         return true;
     case QEvent::Wheel: {
         auto *wheel = static_cast<QWheelEvent *>(event);
-        if (!cropping() || !onCard(wheel->globalPosition().toPoint())
-            || wheel->angleDelta().y() == 0)
+        if (!cropping() || !onCard(wheel->globalPosition()) || wheel->angleDelta().y() == 0)
             return false;
         zoom(std::pow(ZoomStep, wheel->angleDelta().y() / 120.0));
         return true;

@@ -3,7 +3,7 @@
 #include "avatarframing.h"
 
 #include <QObject>
-#include <QPoint>
+#include <QPointF>
 #include <QString>
 #include <functional>
 
@@ -35,9 +35,11 @@ protected:
 
 private:
     bool cropping() const;
-    // Whether the global point lies on the avatar box of the card shown.
-    bool onAvatar(const QPoint &global) const;
-    bool onCard(const QPoint &global) const;
+    // Whether the global point lies on the avatar box of the card shown, where it is drawn.
+    bool onAvatar(const QPointF &global) const;
+    bool onCard(const QPointF &global) const;
+    // The card's pixel under the global point.
+    QPointF cardPointAt(const QPointF &global) const;
     void move(const AvatarFraming &from, QPointF delta);
     void zoom(double factor);
     void apply(const AvatarFraming &framing);
@@ -46,6 +48,7 @@ private:
     std::function<void()> m_recompose;
     QString m_plainToolTip;
     bool m_moving = false;
-    QPoint m_pressedAt;
+    // Where the press was, on the card.
+    QPointF m_pressedAt;
     AvatarFraming m_pressedFraming;
 };
