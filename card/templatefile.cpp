@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -144,8 +145,9 @@ QString readSettings(const QJsonObject &json, 模版信息 &模版)
     const auto integer = [&](const char *key) {
         const QJsonValue value = json.value(QLatin1String(key));
         const double number = value.toDouble(-1e9);
-        if (!value.isDouble() || number != double(qint64(number)) || number < -100000
-            || number > 100000) {
+        // The range first: converting a number far outside it to an integer is undefined.
+        if (!value.isDouble() || !(number >= -100000 && number <= 100000)
+            || number != std::trunc(number)) {
             numbersGood = false;
             return 0;
         }
