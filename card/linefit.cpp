@@ -32,41 +32,58 @@ int fittedPixelSize(const QFont &font, const QString &line, int room, int width)
 
 } // namespace
 
-QFont fittedLineFont(const QFont &font, const QString &line, int room, bool shrinkToFit)
+namespace {
+
+struct Fitted
 {
-    if (!shrinkToFit)
-        return font;
-    // Each keystroke draws the card and looks for the lines past it: the lines that were not
-    // changed are known from the last few. Known by the font's key, not the font: a font kept
-    // past the application would be let go after the font engines it holds.
-    struct Fitted
-    {
-        QString font;
-        QString line;
-        int room = 0;
-        // 0: the font's own size.
-        int pixelSize = 0;
-    };
+    QString font;
+    QString line;
+    int room = 0;
+    // 0: the font's own size.
+    int pixelSize = 0;
+    // The line's width in the size it is drawn in.
+    int advance = 0;
+};
+
+// The size the line is drawn in, and its width there. Each keystroke draws the card and looks
+// for the lines past it: the lines that were not changed are known from the last few, so
+// neither is measured again. Known by the font's key, not the font: a font kept past the
+// application would be let go after the font engines it holds.
+const Fitted &fitted(const QFont &font, const QString &line, int room)
+{
     constexpr size_t Remembered = 12;
     thread_local std::array<Fitted, Remembered> known;
     thread_local size_t next = 0;
     const QString key = font.key();
-    auto hit = std::find_if(known.begin(), known.end(), [&](const Fitted &fitted) {
-        return fitted.room == room && fitted.line == line && fitted.font == key;
+    auto hit = std::find_if(known.begin(), known.end(), [&](const Fitted &entry) {
+        return entry.room == room && entry.line == line && entry.font == key;
     });
-    if (hit == known.end()) {
-        int pixelSize = 0;
-        const int width = advanceIn(font, line);
-        if (width > room && QFontInfo(font).pixelSize() > SmallestFittedPixelSize)
-            pixelSize = fittedPixelSize(font, line, room, width);
-        known[next] = {key, line, room, pixelSize};
-        hit = known.begin() + qsizetype(next);
-        next = (next + 1) % Remembered;
+    if (hit != known.end())
+        return *hit;
+    Fitted entry {key, line, room, 0, advanceIn(font, line)};
+    if (entry.advance > room && QFontInfo(font).pixelSize() > SmallestFittedPixelSize) {
+        entry.pixelSize = fittedPixelSize(font, line, room, entry.advance);
+        entry.advance = advanceIn(withPixelSize(font, entry.pixelSize), line);
     }
-    return hit->pixelSize > 0 ? withPixelSize(font, hit->pixelSize) : font;
+    known[next] = std::move(entry);
+    const Fitted &remembered = known[next];
+    next = (next + 1) % Remembered;
+    return remembered;
+}
+
+} // namespace
+
+QFont fittedLineFont(const QFont &font, const QString &line, int room, bool shrinkToFit)
+{
+    if (!shrinkToFit)
+        return font;
+    const int pixelSize = fitted(font, line, room).pixelSize;
+    return pixelSize > 0 ? withPixelSize(font, pixelSize) : font;
 }
 
 bool lineFits(const QFont &font, const QString &line, int room, bool shrinkToFit)
 {
-    return advanceIn(fittedLineFont(font, line, room, shrinkToFit), line) <= room;
+    if (!shrinkToFit)
+        return advanceIn(font, line) <= room;
+    return fitted(font, line, room).advance <= room;
 }
