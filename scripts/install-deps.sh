@@ -5,7 +5,6 @@ set -euo pipefail
 packages=(
   cmake ninja-build ccache g++ pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev libfontconfig-dev
-  libglib2.0-dev
   libgif-dev libfluidsynth-dev libpulse-dev libasound2-dev timgm6mb-soundfont fonts-arphic-uming
   fonts-noto-color-emoji fonts-hanazono
   libgtest-dev libbenchmark-dev qt6-svg-dev
