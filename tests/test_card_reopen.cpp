@@ -13,6 +13,7 @@
 #include "mainwindow.h"
 #include "openedcard.h"
 #include "templatestore.h"
+#include "temporarydatahome.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -334,16 +335,8 @@ TEST_F(CardReopen, ShrunkLinesAndAFramedAvatarOpenAsTheyWereSaved)
 
 TEST_F(CardReopen, AMembersTemplateOfAnotherSizeIsFoundByNameAndOpensAsSaved)
 {
-    QTemporaryDir data;
+    const TemporaryDataHome data;
     ASSERT_TRUE(data.isValid());
-    const QByteArray formerData = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    const auto restore = qScopeGuard([&] {
-        if (formerData.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", formerData);
-    });
     模版信息 wide;
     wide.name = QStringLiteral("Wide");
     wide.cardSize = QSize(550, 150);

@@ -12,6 +12,7 @@
 #include "previewframing.h"
 #include "templates.h"
 #include "templatestore.h"
+#include "temporarydatahome.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -243,16 +244,8 @@ TEST_F(FramingWindow, TheSavedCardsCarryTheFraming)
 
 TEST_F(FramingWindow, OnACardShownScaledDownTheDragMovesByTheCardsPixels)
 {
-    QTemporaryDir data;
+    const TemporaryDataHome data;
     ASSERT_TRUE(data.isValid());
-    const QByteArray formerData = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    const auto restore = qScopeGuard([&] {
-        if (formerData.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", formerData);
-    });
     模版信息 large;
     large.name = QStringLiteral("Large");
     large.cardSize = QSize(800, 300);
