@@ -12,23 +12,27 @@ std::optional<模版信息> templateAt(qsizetype position)
     return 模版表[size_t(position - 1)];
 }
 
+模版信息 builtinLayout()
+{
+    模版信息 layout;
+    layout.头像左边 = 12;
+    layout.头像顶边 = 32;
+    layout.头像宽度 = 90;
+    layout.头像高度 = 90;
+    layout.文字颜色 = 0xFFFFFF;
+    layout.文字左边 = 120;
+    layout.文字顶边 = 32;
+    return layout;
+}
+
 void loadBuiltinTemplates()
 {
     模版表.clear();
 
     // The four templates share the avatar box, the text colour and origin; only the
     // background changes between them.
-    模版信息 working;
-    working.背景图片 = assets::bytes(QStringLiteral("模版背景1"));
-    working.头像左边 = 12;
-    working.头像顶边 = 32;
-    working.头像宽度 = 90;
-    working.头像高度 = 90;
-    working.文字颜色 = 0xFFFFFF;
-    working.文字左边 = 120;
-    working.文字顶边 = 32;
-    模版表.push_back(working);
-    for (const char *background : {"模版背景2", "模版背景3", "模版背景4"}) {
+    模版信息 working = builtinLayout();
+    for (const char *background : {"模版背景1", "模版背景2", "模版背景3", "模版背景4"}) {
         working.背景图片 = assets::bytes(QString::fromUtf8(background));
         模版表.push_back(working);
     }

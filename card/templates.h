@@ -56,6 +56,9 @@ constexpr qsizetype BuiltinTemplateCount = 4;
 // Builds the four built-in templates anew into 模版表.
 void loadBuiltinTemplates();
 
+// The built-in templates' avatar box, text colour and text origin, with no background.
+模版信息 builtinLayout();
+
 // Appends the member's templates, read from their folder, after those in 模版表.
 void loadMemberTemplates();
 

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <cstdio>
+#include <optional>
 
 namespace cli {
 
@@ -209,6 +210,21 @@ bool parse(QCommandLineParser &parser, const std::vector<OptionText> &options,
     return false;
 }
 
+// Reads a command's options: the status to end with when that is all (a wrong command, or its
+// help printed), nothing when the command goes on.
+std::optional<int> readCommand(QCommandLineParser &parser, const std::vector<OptionText> &options,
+    const QStringList &arguments, const QString &help, const char *command)
+{
+    QString problem;
+    if (!parse(parser, options, arguments, &problem))
+        return wrong(problem, command);
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(stdout, help);
+        return AllMade;
+    }
+    return std::nullopt;
+}
+
 // Why the --framing value cannot be used; empty when it can.
 QString framingProblem(const QString &framing)
 {
@@ -219,13 +235,9 @@ QString framingProblem(const QString &framing)
 int runCard(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    QString problem;
-    if (!parse(parser, cardOptions(), arguments, &problem))
-        return wrong(problem, "card");
-    if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, cardHelp());
-        return AllMade;
-    }
+    if (const std::optional<int> ended
+        = readCommand(parser, cardOptions(), arguments, cardHelp(), "card"))
+        return *ended;
     if (!parser.positionalArguments().isEmpty())
         return wrong(text("多余的参数：%1", "unexpected argument: %1")
                          .arg(parser.positionalArguments().join(QLatin1Char(' '))),
@@ -267,13 +279,9 @@ int runCard(const QStringList &arguments)
 int runBatchCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    QString problem;
-    if (!parse(parser, batchOptions(), arguments, &problem))
-        return wrong(problem, "batch");
-    if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, batchHelp());
-        return AllMade;
-    }
+    if (const std::optional<int> ended
+        = readCommand(parser, batchOptions(), arguments, batchHelp(), "batch"))
+        return *ended;
     const QStringList lists = parser.positionalArguments();
     if (lists.size() != 1)
         return wrong(lists.isEmpty() ? text("缺少名单文件", "missing the list file")

@@ -58,14 +58,7 @@ TemplateMaker::TemplateMaker(QWidget *parent, const CardLines &lines, const QFon
     setAccessibleName(QStringLiteral("模版制作"));
     m_avatar = imaging::loadPicture(builtinAvatarBytes()).image();
     // A fresh template starts as the first built-in one does, on a gradient.
-    m_template.name = QString();
-    m_template.头像左边 = 12;
-    m_template.头像顶边 = 32;
-    m_template.头像宽度 = 90;
-    m_template.头像高度 = 90;
-    m_template.文字颜色 = 0xFFFFFF;
-    m_template.文字左边 = 120;
-    m_template.文字顶边 = 32;
+    m_template = builtinLayout();
     m_design.kind = BackgroundDesign::Kind::Gradient;
 
     m_preview = new TemplateMakerPreview(this);
