@@ -103,7 +103,8 @@ QString NameBook::take(const QString &text, const QString &extension)
             = safeFileName(text, {}, m_maxBytes - NumberRoom - int(extension.toUtf8().size()) - 1);
         const QString suffix = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
         for (qint64 number = 2;; ++number) {
-            name = QStringLiteral("%1 (%2)%3").arg(stem).arg(number).arg(suffix);
+            // One arg() call: a "%1" in the text is text, not a place for the number.
+            name = QStringLiteral("%1 (%2)%3").arg(stem, QString::number(number), suffix);
             if (!m_given.contains(name))
                 break;
         }

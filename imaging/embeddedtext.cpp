@@ -148,8 +148,9 @@ EmbeddedText pngText(const QByteArray &png, const QByteArray &keyword, qsizetype
         const bool whole = length <= PngLargestChunk && reader.has(data, qsizetype(length) + 4);
         if (type == "IEND")
             return {whole ? EmbeddedTextStatus::Absent : EmbeddedTextStatus::BrokenFile, {}};
-        if (type == "iTXt" && reader.has(data, keyword.size() + 1)
-            && png.sliced(data, keyword.size()) == keyword && png[data + keyword.size()] == '\0') {
+        if (type == "iTXt" && qsizetype(length) > keyword.size()
+            && reader.has(data, keyword.size() + 1) && png.sliced(data, keyword.size()) == keyword
+            && png[data + keyword.size()] == '\0') {
             if (!whole)
                 return {EmbeddedTextStatus::Damaged, {}};
             // Room for the flags and short language tags beside the text, whose own size is

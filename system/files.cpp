@@ -713,4 +713,9 @@ bool sameFile(const QString &first, const QString &second)
     return !canonical.isEmpty() && canonical == QFileInfo(second).canonicalFilePath();
 }
 
+QByteArray temporaryNameFor(const QByteArray &baseName)
+{
+    return temporaryName(baseName);
+}
+
 } // namespace sys

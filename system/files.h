@@ -80,4 +80,8 @@ QString writeFailureReason(int errorNumber);
 // and other spellings of a path included), or the same canonical path.
 bool sameFile(const QString &first, const QString &second);
 
+// A fresh name for an unfinished copy of the file baseName beside it, as saveFile names its own
+// copies, so that the clean-up of a later save knows it.
+QByteArray temporaryNameFor(const QByteArray &baseName);
+
 } // namespace sys

@@ -1,11 +1,13 @@
 #include "foldersaver.h"
 
 #include "files.h"
+#include "savecalls.h"
 
 #include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace sys {
@@ -107,17 +109,28 @@ std::vector<FolderSaver::Outcome> FolderSaver::commit()
     bool anyNamed = false;
     for (const Waiting &waiting : group) {
         int failed = synced;
-        if (failed == 0 && m_replace && ::unlinkat(m_folder, waiting.name.constData(), 0) != 0
-            && errno != ENOENT)
-            failed = errno;
         if (failed == 0) {
+            // A card that replaces a file takes a name of its own first and is renamed over the
+            // file in one step: the old file stays whole until the new one is in its place.
+            const QByteArray linked = m_replace ? temporaryNameFor(waiting.name) : waiting.name;
+            if (m_replace) {
+                ::fsetxattr(
+                    waiting.file, TemporaryAttribute, linked.constData(), size_t(linked.size()), 0);
+            }
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(waiting.file);
-            if (::linkat(AT_FDCWD, self.constData(), m_folder, waiting.name.constData(),
-                    AT_SYMLINK_FOLLOW)
-                != 0)
+            if (::linkat(
+                    AT_FDCWD, self.constData(), m_folder, linked.constData(), AT_SYMLINK_FOLLOW)
+                != 0) {
                 failed = errno;
+            } else if (m_replace
+                && ::renameat(m_folder, linked.constData(), m_folder, waiting.name.constData())
+                    != 0) {
+                failed = errno;
+                ::unlinkat(m_folder, linked.constData(), 0);
+            }
         }
-        ::close(waiting.file);
+        if (::close(waiting.file) != 0 && failed == 0 && errno != EINTR)
+            failed = errno;
         anyNamed = anyNamed || failed == 0;
         outcomes.push_back({waiting.tag, QFile::decodeName(waiting.name),
             failed == 0            ? QString()

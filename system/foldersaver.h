@@ -19,8 +19,8 @@ namespace sys {
 class FolderSaver
 {
 public:
-    // replace: an existing file of the same name is removed just before the new one takes its
-    // name (for a moment neither is there); otherwise the name is refused.
+    // replace: the new file is renamed over an existing file of the same name in one step, so
+    // the old one stays whole until then; otherwise the name is refused.
     FolderSaver(const QString &folder, bool replace);
     ~FolderSaver();
     FolderSaver(const FolderSaver &) = delete;

@@ -140,6 +140,10 @@ TEST(FileNames, CollidingRowsAreNumberedAndLongNamesStayWithinTheLimit)
         book.take(QStringLiteral("苇舟/"), QStringLiteral("png")), QStringLiteral("苇舟_.png"));
     EXPECT_EQ(
         book.take(QStringLiteral("苇舟"), QStringLiteral("png")), QStringLiteral("苇舟 (3).png"));
+    // A name that looks like a place for the number keeps its text.
+    EXPECT_EQ(book.take(QStringLiteral("a%1"), QStringLiteral("png")), QStringLiteral("a%1.png"));
+    EXPECT_EQ(
+        book.take(QStringLiteral("a%1"), QStringLiteral("png")), QStringLiteral("a%1 (2).png"));
     const QString longName(300, QChar(0x6C38));
     const QString first = book.take(longName, QStringLiteral("png"));
     const QString second = book.take(longName, QStringLiteral("png"));

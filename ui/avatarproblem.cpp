@@ -52,7 +52,6 @@ void AvatarProblem::tell(imaging::PictureProblem problem)
         = (partly ? QStringLiteral("头像未能完整显示：%1") : QStringLiteral("头像未能显示：%1"))
               .arg(reason);
     m_shownOn = told;
-    m_mark->setText(told);
     // Only once a problem shows, not on the way to the first card: the icon takes a while.
     widgets::showWarningMark(box, m_mark, told);
     box->setToolTip(told);

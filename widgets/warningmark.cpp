@@ -8,6 +8,8 @@ namespace widgets {
 
 void showWarningMark(QLineEdit *box, QAction *mark, const QString &text)
 {
+    // The text names the mark for a screen reader as well.
+    mark->setText(text);
     mark->setToolTip(text);
     if (mark->icon().isNull())
         mark->setIcon(box->style()->standardIcon(QStyle::SP_MessageBoxWarning));
