@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cardcontroller.h"
+#include "carddocument.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "cardcontroller.h"
+#include "carddocument.h"
 
 #include "savename.h"
 
