@@ -46,7 +46,7 @@ int measure(const QString &path)
     fixture.units.编辑框5->setText(path);
     画名片(fixture.units);
     // Decoded off the window's thread; the peak counts the whole process.
-    fixture.units.controller.pictures().waitUntilSettled();
+    fixture.units.document.pictures().waitUntilSettled();
     画名片(fixture.units);
     std::printf("%.1f\n", double(statusKb("VmHWM:") - before) / 1024.0);
     return 0;

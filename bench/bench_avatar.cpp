@@ -57,13 +57,13 @@ void chooseNewAvatars(benchmark::State &state, Timed timed)
         if (timed == Timed::WindowThread) {
             // The decode started runs off this thread; it ends before the next file is chosen.
             state.PauseTiming();
-            card.units.controller.pictures().waitUntilSettled();
+            card.units.document.pictures().waitUntilSettled();
             state.ResumeTiming();
             continue;
         }
-        card.units.controller.pictures().waitUntilSettled();
+        card.units.document.pictures().waitUntilSettled();
         画名片(card.units);
-        if (card.units.controller.shownAvatarPath() != path)
+        if (card.units.document.shownAvatarPath() != path)
             state.SkipWithError("the picture did not reach the card");
     }
 }
@@ -105,7 +105,7 @@ void BM_CompositionWithCachedAvatar(benchmark::State &state)
     picturefiles::writeFile(path, picturefiles::demandingAvatarFile("12-MP JPEG"));
     card.units.编辑框5->setText(path);
     画名片(card.units);
-    card.units.controller.pictures().waitUntilSettled();
+    card.units.document.pictures().waitUntilSettled();
     画名片(card.units);
     for (auto _ : state)
         画名片(card.units);

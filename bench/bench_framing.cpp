@@ -4,6 +4,7 @@
 
 #include "cardfixture.h"
 #include "composition.h"
+#include "fieldhints.h"
 #include "previewframing.h"
 #include "templates.h"
 
@@ -40,13 +41,13 @@ struct FramedCard : CardFixture
         framing.zoom = 1.5;
         framing.pan = QPointF(0.3, 0.6);
         framing.corners = AvatarCorners::Circle;
-        units.controller.setFraming(framing);
-        units.controller.setShrinkToFit(true);
+        units.document.setFraming(framing);
+        units.document.setShrinkToFit(true);
         units.编辑框5->setText(writePhoto(dir));
         初始化模版(units);
         composeWithAvatar(units);
         // A new picture is shown whole at first: the zoom and the pan are set once it is there.
-        units.controller.setFraming(framing);
+        units.document.setFraming(framing);
         画名片(units);
     }
 };
@@ -58,11 +59,11 @@ void BM_TypeWithFramedAvatarAndShrunkLine(benchmark::State &state)
 {
     QTemporaryDir dir;
     FramedCard card(dir);
-    if (card.units.controller.shownAvatar().image().size() != QSize(480, 360))
+    if (card.units.document.shownAvatar().image().size() != QSize(480, 360))
         state.SkipWithError("the photo is not on the card cropped");
     if (state.range(0) == 1) {
-        card.units.controller.setFraming({});
-        card.units.controller.setShrinkToFit(false);
+        card.units.document.setFraming({});
+        card.units.document.setShrinkToFit(false);
         composeWithAvatar(card.units);
     }
     const QString signature = card.units.编辑框6->text();
@@ -86,10 +87,9 @@ void BM_PreviewDragMove(benchmark::State &state)
     card.window->show();
     QCoreApplication::processEvents();
     CardUnits &units = card.units;
-    new PreviewFraming(units, [&units] {
-        画名片(units);
-        linesPastCard(units);
-    });
+    // The preview composes on each change of the card's document, and the fields' marks follow.
+    new PreviewFraming(units);
+    new FieldHints(units);
     DrawingBoard *board = units.显示画板;
     const QPoint centre = avatarBox(units).center();
     const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {

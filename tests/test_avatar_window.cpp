@@ -39,7 +39,7 @@ protected:
 
     void TearDown() override
     {
-        card().controller.pictures().waitUntilSettled();
+        card().document.pictures().waitUntilSettled();
         window->close();
         window.reset();
     }
@@ -71,28 +71,28 @@ TEST_F(AvatarWindow, ThePictureComesWhenReadyAndALateOneNeverShows)
 {
     const QString photo = write("photo.jpg", picturefiles::jpeg({3000, 2000, 3, true}));
     const QString red = solidPng("red.png");
-    QSignalSpy ready(&card().controller.pictures(), &PictureCache::pictureReady);
+    QSignalSpy ready(&card().document.pictures(), &PictureCache::pictureReady);
 
     card().编辑框5->setText(photo);
     // Composed at once with what is at hand: the decode runs elsewhere.
     EXPECT_EQ(avatarShown(), builtin);
-    EXPECT_TRUE(card().controller.pictures().hasPending());
+    EXPECT_TRUE(card().document.pictures().hasPending());
 
     // Another path before the photo is ready: whenever the photo's decode ends, the card shows
     // only what the box names now.
     card().编辑框5->setText(red);
     EXPECT_TRUE(QTest::qWaitFor([&] { return avatarShown().pixel(45, 45) == qRgb(255, 0, 0); }));
-    card().controller.pictures().waitUntilSettled();
+    card().document.pictures().waitUntilSettled();
     QCoreApplication::processEvents();
     EXPECT_EQ(avatarShown().pixel(45, 45), qRgb(255, 0, 0));
     EXPECT_TRUE(ready.count() >= 1);
 
     // Back to the photo: while it is decoded anew (or found), the red picture stays.
     card().编辑框5->setText(photo);
-    EXPECT_TRUE(avatarShown().pixel(45, 45) == qRgb(255, 0, 0)
-        || !card().controller.pictures().hasPending());
+    EXPECT_TRUE(
+        avatarShown().pixel(45, 45) == qRgb(255, 0, 0) || !card().document.pictures().hasPending());
     EXPECT_TRUE(QTest::qWaitFor([&] { return avatarShown().pixel(45, 45) != qRgb(255, 0, 0); }));
-    EXPECT_EQ(card().controller.shownAvatarPath(), photo);
+    EXPECT_EQ(card().document.shownAvatarPath(), photo);
 }
 
 TEST_F(AvatarWindow, APathThatDrawsNoPictureIsToldWhyWithoutColour)
@@ -116,7 +116,7 @@ TEST_F(AvatarWindow, APathThatDrawsNoPictureIsToldWhyWithoutColour)
     EditBox *box = card().编辑框5;
     for (const auto &c : cases) {
         box->setText(c.path);
-        card().controller.pictures().waitUntilSettled();
+        card().document.pictures().waitUntilSettled();
         const QString told = QStringLiteral("头像未能显示：") + QString::fromUtf8(c.reason);
         EXPECT_TRUE(QTest::qWaitFor([&] { return problem->text() == told; }))
             << qPrintable(c.path) << " " << qPrintable(problem->text());
@@ -133,7 +133,7 @@ TEST_F(AvatarWindow, APathThatDrawsNoPictureIsToldWhyWithoutColour)
     // An empty box, or a picture, tells nothing.
     for (const QString &fine : {QString(), solidPng("fine.png")}) {
         box->setText(fine);
-        card().controller.pictures().waitUntilSettled();
+        card().document.pictures().waitUntilSettled();
         EXPECT_TRUE(QTest::qWaitFor([&] { return problem->isHidden(); })) << qPrintable(fine);
         EXPECT_TRUE(box->actions().isEmpty());
         EXPECT_TRUE(box->accessibleDescription().isEmpty());
@@ -155,7 +155,7 @@ TEST_F(AvatarWindow, ACutPictureShowsWhatWasReadAndSaysItIsIncomplete)
     const QString cut = write("cut.jpg", whole.left(whole.size() * 3 / 5));
     EditBox *box = card().编辑框5;
     box->setText(cut);
-    card().controller.pictures().waitUntilSettled();
+    card().document.pictures().waitUntilSettled();
     const QString told = QStringLiteral("头像未能完整显示：图片不完整");
     EXPECT_TRUE(QTest::qWaitFor([&] { return problem->text() == told; }))
         << qPrintable(problem->text());
@@ -169,7 +169,7 @@ TEST_F(AvatarWindow, ACutPictureShowsWhatWasReadAndSaysItIsIncomplete)
     }));
 
     box->setText(write("whole.jpg", whole));
-    card().controller.pictures().waitUntilSettled();
+    card().document.pictures().waitUntilSettled();
     EXPECT_TRUE(QTest::qWaitFor([&] { return problem->isHidden(); }));
 }
 
@@ -228,18 +228,18 @@ TEST_F(AvatarWindow, APastedFileAddressOrAPathWithBlanksAroundItNamesItsFile)
         box->setText(QString());
         ASSERT_TRUE(QTest::qWaitFor([&] { return avatarShown() == builtin; }));
         box->setText(spelling);
-        card().controller.pictures().waitUntilSettled();
+        card().document.pictures().waitUntilSettled();
         EXPECT_TRUE(QTest::qWaitFor([&] { return avatarShown().pixel(45, 45) == qRgb(255, 0, 0); }))
             << qPrintable(spelling) << " " << qPrintable(problem->text());
         EXPECT_TRUE(problem->isHidden()) << qPrintable(spelling);
-        EXPECT_EQ(card().controller.shownAvatarPath(), red) << qPrintable(spelling);
+        EXPECT_EQ(card().document.shownAvatarPath(), red) << qPrintable(spelling);
     }
     // The field keeps the text as it was pasted.
     box->setText(encoded + " ");
     EXPECT_EQ(box->text(), encoded + " ");
     // An address of another machine names no file here.
     box->setText("file://example.org" + encoded.mid(int(strlen("file://"))));
-    card().controller.pictures().waitUntilSettled();
+    card().document.pictures().waitUntilSettled();
     EXPECT_TRUE(QTest::qWaitFor([&] { return problem->text() == "头像未能显示：头像文件不存在"; }))
         << qPrintable(problem->text());
 }

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -26,16 +27,19 @@ Picture builtinAvatar()
 // the given lines, already labelled, one under the other from y = 32.
 QImage expectedCard(int templateNumber, const Picture &avatar, const QStringList &lines)
 {
-    DrawingBoard board;
-    board.setFont(defaultFont());
-    board.resize(300, 140);
-    board.drawPicture(
-        imaging::loadPicture(assets::bytes(QString("模版背景%1").arg(templateNumber))), 0, 0);
-    board.drawPicture(avatar, 12, 32, 90, 90);
-    board.setTextColor(Qt::white);
+    QImage card(300, 140, QImage::Format_ARGB32_Premultiplied);
+    card.fill(Qt::transparent);
+    QPainter painter(&card);
+    painter.drawImage(0, 0,
+        imaging::loadPicture(assets::bytes(QString("模版背景%1").arg(templateNumber))).image());
+    painter.drawImage(12, 32, avatar.stretched(QSize(90, 90)).image());
+    // Each line's top-left corner at its place, in white, in the card's font.
+    painter.setFont(defaultFont());
+    painter.setPen(Qt::white);
+    const int ascent = QFontMetrics(defaultFont()).ascent();
     for (int k = 0; k < lines.size(); ++k)
-        board.writeText(120, 32 + 20 * k, lines.at(k));
-    return board.image();
+        painter.drawText(120, 32 + 20 * k + ascent, lines.at(k));
+    return card;
 }
 
 QImage region(const QImage &image, QRect rect)

@@ -4,6 +4,7 @@
 #include "fakedialoghost.h"
 #include "savecalls.h"
 #include "savename.h"
+#include "stillwriters.h"
 #include "templates.h"
 #include "testfiles.h"
 
@@ -137,10 +138,13 @@ TEST_F(CardExport, AsksWithTheBmpFilterEveryTime)
 
 TEST_F(CardExport, SavesTheCardAsLastComposedWithoutComposingAgain)
 {
-    const QImage before = fixture.shown();
-    units.编辑框1->setText("typed but not composed");
+    // A mark on the board that no composition would draw: the file has it, so the card was
+    // taken from the board as shown, not composed again.
+    QImage shown = fixture.shown();
+    shown.setPixel(0, 0, qRgb(1, 2, 3));
+    units.显示画板->setImage(shown);
     EXPECT_EQ(savedAs("card.bmp").convertToFormat(QImage::Format_RGB32),
-        before.convertToFormat(QImage::Format_RGB32));
+        shown.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(CardExport, CancelWritesNothing)
@@ -167,7 +171,7 @@ TEST_F(CardExport, SavingOverAFileReplacesItWholly)
     old.write(QByteArray(1 << 20, 'x'));
     old.close();
     savedAs("old.bmp");
-    EXPECT_EQ(readFileBytes(path), units.显示画板->toBmp());
+    EXPECT_EQ(readFileBytes(path), imaging::encodeBmp(units.显示画板->image()));
 }
 
 TEST_F(CardExport, AFailedWriteIsReportedAndLeavesNoFile)
@@ -329,7 +333,7 @@ TEST_F(CardExport, ACardInPlaceWhoseFolderSyncFailedIsToldAsSavedButUnconfirmed)
         EXPECT_FALSE(told.contains("没有保存")) << qPrintable(told);
         const QByteArray bytes = readFileBytes(path);
         if (name.endsWith(".bmp"))
-            EXPECT_EQ(bytes, units.显示画板->toBmp());
+            EXPECT_EQ(bytes, imaging::encodeBmp(units.显示画板->image()));
         else
             EXPECT_TRUE(bytes.startsWith("GIF89a")) << bytes.left(16).toHex().constData();
     }

@@ -90,7 +90,7 @@ protected:
     {
         card().编辑框5->setText(path);
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return card().controller.shownAvatarPath() == path; }, 5000));
+            QTest::qWaitFor([&] { return card().document.shownAvatarPath() == path; }, 5000));
     }
 
     void setFields(const QStringList &lines)
@@ -288,14 +288,13 @@ TEST_F(CardReopen, ShrunkLinesAndAFramedAvatarOpenAsTheyWereSaved)
     chooseAvatar(writeQuarters("avatar.png", Qt::blue));
     FramingMenu &menu = *window->framingMenu();
     menu.shrinkAction()->setChecked(true);
-    ASSERT_TRUE(card().controller.shrinkToFit());
+    ASSERT_TRUE(card().document.shrinkToFit());
     menu.cropAction()->trigger();
     menu.circleAction()->trigger();
-    AvatarFraming framing = card().controller.framing();
+    AvatarFraming framing = card().document.framing();
     framing.zoom = 2;
     framing.pan = {0.2, 0.7};
-    card().controller.setFraming(framing);
-    card().编辑框1->contentChangedHandler()();
+    card().document.setFraming(framing);
     const QImage before = shown();
     const QString path = dir.filePath("shrunk.png");
     save(path, 1);
@@ -307,15 +306,15 @@ TEST_F(CardReopen, ShrunkLinesAndAFramedAvatarOpenAsTheyWereSaved)
     selectTemplate(3);
     menu.shrinkAction()->setChecked(false);
     chooseAvatar(writeQuarters("other.png", Qt::red));
-    ASSERT_EQ(card().controller.framing().fit, AvatarFit::Crop);
+    ASSERT_EQ(card().document.framing().fit, AvatarFit::Crop);
     reopen(path);
 
     EXPECT_EQ(fields(), lines);
     EXPECT_EQ(card().组合框1->currentIndex(), 1);
-    EXPECT_TRUE(card().controller.shrinkToFit());
+    EXPECT_TRUE(card().document.shrinkToFit());
     EXPECT_TRUE(menu.shrinkAction()->isChecked());
     // The avatar cut from the card is framed already: it is not cropped or rounded again.
-    EXPECT_EQ(card().controller.framing(), AvatarFraming {});
+    EXPECT_EQ(card().document.framing(), AvatarFraming {});
     EXPECT_TRUE(menu.stretchAction()->isChecked());
     EXPECT_TRUE(menu.squareAction()->isChecked());
     EXPECT_EQ(shown(), before);

@@ -43,7 +43,7 @@ protected:
     void TearDown() override
     {
         if (window)
-            card().controller.pictures().waitUntilSettled();
+            card().document.pictures().waitUntilSettled();
         WindowFixture::TearDown();
     }
 
@@ -66,8 +66,8 @@ protected:
         host.answerNextFileDialog(path);
         QTest::mouseClick(window->findChild<QPushButton *>("按钮2"), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            return card().controller.shownAvatarPath() == path
-                && card().controller.shownAvatar().image().size() != box().size();
+            return card().document.shownAvatarPath() == path
+                && card().document.shownAvatar().image().size() != box().size();
         }));
     }
 
@@ -132,7 +132,7 @@ TEST_F(FramingWindow, ADragMovesTheCroppedPictureAndANewPictureStartsWhole)
     const QString first = writeGradient("first.png", 0);
     chooseAvatar(first);
     // The picture keeps its shape: a quarter of its width shows in the square box.
-    EXPECT_EQ(card().controller.shownAvatar().image().size(), QSize(400, 100));
+    EXPECT_EQ(card().document.shownAvatar().image().size(), QSize(400, 100));
     const std::vector<int> before = reds(avatarShown());
     EXPECT_NEAR(before[45], 128, 8);
     EXPECT_LT(before[89] - before[0], 80);
@@ -156,22 +156,22 @@ TEST_F(FramingWindow, ADragMovesTheCroppedPictureAndANewPictureStartsWhole)
     for (int x = 0; x < 60; x += 5)
         EXPECT_NEAR(keyed[size_t(x + 10)], dragged[size_t(x)], 3) << x;
     QTest::keyClick(card().画板1, Qt::Key_Plus);
-    EXPECT_NEAR(card().controller.framing().zoom, PreviewFraming::ZoomStep, 1e-9);
+    EXPECT_NEAR(card().document.framing().zoom, PreviewFraming::ZoomStep, 1e-9);
     // Sent where a wheel turned over the card ends up: Qt hands on only the display's own.
     const QPoint global = card().显示画板->mapToGlobal(centre);
     QWheelEvent wheel(QPointF(card().画板1->mapFromGlobal(global)), QPointF(global), QPoint(),
         QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(card().画板1, &wheel);
-    EXPECT_NEAR(card().controller.framing().zoom,
-        PreviewFraming::ZoomStep * PreviewFraming::ZoomStep, 1e-9);
+    EXPECT_NEAR(
+        card().document.framing().zoom, PreviewFraming::ZoomStep * PreviewFraming::ZoomStep, 1e-9);
     EXPECT_TRUE(menu->resetAction()->isEnabled());
 
     // Another picture is shown whole and centred; cropping stays chosen.
     const QString second = writeGradient("second.png", 200);
     chooseAvatar(second);
-    EXPECT_EQ(card().controller.framing().zoom, 1.0);
-    EXPECT_EQ(card().controller.framing().pan, QPointF(0.5, 0.5));
-    EXPECT_EQ(card().controller.framing().fit, AvatarFit::Crop);
+    EXPECT_EQ(card().document.framing().zoom, 1.0);
+    EXPECT_EQ(card().document.framing().pan, QPointF(0.5, 0.5));
+    EXPECT_EQ(card().document.framing().fit, AvatarFit::Crop);
     EXPECT_NEAR(reds(avatarShown())[45], 128, 8);
 
     // Stretched, a press on the avatar drags the card out again.
@@ -216,7 +216,7 @@ TEST_F(FramingWindow, TheSavedCardsCarryTheFraming)
 
     // The built-in avatar is animated: every frame of the GIF is framed alike.
     card().编辑框5->setText(QString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card().controller.shownAvatarPath().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card().document.shownAvatarPath().isEmpty(); }));
     host.answerNextFileDialog(dir.filePath("card.gif"));
     QTest::mouseClick(window->findChild<QPushButton *>("按钮1"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(dir.filePath("card.gif")); }));
@@ -270,8 +270,8 @@ TEST_F(FramingWindow, OnACardShownScaledDownTheDragMovesByTheCardsPixels)
     host.answerNextFileDialog(path);
     QTest::mouseClick(window->findChild<QPushButton *>("按钮2"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return card().controller.shownAvatarPath() == path
-            && card().controller.shownAvatar().image().size() != QSize(200, 200);
+        return card().document.shownAvatarPath() == path
+            && card().document.shownAvatar().image().size() != QSize(200, 200);
     }));
     DrawingBoard &board = *card().显示画板;
     ASSERT_EQ(board.pictureSize(), large.cardSize);
@@ -282,24 +282,24 @@ TEST_F(FramingWindow, OnACardShownScaledDownTheDragMovesByTheCardsPixels)
     const QPoint inside(25, 35);
     ASSERT_TRUE(QRectF(40, 60, 200, 200).contains(QPointF(inside) * scale));
     ASSERT_FALSE(QRect(40, 60, 200, 200).contains(inside));
-    const AvatarFraming pressed = card().controller.framing();
+    const AvatarFraming pressed = card().document.framing();
     mouse(QEvent::MouseButtonPress, inside, Qt::LeftButton);
     mouse(QEvent::MouseMove, inside + QPoint(20, 0), Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, inside + QPoint(20, 0), Qt::NoButton);
     const AvatarFraming wanted = draggedFraming(pressed,
-        card().controller.shownAvatar().image().size(), QSize(200, 200), QPointF(20 * scale, 0));
+        card().document.shownAvatar().image().size(), QSize(200, 200), QPointF(20 * scale, 0));
     ASSERT_NE(wanted.pan, pressed.pan);
-    EXPECT_NEAR(card().controller.framing().pan.x(), wanted.pan.x(), 1e-3);
-    EXPECT_NEAR(card().controller.framing().pan.y(), wanted.pan.y(), 1e-3);
+    EXPECT_NEAR(card().document.framing().pan.x(), wanted.pan.x(), 1e-3);
+    EXPECT_NEAR(card().document.framing().pan.y(), wanted.pan.y(), 1e-3);
     EXPECT_TRUE(drags.empty());
 
     // Outside the box as drawn, though inside it in the board's own pixels: the card is dragged.
-    const AvatarFraming moved = card().controller.framing();
+    const AvatarFraming moved = card().document.framing();
     const QPoint outside(150, 100);
     ASSERT_TRUE(QRect(40, 60, 200, 200).contains(outside));
     mouse(QEvent::MouseButtonPress, outside, Qt::LeftButton);
     mouse(QEvent::MouseMove, outside + QPoint(20, 0), Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, outside + QPoint(20, 0), Qt::NoButton);
-    EXPECT_EQ(card().controller.framing(), moved);
+    EXPECT_EQ(card().document.framing(), moved);
     EXPECT_EQ(drags.size(), 1u);
 }

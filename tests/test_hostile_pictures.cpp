@@ -222,7 +222,7 @@ TEST_P(HostilePictures, ShowWhatTheyShouldWithinBoundedTimeAndMemory)
     画名片(units);
     // The window's card is composed at once, with what is at hand: nothing is decoded here.
     EXPECT_EQ(fixture.shown().copy(box), builtin) << hostile.name;
-    units.controller.pictures().waitUntilSettled();
+    units.document.pictures().waitUntilSettled();
     画名片(units);
     const qint64 elapsed = clock.elapsed();
     const qint64 grown = memory.growth();

@@ -165,11 +165,7 @@ TEST(Pictures, FailedLoadsGiveANullPictureThatDrawsNothing)
     EXPECT_TRUE(imaging::loadPicture({}).isNull());
     EXPECT_TRUE(imaging::loadPicture("GIF89a garbage").isNull());
     EXPECT_TRUE(imaging::readPictureFile("/no/such/file.gif").picture.isNull());
-    DrawingBoard board;
-    board.resize(10, 10);
-    board.drawPicture(Picture(), 0, 0);
-    board.drawPicture(imaging::loadPicture("x"), 0, 0, 5, 5);
-    EXPECT_TRUE(inkBounds(board.image()).isEmpty());
+    EXPECT_TRUE(imaging::loadPicture("x").stretched(QSize(5, 5)).isNull());
 }
 
 TEST(Pictures, StretchingIgnoresTheAspectRatio)
@@ -182,71 +178,29 @@ TEST(Pictures, StretchingIgnoresTheAspectRatio)
     EXPECT_TRUE(Picture(source).stretched(QSize(-3, 90)).isNull());
 }
 
-TEST(DrawingBoardTest, DrawsOnAHiddenBoardAndCopiesOntoAnother)
+TEST(DrawingBoardTest, KeepsAPictureOnAHiddenBoardAndCopiesItOntoAnother)
 {
     DrawingBoard source;
     source.resize(30, 20);
     ASSERT_TRUE(source.isHidden());
-    QImage red(10, 10, QImage::Format_ARGB32_Premultiplied);
-    red.fill(Qt::red);
-    source.drawPicture(Picture(red), 5, 5);
-    source.drawPicture(Picture(red), 20, 0, 10, 20);
-    EXPECT_EQ(inkBounds(source.image()), QRect(5, 0, 25, 20));
+    QImage picture(30, 20, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    picture.setPixel(5, 5, qRgb(255, 0, 0));
+    picture.setPixel(29, 19, qRgb(255, 0, 0));
+    source.setImage(picture);
+    EXPECT_EQ(inkBounds(source.image()), QRect(5, 5, 25, 15));
 
     DrawingBoard target;
     target.resize(30, 20);
     QImage green(30, 20, QImage::Format_ARGB32_Premultiplied);
     green.fill(Qt::green);
-    target.drawPicture(Picture(green), 0, 0);
+    target.setImage(green);
     source.copyTo(target);
     // A plain copy: the transparent parts of the source replace what the target showed.
     EXPECT_EQ(target.image(), source.image());
 
     source.clear();
     EXPECT_TRUE(inkBounds(source.image()).isEmpty());
-}
-
-TEST(DrawingBoardTest, WritesTextWithItsTopLeftCornerAtThePoint)
-{
-    DrawingBoard board;
-    board.setFont(defaultFont());
-    board.resize(200, 60);
-    board.setTextColor(Qt::red);
-    board.writeText(20, 30, "论坛昵称：苇舟");
-    const QRect ink = inkBounds(board.image());
-    ASSERT_FALSE(ink.isEmpty());
-    EXPECT_GE(ink.left(), 20);
-    EXPECT_LE(ink.left(), 22);
-    EXPECT_GE(ink.top(), 30);
-    EXPECT_LE(ink.top(), 32);
-    EXPECT_LE(ink.bottom(), 30 + 14);
-    for (int y = ink.top(); y <= ink.bottom(); ++y) {
-        for (int x = ink.left(); x <= ink.right(); ++x) {
-            const QRgb pixel = board.image().pixel(x, y);
-            if (qAlpha(pixel)) {
-                ASSERT_EQ(pixel, qRgb(255, 0, 0)) << "crisp text in the text colour";
-            }
-        }
-    }
-}
-
-TEST(DrawingBoardTest, ImageAsBmpIsAComplete24BitFile)
-{
-    DrawingBoard board;
-    board.resize(300, 140);
-    QImage picture(300, 140, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(QColor(10, 20, 30));
-    picture.setPixel(299, 139, qRgb(1, 2, 3));
-    board.drawPicture(Picture(picture), 0, 0);
-    const QByteArray bmp = board.toBmp();
-    ASSERT_GE(bmp.size(), 54);
-    EXPECT_TRUE(bmp.startsWith("BM"));
-    EXPECT_EQ(qFromLittleEndian<quint32>(bmp.constData() + 2), quint32(bmp.size()));
-    EXPECT_EQ(qFromLittleEndian<quint16>(bmp.constData() + 28), 24);
-    const QImage decoded = QImage::fromData(bmp, "BMP");
-    EXPECT_EQ(decoded.size(), QSize(300, 140));
-    EXPECT_EQ(decoded.pixel(0, 0), qRgb(10, 20, 30));
-    EXPECT_EQ(decoded.pixel(299, 139), qRgb(1, 2, 3));
 }
 
 // Widths with each of the four row paddings a 24-bit BMP can need.
@@ -296,14 +250,12 @@ TEST(DrawingBoardTest, ACopyTakesTheBoardsSettings)
     auto *board = new DrawingBoard(&window);
     board->setGeometry(8, 8, 392, 184);
     board->setBorder(1);
-    board->setTextColor(0x123456);
     board->setBackgroundPicture(encoded(QImage(16, 16, QImage::Format_RGB32), "JPG"));
     DrawingBoard *copy = board->copy();
     EXPECT_EQ(copy->parentWidget(), &window);
     EXPECT_EQ(copy->geometry(), board->geometry());
     EXPECT_EQ(copy->border(), 1);
     EXPECT_EQ(copy->clientSize(), QSize(390, 182));
-    EXPECT_EQ(copy->textColor(), 0x123456u);
     EXPECT_EQ(copy->backgroundPicture(), board->backgroundPicture());
     EXPECT_EQ(copy->font(), board->font());
     copy->setBorder(0);
@@ -333,9 +285,10 @@ TEST(DrawingBoardTest, ShowsItsBackgroundUnderWhatWasDrawn)
         bool drawn;
     };
     DrawingBoard *untouched = board->copy();
-    QImage dot(1, 1, QImage::Format_ARGB32);
-    dot.fill(qRgb(10, 20, 30));
-    board->drawPicture(Picture(dot), 2, 1);
+    QImage dot(6, 4, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(Qt::transparent);
+    dot.setPixel(2, 1, qRgb(10, 20, 30));
+    board->setImage(dot);
     for (const Case &c :
         {Case {"nothing drawn, a copy", untouched, false}, Case {"a dot drawn", board, true}}) {
         const QImage shown = c.board->grab().toImage().convertToFormat(QImage::Format_RGB32);

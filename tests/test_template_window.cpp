@@ -124,7 +124,7 @@ TEST_F(TemplateWindow, TheCardTakesTheTemplatesSizeAndThePreviewScalesItDown)
 TEST_F(TemplateWindow, TheChoosersMenuImportsRenamesAndDeletes)
 {
     初始化模版(m_card.units);
-    TemplateActions actions(m_card.window.get(), m_card.units, {});
+    TemplateActions actions(m_card.window.get(), m_card.units);
     EXPECT_TRUE(m_card.units.组合框1->actions().contains(actions.importAction()));
     EXPECT_TRUE(m_card.units.组合框1->actions().contains(actions.makeAction()));
     // The built-in templates can be neither renamed nor deleted.
@@ -168,7 +168,7 @@ TEST_F(TemplateWindow, TheChoosersMenuImportsRenamesAndDeletes)
 TEST_F(TemplateWindow, ATemplateDroppedOnTheChooserIsImported)
 {
     初始化模版(m_card.units);
-    TemplateActions actions(m_card.window.get(), m_card.units, {});
+    TemplateActions actions(m_card.window.get(), m_card.units);
     const QString path = fileOutside(
         "drop.png", writeTemplate(wideTemplate("Dropped"), plain({550, 150}, Qt::gray)));
     QMimeData mime;

@@ -3,8 +3,8 @@
 #include "commondialog.h"
 #include "drawingboard.h"
 #include "editbox.h"
+#include "fieldhints.h"
 #include "mainwindow.h"
-#include "overflowhint.h"
 #include "previewaccess.h"
 #include "qtfiledialog.h"
 #include "savednotice.h"
@@ -416,12 +416,12 @@ TEST_F(WindowFeatures, ALineCutAtTheCardsEdgeTurnsRedWhileTypingGoesOn)
     }
     EXPECT_EQ(signature->text(), "一二三四五六七八九十甲乙");
     EXPECT_EQ(signature->palette().color(QPalette::Text), QColor(Qt::red));
-    EXPECT_EQ(signature->toolTip(), OverflowHint::cutOffText());
+    EXPECT_EQ(signature->toolTip(), FieldHints::cutOffText());
     EXPECT_EQ(card().编辑框1->palette().color(QPalette::Text), QColor(Qt::black));
     // Not by colour alone: a sign in the box, and words for a screen reader.
     EXPECT_NE(signature->findChild<QAction *>("cutOffSign"), nullptr);
     QAccessibleInterface *box = QAccessible::queryAccessibleInterface(signature);
-    EXPECT_EQ(box->text(QAccessible::Description), OverflowHint::cutOffText());
+    EXPECT_EQ(box->text(QAccessible::Description), FieldHints::cutOffText());
     EXPECT_EQ(box->text(QAccessible::Name), "个性签名");
 
     QTest::keyClick(signature, Qt::Key_Backspace);

@@ -1,7 +1,7 @@
 #include "drawingboard.h"
 
 #include "accessibility.h"
-#include "stillwriters.h"
+#include "picture.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -41,7 +41,6 @@ DrawingBoard *DrawingBoard::copy() const
     board->setPalette(palette());
     board->setFocusPolicy(focusPolicy());
     board->setBorder(m_border);
-    board->setTextColor(m_textColor);
     // The same picture, not decoded again.
     board->m_backgroundBytes = m_backgroundBytes;
     board->m_background = m_background;
@@ -65,33 +64,6 @@ void DrawingBoard::setBackgroundPicture(const QByteArray &bytes)
 {
     m_backgroundBytes = bytes;
     m_background = bytes.isEmpty() ? QImage() : imaging::loadPicture(bytes).image();
-    update();
-}
-
-void DrawingBoard::drawPicture(const Picture &picture, int x, int y)
-{
-    if (picture.isNull())
-        return;
-    QPainter painter(&canvas());
-    painter.drawImage(x, y, picture.image());
-    update();
-}
-
-void DrawingBoard::drawPicture(const Picture &picture, int x, int y, int width, int height)
-{
-    drawPicture(picture.stretched(QSize(width, height)), x, y);
-}
-
-void DrawingBoard::writeText(int x, int y, const QString &text)
-{
-    QImage &target = canvas();
-    if (target.isNull() || text.isEmpty())
-        return;
-    QPainter painter(&target);
-    painter.setFont(font());
-    painter.setPen(m_textColor);
-    const QFontMetrics metrics(font());
-    painter.drawText(x, y + metrics.ascent(), text);
     update();
 }
 
@@ -136,11 +108,6 @@ const QImage &DrawingBoard::image() const
 {
     fitImage(m_image, pictureSize());
     return m_image;
-}
-
-QByteArray DrawingBoard::toBmp() const
-{
-    return imaging::encodeBmp(image());
 }
 
 void DrawingBoard::paintEvent(QPaintEvent *)

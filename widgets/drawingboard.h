@@ -1,13 +1,11 @@
 #pragma once
 
-#include "picture.h"
-
-#include <QColor>
 #include <QImage>
 #include <QWidget>
 
 // A board that keeps its picture in memory, whether it is shown or not, and paints itself from
-// it. Drawing and writing go to that picture; the board repaints once the event loop runs.
+// it. The picture is set whole or copied from another board; the board repaints once the event
+// loop runs.
 class DrawingBoard : public QWidget
 {
     Q_OBJECT
@@ -15,7 +13,7 @@ class DrawingBoard : public QWidget
 public:
     explicit DrawingBoard(QWidget *parent = nullptr);
 
-    // A new board beside this one (same parent) with its place, size, font, colours, border,
+    // A new board beside this one (same parent) with its place, size, font, palette, border,
     // background picture and visibility.
     DrawingBoard *copy() const;
 
@@ -28,15 +26,6 @@ public:
     void setBackgroundPicture(const QByteArray &bytes);
     const QByteArray &backgroundPicture() const { return m_backgroundBytes; }
 
-    // Colour of written text; black unless set.
-    void setTextColor(const QColor &color) { m_textColor = color; }
-    QColor textColor() const { return m_textColor; }
-
-    void drawPicture(const Picture &picture, int x, int y);
-    void drawPicture(const Picture &picture, int x, int y, int width, int height);
-    // Top-left corner of the text at (x, y), in the board's font and text colour, with no box
-    // behind it; what runs past the edge is cut off.
-    void writeText(int x, int y, const QString &text);
     // This board's whole picture onto the target's top-left corner, pixels as they are.
     void copyTo(DrawingBoard &target) const;
     void clear();
@@ -50,8 +39,6 @@ public:
     // (the default) makes the picture the client size.
     void setPictureSize(QSize size);
     QSize pictureSize() const;
-    // The picture as a complete BMP file, 24 bits a pixel.
-    QByteArray toBmp() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -62,7 +49,6 @@ private:
     mutable QImage m_image;
     int m_border = 0;
     QSize m_pictureSize;
-    QColor m_textColor = Qt::black;
     QByteArray m_backgroundBytes;
     QImage m_background;
 };

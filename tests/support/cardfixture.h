@@ -4,6 +4,7 @@
 #include "cardunits.h"
 #include "commondialog.h"
 #include "composition.h"
+#include "documentbinding.h"
 #include "drawingboard.h"
 #include "editbox.h"
 #include "picturecache.h"
@@ -28,6 +29,7 @@ struct CardFixture
         units.组合框1 = new QComboBox(window.get());
         units.通用对话框1 = new CommonDialog(window.get());
         makeCardBoards(units);
+        connectCardDocument(units);
     }
 
     void setTexts(const QStringList &texts)
@@ -48,6 +50,6 @@ struct CardFixture
 inline void composeWithAvatar(CardUnits &units)
 {
     画名片(units);
-    units.controller.pictures().waitUntilSettled();
+    units.document.pictures().waitUntilSettled();
     画名片(units);
 }

@@ -1,19 +1,91 @@
 #include "carddocument.h"
 
+#include "avatarpath.h"
 #include "savename.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-void CardController::setShownAvatar(Picture avatar, QString path)
+CardDocument::CardDocument()
 {
-    m_shownAvatar = std::move(avatar);
-    m_shownAvatarPath = std::move(path);
+    // The avatar is decoded off the window's thread: the card follows once its picture is ready.
+    connect(&m_pictures, &PictureCache::pictureReady, this, &CardDocument::pictureReady,
+        Qt::QueuedConnection);
 }
 
-void CardController::followAvatar(const QString &path)
+QString CardDocument::avatarPath() const
 {
+    return avatarPathFromText(m_avatarText);
+}
+
+void CardDocument::setFields(const CardLines &lines, const QString &avatarText)
+{
+    if (lines == m_lines && avatarText == m_avatarText)
+        return;
+    m_lines = lines;
+    m_avatarText = avatarText;
+    // A picture chosen replaces the opened card's avatar for good.
+    if (!avatarPath().isEmpty())
+        m_openedAvatar = {};
+    followAvatar();
+    emit changed();
+}
+
+void CardDocument::setTemplatePosition(qsizetype position)
+{
+    if (position == m_templatePosition)
+        return;
+    m_templatePosition = position;
+    emit changed();
+}
+
+void CardDocument::setFraming(const AvatarFraming &framing)
+{
+    const AvatarFraming clamped = clampedFraming(framing);
+    if (clamped == m_framing)
+        return;
+    m_framing = clamped;
+    emit changed();
+}
+
+void CardDocument::setShrinkToFit(bool shrink)
+{
+    if (shrink == m_shrinkToFit)
+        return;
+    m_shrinkToFit = shrink;
+    emit changed();
+}
+
+void CardDocument::openCard(
+    const CardLines &lines, qsizetype templatePosition, bool shrink, Picture avatar)
+{
+    m_lines = lines;
+    m_avatarText.clear();
+    m_templatePosition = templatePosition;
+    m_shrinkToFit = shrink;
+    m_openedAvatar = std::move(avatar);
+    m_framing = {};
+    m_framedAvatarPath.clear();
+    emit changed();
+}
+
+void CardDocument::templatesReloaded(qsizetype position)
+{
+    m_templatePosition = position;
+    emit changed();
+}
+
+void CardDocument::pictureReady(const QString &path)
+{
+    // A picture for a path no longer in the box is only kept for later.
+    if (path == avatarPath())
+        emit changed();
+}
+
+void CardDocument::followAvatar()
+{
+    const QString path = avatarPath();
     if (path == m_framedAvatarPath)
         return;
     m_framedAvatarPath = path;
@@ -22,7 +94,13 @@ void CardController::followAvatar(const QString &path)
     m_framing.pan = whole.pan;
 }
 
-QString CardController::suggestedCardPath(const QString &nickname) const
+void CardDocument::setShownAvatar(Picture avatar, QString path)
+{
+    m_shownAvatar = std::move(avatar);
+    m_shownAvatarPath = std::move(path);
+}
+
+QString CardDocument::suggestedCardPath(const QString &nickname) const
 {
     QString folder = m_lastCardFolder;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
@@ -32,7 +110,9 @@ QString CardController::suggestedCardPath(const QString &nickname) const
     return QDir(folder).filePath(suggestedCardFileName(nickname));
 }
 
-void CardController::rememberCardFolder(const QString &savedPath)
+void CardDocument::rememberCardFolder(const QString &savedPath)
 {
     m_lastCardFolder = QFileInfo(savedPath).absolutePath();
 }
+
+#include "moc_carddocument.cpp"

@@ -2,6 +2,7 @@
 
 #include "carddocument.h"
 
+#include <QSize>
 #include <array>
 
 class CommonDialog;
@@ -10,7 +11,7 @@ class QComboBox;
 class EditBox;
 
 // The units of the window that the card reads and writes, by their layout names, and the
-// controller that keeps the card's state.
+// document that holds the card they show.
 struct CardUnits
 {
     // The five text lines: nickname, forum name, position, QQ number; 编辑框6 the signature.
@@ -28,10 +29,13 @@ struct CardUnits
     DrawingBoard *显示画板 = nullptr;
     // The hidden board on which each card is composed before it is shown in one copy.
     DrawingBoard *合成画板 = nullptr;
+    // The part of 画板1, from its top-left corner, where the card can be seen: what no other
+    // unit covers. Empty: the whole of 画板1.
+    QSize previewRoom;
     CommonDialog *通用对话框1 = nullptr;
 
-    // What the card keeps between two compositions.
-    CardController controller;
+    // The card itself: every unit above writes its input there and shows what it holds.
+    CardDocument document;
 
     // The five text lines in the order the card writes them.
     std::array<EditBox *, 5> textLineBoxes() const

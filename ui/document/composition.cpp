@@ -15,16 +15,7 @@ namespace {
 
 std::optional<模版信息> currentTemplate(const CardUnits &units)
 {
-    return templateAt(units.组合框1->currentIndex() + 1);
-}
-
-CardLines linesOf(const CardUnits &units)
-{
-    CardLines lines;
-    const auto boxes = units.textLineBoxes();
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        lines[i] = boxes[i]->text();
-    return lines;
+    return templateAt(units.document.templatePosition());
 }
 
 // What the avatar's picture is decoded to for a box: the box itself when it is stretched, its
@@ -37,7 +28,7 @@ struct AvatarSizing
 
 AvatarSizing avatarSizingFor(const CardUnits &units, QSize box)
 {
-    if (units.controller.framing().fit == AvatarFit::Crop)
+    if (units.document.framing().fit == AvatarFit::Crop)
         return {croppedAvatarCover(box), imaging::Sizing::Cover};
     return {box, imaging::Sizing::Stretch};
 }
@@ -56,25 +47,22 @@ DrawnAvatar avatarFor(CardUnits &units, QSize box)
 {
     const QString avatarPath = avatarPathIn(units);
     const AvatarSizing wanted = avatarSizingFor(units, box);
-    CardController &controller = units.controller;
-    if (avatarPath.isEmpty() && !controller.openedAvatar().isNull())
-        return {controller.openedAvatar().stretched(box), {}};
+    CardDocument &document = units.document;
+    if (avatarPath.isEmpty() && !document.openedAvatar().isNull())
+        return {document.openedAvatar().stretched(box), {}};
     if (!avatarPath.isEmpty()) {
-        // A picture chosen replaces the opened card's avatar for good.
-        controller.setOpenedAvatar({});
         const PictureCache::Lookup lookup
-            = units.controller.pictures().fromFile(avatarPath, wanted.size, wanted.sizing);
+            = units.document.pictures().fromFile(avatarPath, wanted.size, wanted.sizing);
         if (!lookup.picture.isNull())
             return {lookup.picture, avatarPath};
         // A cropped avatar is drawn in its own shape, whatever its size.
-        if (lookup.pending && !controller.shownAvatar().isNull())
-            return {wanted.sizing == imaging::Sizing::Cover
-                    ? controller.shownAvatar()
-                    : controller.shownAvatar().stretched(box),
-                controller.shownAvatarPath()};
+        if (lookup.pending && !document.shownAvatar().isNull())
+            return {wanted.sizing == imaging::Sizing::Cover ? document.shownAvatar()
+                                                            : document.shownAvatar().stretched(box),
+                document.shownAvatarPath()};
     }
-    return {units.controller.pictures().fromBytes(builtinAvatarBytes(), wanted.size, wanted.sizing),
-        {}};
+    return {
+        units.document.pictures().fromBytes(builtinAvatarBytes(), wanted.size, wanted.sizing), {}};
 }
 
 bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
@@ -86,7 +74,6 @@ bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
     // The avatar is stretched into its box whatever its own shape, unless the member crops it;
     // a path that names no readable picture shows the built-in avatar.
     const QSize box = avatarBoxOf(*模版).size();
-    units.controller.followAvatar(avatarPathIn(units));
     DrawnAvatar avatar;
     if (avatarFrame)
         avatar.picture = Picture(*avatarFrame).stretched(box);
@@ -94,9 +81,9 @@ bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
     if (avatar.picture.isNull() && !box.isEmpty())
         avatar = avatarFor(units, box);
 
-    const CardContent content {
-        linesOf(units), avatar.picture, units.controller.framing(), units.controller.shrinkToFit()};
-    const QImage card = renderCard(*模版, units.controller.pictures().fromBytes(模版->背景图片),
+    const CardContent content {units.document.lines(), avatar.picture, units.document.framing(),
+        units.document.shrinkToFit()};
+    const QImage card = renderCard(*模版, units.document.pictures().fromBytes(模版->背景图片),
         content, units.合成画板->font());
     DrawingBoard &合成画板 = *units.合成画板;
     合成画板.resize(card.width(), card.height());
@@ -110,7 +97,7 @@ bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
 
 QString avatarPathIn(const CardUnits &units)
 {
-    return units.编辑框5 ? avatarPathFromText(units.编辑框5->text()) : QString();
+    return units.document.avatarPath();
 }
 
 QRect avatarBox(const CardUnits &units)
@@ -126,18 +113,18 @@ imaging::PictureProblem avatarProblem(CardUnits &units)
     if (avatarPath.isEmpty() || box.isEmpty())
         return imaging::PictureProblem::None;
     const AvatarSizing wanted = avatarSizingFor(units, box.size());
-    return units.controller.pictures().fromFile(avatarPath, wanted.size, wanted.sizing).problem;
+    return units.document.pictures().fromFile(avatarPath, wanted.size, wanted.sizing).problem;
 }
 
 QList<EditBox *> linesPastCard(const CardUnits &units)
 {
     QList<EditBox *> cut;
     const std::optional<模版信息> 模版 = currentTemplate(units);
-    if (!模版 || units.显示画板->isHidden())
+    if (!模版)
         return cut;
     const auto boxes = units.textLineBoxes();
-    for (const int index : linesPastCard(*模版, linesOf(units), units.合成画板->font(),
-             units.显示画板->pictureSize().width(), units.controller.shrinkToFit()))
+    for (const int index : linesPastCard(*模版, units.document.lines(), units.合成画板->font(),
+             模版->cardSize.width(), units.document.shrinkToFit()))
         cut << boxes[size_t(index)];
     return cut;
 }
@@ -145,16 +132,16 @@ QList<EditBox *> linesPastCard(const CardUnits &units)
 CardRecipe cardRecipe(const CardUnits &units)
 {
     CardRecipe recipe;
-    recipe.lines = linesOf(units);
-    recipe.templateName = units.组合框1->currentText();
-    recipe.templatePosition = units.组合框1->currentIndex() + 1;
-    recipe.shrinkToFit = units.controller.shrinkToFit();
+    recipe.lines = units.document.lines();
+    recipe.templatePosition = units.document.templatePosition();
+    recipe.templateName = templateTitle(recipe.templatePosition);
+    recipe.shrinkToFit = units.document.shrinkToFit();
     return recipe;
 }
 
 bool showsOpenedAvatar(const CardUnits &units)
 {
-    return avatarPathIn(units).isEmpty() && !units.controller.openedAvatar().isNull();
+    return avatarPathIn(units).isEmpty() && !units.document.openedAvatar().isNull();
 }
 
 bool composeCard(CardUnits &units, const QImage *avatarFrame)
@@ -167,16 +154,19 @@ void 画名片(CardUnits &units)
     DrawnAvatar avatar;
     if (!compose(units, nullptr, &avatar))
         return;
-    units.controller.setShownAvatar(std::move(avatar.picture), std::move(avatar.path));
+    units.document.setShownAvatar(std::move(avatar.picture), std::move(avatar.path));
     DrawingBoard &合成画板 = *units.合成画板;
     DrawingBoard &显示画板 = *units.显示画板;
 
     // The first card, and only a change of the card's size after it, places the display board,
-    // centred in the preview frame; later resizes of the frame leave the card where it is. The
-    // board still hidden marks the first card: it may already have the card's size by chance.
-    // A card larger than the frame is shown scaled down to it; the board keeps the whole card.
-    // A frame smaller than the classic card shows it as ever, cut at the frame's edge.
-    const QSize frame = units.画板1->clientSize();
+    // centred in the part of the preview frame that is seen; later resizes of the frame leave
+    // the card where it is. The board still hidden marks the first card: it may already have the
+    // card's size by chance. A card larger than that part is shown scaled down to it; the board
+    // keeps the whole card. A frame smaller than the classic card shows it as ever, cut at the
+    // frame's edge.
+    const QSize frame = units.previewRoom.isEmpty()
+        ? units.画板1->clientSize()
+        : units.previewRoom.boundedTo(units.画板1->clientSize());
     const QSize card = 合成画板.size();
     if (card != 显示画板.pictureSize() || 显示画板.isHidden()) {
         const QSize shown = shownCardSize(card, frame.expandedTo(ClassicCardSize));
@@ -195,11 +185,13 @@ void 初始化模版(CardUnits &units)
 {
     loadBuiltinTemplates();
     loadMemberTemplates();
+    // Refilled as one change of the card, below.
+    const QSignalBlocker refilling(units.组合框1);
     units.组合框1->clear();
     const qsizetype count = qsizetype(模版表.size());
     for (qsizetype i = 1; i <= count; ++i)
         units.组合框1->addItem(templateTitle(i), int(i));
     units.组合框1->setCurrentIndex(0);
-
-    画名片(units);
+    // The card's document follows, and its preview composes the first card.
+    units.document.templatesReloaded(1);
 }

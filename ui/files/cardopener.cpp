@@ -1,6 +1,5 @@
 #include "cardopener.h"
 
-#include "avatarframing.h"
 #include "cardunits.h"
 #include "commondialog.h"
 #include "composition.h"
@@ -45,7 +44,7 @@ void CardOpener::chooseAndOpen()
 {
     CommonDialog &dialog = *m_card.通用对话框1;
     // Where cards are saved.
-    const QString folder = QFileInfo(m_card.controller.suggestedCardPath({})).absolutePath();
+    const QString folder = QFileInfo(m_card.document.suggestedCardPath({})).absolutePath();
     if (!dialog.show({.kind = FileDialogKind::Open, .filter = CardFilter, .directory = folder}))
         return;
     const QString path = dialog.fileName();
@@ -88,25 +87,13 @@ void CardOpener::apply(const OpenedCard &opened)
     if (!模版)
         return;
 
-    // The avatar first, so that the card never shows the built-in one in between; a picture
-    // chosen later replaces it.
-    const QImage avatar = avatarCutFrom(opened.card, avatarBoxOf(*模版));
-    m_card.controller.setOpenedAvatar(Picture(avatar));
-    // The avatar cut from the card is already framed as the card showed it: stretched into its
-    // box with square corners it stays exactly that, where cropping or rounding would frame it
-    // a second time. The lines shrink as they did on the card.
-    m_card.controller.setFraming(AvatarFraming {});
-    m_card.controller.setShrinkToFit(opened.recipe.shrinkToFit);
-    m_card.编辑框5->setText(QString());
+    // One change of the card: the lines, the template, the shrinking and the avatar cut from
+    // the card, which a picture chosen later replaces. That avatar is already framed as the card
+    // showed it: stretched into its box with square corners it stays exactly that, where
+    // cropping or rounding would frame it a second time.
+    m_card.document.openCard(opened.recipe.lines, index + 1, opened.recipe.shrinkToFit,
+        Picture(avatarCutFrom(opened.card, avatarBoxOf(*模版))));
     m_card.编辑框5->setPlaceholderText(QStringLiteral("名片上的头像（选择图片即可替换）"));
-    chooser.setCurrentIndex(index);
-    const auto boxes = m_card.textLineBoxes();
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        boxes[i]->setText(opened.recipe.lines[i]);
-    // The window's own reaction to a change: compose, then mark what the card cuts off. Runs
-    // also when no field changed, as when only the template did.
-    if (const auto &composed = m_card.编辑框1->contentChangedHandler())
-        composed();
 
     if (missing)
         widgets::messageBox(m_window,

@@ -41,7 +41,7 @@ bool reportWritten(CardUnits &units, const QString &path, const ExportResult &re
         reportFailure(units, path, result.message);
         return false;
     }
-    units.controller.rememberCardFolder(path);
+    units.document.rememberCardFolder(path);
     return true;
 }
 
@@ -91,9 +91,9 @@ AnimatedCardSource animatedCardSource(CardUnits &units)
     // The avatar of a card opened again is a still picture: the card as shown is the one frame.
     if (showsOpenedAvatar(units))
         return source;
-    source.avatarPath = units.controller.shownAvatarPath();
-    source.framing = units.controller.framing();
-    source.avatarPictureSize = units.controller.shownAvatar().image().size();
+    source.avatarPath = units.document.shownAvatarPath();
+    source.framing = units.document.framing();
+    source.avatarPictureSize = units.document.shownAvatar().image().size();
     // A clear avatar frame draws nothing over the background.
     QImage clear(source.avatarBox.size(), QImage::Format_ARGB32_Premultiplied);
     clear.fill(Qt::transparent);
@@ -115,7 +115,7 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
     if (!dialog.show({.kind = FileDialogKind::Save,
             .filter = cardformats::saveFilter(),
             .defaultExtension = QStringLiteral("bmp"),
-            .fileName = units.controller.suggestedCardPath(units.编辑框1->text())}))
+            .fileName = units.document.suggestedCardPath(units.document.lines()[0])}))
         return {};
 
     const QString path = dialog.fileName();

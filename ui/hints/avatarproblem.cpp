@@ -18,9 +18,10 @@ AvatarProblem::AvatarProblem(QWidget *parent, CardUnits &card)
     setAccessibleName(QStringLiteral("头像提示"));
     m_mark->setObjectName(QStringLiteral("avatarProblemMark"));
     hide();
+    connect(&card.document, &CardDocument::changed, this, &AvatarProblem::cardChanged);
 }
 
-void AvatarProblem::update()
+void AvatarProblem::cardChanged()
 {
     tell(avatarProblem(m_card));
 }

@@ -19,14 +19,15 @@ class AvatarProblem : public QLabel
 public:
     AvatarProblem(QWidget *parent, CardUnits &card);
 
-    // Shows what the box's path gives now.
-    void update();
     // Tells this problem, or nothing for None; the line wraps and takes the height its text
     // needs, so the whole reason shows in the narrow settings frame.
     void tell(imaging::PictureProblem problem);
     QString reason() const { return m_reason; }
 
 private:
+    // Shows what the box's path gives now, on each change of the card.
+    void cardChanged();
+
     CardUnits &m_card;
     QAction *m_mark;
     QString m_reason;

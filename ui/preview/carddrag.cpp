@@ -50,7 +50,8 @@ std::unique_ptr<QMimeData> CardDrag::cardData() const
     data->setImageData(card);
     data->setData(cardMarkerFormat(), QByteArray());
     // A file manager makes a file of a drop, and most upload boxes take only files.
-    const QString name = QFileInfo(suggestedCardFileName(m_card.编辑框1->text())).completeBaseName()
+    const QString name
+        = QFileInfo(suggestedCardFileName(m_card.document.lines()[0])).completeBaseName()
         + QStringLiteral(".png");
     const QString folder = dragFolder();
     const QString path = QDir(folder).filePath(name);

@@ -7,10 +7,9 @@
 #include <QActionGroup>
 #include <QMenu>
 
-FramingMenu::FramingMenu(QWidget *window, CardUnits &card, std::function<void()> recompose)
+FramingMenu::FramingMenu(QWidget *window, CardUnits &card)
     : QObject(card.画板1)
     , m_card(card)
-    , m_recompose(std::move(recompose))
 {
     setObjectName(QStringLiteral("framingMenu"));
     // Owned by the preview frame: it outlives every menu that shows it.
@@ -31,24 +30,19 @@ FramingMenu::FramingMenu(QWidget *window, CardUnits &card, std::function<void()>
     m_reset = m_avatarMenu->addAction(QStringLiteral("头像位置复原"));
     m_reset->setObjectName(QStringLiteral("resetFramingAction"));
     connect(m_reset, &QAction::triggered, this, [this] {
-        AvatarFraming framing = m_card.controller.framing();
+        AvatarFraming framing = m_card.document.framing();
         const AvatarFraming whole;
         framing.zoom = whole.zoom;
         framing.pan = whole.pan;
-        m_card.controller.setFraming(framing);
-        m_recompose();
+        m_card.document.setFraming(framing);
     });
 
     m_shrink = new QAction(QStringLiteral("缩小过长的行"), card.画板1);
     m_shrink->setObjectName(QStringLiteral("shrinkLinesAction"));
     m_shrink->setCheckable(true);
     m_shrink->setToolTip(QStringLiteral("超出名片右边缘的行用小一些的字写下，最小 9 像素"));
-    connect(m_shrink, &QAction::toggled, this, [this](bool on) {
-        if (m_card.controller.shrinkToFit() == on)
-            return;
-        m_card.controller.setShrinkToFit(on);
-        m_recompose();
-    });
+    connect(
+        m_shrink, &QAction::toggled, this, [this](bool on) { m_card.document.setShrinkToFit(on); });
 
     // After the commands of the preview's menu and of the window's.
     for (QWidget *host : {static_cast<QWidget *>(card.画板1), window}) {
@@ -58,6 +52,7 @@ FramingMenu::FramingMenu(QWidget *window, CardUnits &card, std::function<void()>
         separator->setSeparator(true);
         host->addActions({separator, m_avatarMenu->menuAction(), m_shrink});
     }
+    connect(&card.document, &CardDocument::changed, this, &FramingMenu::update);
     update();
 }
 
@@ -73,28 +68,24 @@ QAction *FramingMenu::addChoice(QActionGroup *group, const QString &text, const 
 
 void FramingMenu::choose()
 {
-    AvatarFraming framing = m_card.controller.framing();
+    AvatarFraming framing = m_card.document.framing();
     framing.fit = m_crop->isChecked() ? AvatarFit::Crop : AvatarFit::Stretch;
     framing.corners = m_circle->isChecked() ? AvatarCorners::Circle
         : m_rounded->isChecked()            ? AvatarCorners::Rounded
                                             : AvatarCorners::Square;
-    if (framing == m_card.controller.framing())
-        return;
-    m_card.controller.setFraming(framing);
-    update();
-    m_recompose();
+    m_card.document.setFraming(framing);
 }
 
 void FramingMenu::update()
 {
-    const AvatarFraming &framing = m_card.controller.framing();
+    const AvatarFraming &framing = m_card.document.framing();
     m_stretch->setChecked(framing.fit == AvatarFit::Stretch);
     m_crop->setChecked(framing.fit == AvatarFit::Crop);
     m_square->setChecked(framing.corners == AvatarCorners::Square);
     m_rounded->setChecked(framing.corners == AvatarCorners::Rounded);
     m_circle->setChecked(framing.corners == AvatarCorners::Circle);
     m_reset->setEnabled(framing.fit == AvatarFit::Crop);
-    m_shrink->setChecked(m_card.controller.shrinkToFit());
+    m_shrink->setChecked(m_card.document.shrinkToFit());
 }
 
 #include "moc_framingmenu.cpp"

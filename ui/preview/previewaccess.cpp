@@ -4,6 +4,7 @@
 #include "composition.h"
 #include "drawingboard.h"
 #include "editbox.h"
+#include "templates.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -23,6 +24,7 @@ PreviewAccess::PreviewAccess(CardUnits &card)
         "名片预览：Ctrl+C 复制名片，Ctrl+S 保存名片；右键、菜单键或 Shift+F10 打开菜单；"
         "按住拖动可把名片拖到文件夹或聊天窗口"));
     preview->installEventFilter(this);
+    connect(&card.document, &CardDocument::changed, this, &PreviewAccess::cardChanged);
 }
 
 QString PreviewAccess::previewName()
@@ -33,14 +35,13 @@ QString PreviewAccess::previewName()
 QString PreviewAccess::describe(const CardUnits &card)
 {
     QStringList parts;
-    if (card.组合框1 && card.组合框1->currentIndex() >= 0)
-        parts << QStringLiteral("名片模版：%1").arg(card.组合框1->currentText());
-    // The lines as the card writes them: the field's caption, then its text; blank ones are
+    const CardDocument &document = card.document;
+    if (document.templatePosition() > 0)
+        parts << QStringLiteral("名片模版：%1").arg(templateTitle(document.templatePosition()));
+    // The lines as the card writes them: the line's caption, then its text; blank ones are
     // not on the card.
-    for (const EditBox *box : card.textLineBoxes()) {
-        if (!box->text().trimmed().isEmpty())
-            parts << QStringLiteral("%1：%2").arg(box->accessibleName(), box->text());
-    }
+    for (const auto &[index, text] : writtenLines(document.lines()))
+        parts << QStringLiteral("%1：%2").arg(lineCaption(index), text);
     const QString avatar = avatarPathIn(card);
     if (showsOpenedAvatar(card))
         parts << QStringLiteral("头像：打开的名片上的头像");
@@ -56,7 +57,7 @@ void PreviewAccess::cardBoardsMade()
     m_card.画板1->setFocusPolicy(Qt::TabFocus);
 }
 
-void PreviewAccess::cardComposed()
+void PreviewAccess::cardChanged()
 {
     // Setting the description tells a listening screen reader that it changed.
     m_card.画板1->setAccessibleDescription(describe(m_card));

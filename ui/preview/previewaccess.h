@@ -23,8 +23,6 @@ public:
     // Once the card's boards exist: the preview becomes a Tab stop (the boards copied from it
     // stay out of the focus chain).
     void cardBoardsMade();
-    // After each composition.
-    void cardComposed();
 
     // The menu last opened from the keyboard, while it is open.
     QMenu *openMenu() const;
@@ -33,6 +31,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Follows the card's document: a screen reader hears of each change through the
+    // description.
+    void cardChanged();
     void openMenuAt(const QPoint &position);
 
     CardUnits &m_card;

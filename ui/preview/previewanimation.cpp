@@ -78,6 +78,7 @@ PreviewAnimation::PreviewAnimation(CardUnits &card)
     m_frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_frameTimer, &QTimer::timeout, this, &PreviewAnimation::nextFrame);
     card.画板1->window()->installEventFilter(this);
+    connect(&card.document, &CardDocument::changed, this, &PreviewAnimation::cardChanged);
 }
 
 PreviewAnimation::~PreviewAnimation() = default;
@@ -92,7 +93,7 @@ bool PreviewAnimation::isPlaying() const
     return m_layer && m_layer->isVisible() && m_playback.isAnimated();
 }
 
-void PreviewAnimation::cardComposed()
+void PreviewAnimation::cardChanged()
 {
     ++m_generation;
     stop();

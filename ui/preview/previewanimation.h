@@ -28,7 +28,6 @@ public:
     QAction *switchAction() const { return m_switch; }
 
     // After each composition of the card on 显示画板.
-    void cardComposed();
 
     bool isPlaying() const;
     // Waiting for the card to rest, or making its frames.
@@ -41,6 +40,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Each change of the card stops the frames shown and makes new ones once it rests.
+    void cardChanged();
     void stop();
     void makeFrames();
     void play(GifPlayback playback);

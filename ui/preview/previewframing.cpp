@@ -10,19 +10,19 @@
 #include <QWheelEvent>
 #include <cmath>
 
-PreviewFraming::PreviewFraming(CardUnits &card, std::function<void()> recompose)
+PreviewFraming::PreviewFraming(CardUnits &card)
     : QObject(card.画板1)
     , m_card(card)
-    , m_recompose(std::move(recompose))
 {
     setObjectName(QStringLiteral("previewFraming"));
     // Installed after the card's drag: this filter sees the preview's events first.
     card.画板1->installEventFilter(this);
+    connect(&card.document, &CardDocument::changed, this, &PreviewFraming::cardChanged);
 }
 
 bool PreviewFraming::cropping() const
 {
-    return m_card.controller.framing().fit == AvatarFit::Crop;
+    return m_card.document.framing().fit == AvatarFit::Crop;
 }
 
 bool PreviewFraming::onCard(const QPointF &global) const
@@ -44,24 +44,21 @@ bool PreviewFraming::onAvatar(const QPointF &global) const
 
 void PreviewFraming::apply(const AvatarFraming &framing)
 {
-    if (framing == m_card.controller.framing())
-        return;
-    m_card.controller.setFraming(framing);
-    m_recompose();
+    m_card.document.setFraming(framing);
 }
 
 void PreviewFraming::move(const AvatarFraming &from, QPointF delta)
 {
     apply(draggedFraming(
-        from, m_card.controller.shownAvatar().image().size(), avatarBox(m_card).size(), delta));
+        from, m_card.document.shownAvatar().image().size(), avatarBox(m_card).size(), delta));
 }
 
 void PreviewFraming::zoom(double factor)
 {
-    apply(zoomedFraming(m_card.controller.framing(), factor));
+    apply(zoomedFraming(m_card.document.framing(), factor));
 }
 
-void PreviewFraming::cardComposed()
+void PreviewFraming::cardChanged()
 {
     if (m_plainToolTip.isEmpty())
         m_plainToolTip = m_card.画板1->toolTip();
@@ -82,7 +79,7 @@ bool PreviewFraming::eventFilter(QObject *, QEvent *event)
             return false;
         m_moving = true;
         m_pressedAt = cardPointAt(global);
-        m_pressedFraming = m_card.controller.framing();
+        m_pressedFraming = m_card.document.framing();
         // The keys go on from where the mouse left the picture.
         m_card.画板1->setFocus(Qt::MouseFocusReason);
         return true;
@@ -125,16 +122,16 @@ bool PreviewFraming::eventFilter(QObject *, QEvent *event)
             zoom(1 / ZoomStep);
             return true;
         case Qt::Key_Left:
-            move(m_card.controller.framing(), QPointF(-step, 0));
+            move(m_card.document.framing(), QPointF(-step, 0));
             return true;
         case Qt::Key_Right:
-            move(m_card.controller.framing(), QPointF(step, 0));
+            move(m_card.document.framing(), QPointF(step, 0));
             return true;
         case Qt::Key_Up:
-            move(m_card.controller.framing(), QPointF(0, -step));
+            move(m_card.document.framing(), QPointF(0, -step));
             return true;
         case Qt::Key_Down:
-            move(m_card.controller.framing(), QPointF(0, step));
+            move(m_card.document.framing(), QPointF(0, step));
             return true;
         default:
             return false;

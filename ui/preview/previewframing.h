@@ -5,21 +5,20 @@
 #include <QObject>
 #include <QPointF>
 #include <QString>
-#include <functional>
 
 struct CardUnits;
 
 // Framing a cropped avatar on the preview: the picture is dragged inside its box with the left
 // button, zoomed with the wheel over the card, and with the preview focused moved with the
 // arrow keys and zoomed with + and −. A press on the avatar box is the picture's, so the card
-// itself is dragged out of the preview from anywhere else. Each change composes the card again
-// through recompose; a stretched avatar leaves every event as it was.
+// itself is dragged out of the preview from anywhere else. Each change goes into the card's
+// document; a stretched avatar leaves every event as it was.
 class PreviewFraming : public QObject
 {
     Q_OBJECT
 
 public:
-    PreviewFraming(CardUnits &card, std::function<void()> recompose);
+    explicit PreviewFraming(CardUnits &card);
 
     // How far one arrow key moves the picture, in the card's pixels (with Shift, ShiftStep),
     // and how much one wheel notch or + zooms.
@@ -27,13 +26,12 @@ public:
     static constexpr int ShiftStep = 10;
     static constexpr double ZoomStep = 1.1;
 
-    // After each composition: the preview's tooltip tells of the framing keys while they work.
-    void cardComposed();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The preview's tooltip tells of the framing keys while they work.
+    void cardChanged();
     bool cropping() const;
     // Whether the global point lies on the avatar box of the card shown, where it is drawn.
     bool onAvatar(const QPointF &global) const;
@@ -45,7 +43,6 @@ private:
     void apply(const AvatarFraming &framing);
 
     CardUnits &m_card;
-    std::function<void()> m_recompose;
     QString m_plainToolTip;
     bool m_moving = false;
     // Where the press was, on the card.

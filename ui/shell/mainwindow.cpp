@@ -12,14 +12,14 @@
 #include "commondialog.h"
 #include "composition.h"
 #include "dialoghost.h"
+#include "documentbinding.h"
 #include "drawingboard.h"
 #include "editbox.h"
 #include "export.h"
+#include "fieldhints.h"
 #include "filefilters.h"
 #include "files.h"
 #include "framingmenu.h"
-#include "glyphhint.h"
-#include "overflowhint.h"
 #include "picturecache.h"
 #include "previewaccess.h"
 #include "previewanimation.h"
@@ -50,21 +50,11 @@ MainWindow::MainWindow(MainWindowOptions options)
     m_tuneSwitch = new TuneSwitch(this, 外形框2);
     orderTabStops();
 
-    m_overflowHint = std::make_unique<OverflowHint>(m_card);
-    m_glyphHint = std::make_unique<GlyphHint>(m_card);
-    m_card.编辑框1->setContentChangedHandler([this] {
-        画名片(m_card);
-        markLinesPastCard();
-    });
-    connect(m_card.组合框1, &QComboBox::activated, this, [this] {
-        画名片(m_card);
-        markLinesPastCard();
-    });
     connect(按钮1, &QPushButton::clicked, this, &MainWindow::saveAndNotify);
     connect(按钮2, &QPushButton::clicked, this, &MainWindow::选择头像);
 
     m_actions = new CardActions(this, m_card, 按钮1, 按钮2);
-    m_templateActions = new TemplateActions(this, m_card, [this] { markLinesPastCard(); });
+    m_templateActions = new TemplateActions(this, m_card);
     m_avatarDrop = new AvatarDrop(this, m_card.编辑框5);
     m_cardOpener = new CardOpener(this, m_card);
     m_avatarDrop->setCardOpener(
@@ -83,12 +73,9 @@ MainWindow::MainWindow(MainWindowOptions options)
     m_cardDrag = new CardDrag(m_card);
     m_previewAccess = new PreviewAccess(m_card);
     m_previewAnimation = new PreviewAnimation(m_card);
-    const auto recompose = [this] {
-        画名片(m_card);
-        markLinesPastCard();
-    };
-    m_framingMenu = new FramingMenu(this, m_card, recompose);
-    m_previewFraming = new PreviewFraming(m_card, recompose);
+    m_framingMenu = new FramingMenu(this, m_card);
+    m_previewFraming = new PreviewFraming(m_card);
+    new FieldHints(m_card);
     // Under the buttons, above the links.
     m_avatarProblem = new AvatarProblem(外形框1, m_card);
     m_avatarProblem->setGeometry(8, 233, 204, 18);
@@ -96,18 +83,6 @@ MainWindow::MainWindow(MainWindowOptions options)
     // links for the moment it shows.
     m_savedNotice = new SavedNotice(this);
     m_savedNotice->place(QRect(外形框1->pos() + QPoint(8, 233), QSize(204, 38)));
-    // The avatar is decoded off this thread; the card shows it once it is ready.
-    connect(&m_card.controller.pictures(), &PictureCache::pictureReady, this,
-        &MainWindow::avatarDecoded, Qt::QueuedConnection);
-}
-
-void MainWindow::avatarDecoded(const QString &path)
-{
-    // A picture for a path no longer in the box is only kept for later.
-    if (!m_activated || path != avatarPathIn(m_card))
-        return;
-    画名片(m_card);
-    markLinesPastCard();
 }
 
 MainWindow::~MainWindow() = default;
@@ -117,11 +92,9 @@ void MainWindow::准备窗口()
     makeCardBoards(m_card);
     m_previewAccess->cardBoardsMade();
 
-    for (EditBox *box : m_card.textLineBoxes()) {
-        if (box != m_card.编辑框1)
-            box->routeEventsTo(m_card.编辑框1);
-    }
-    m_card.编辑框5->routeEventsTo(m_card.编辑框1);
+    // The edit boxes' events are routed to 编辑框1, whose handler writes the card's document;
+    // each change of the document composes the card.
+    connectCardDocument(m_card);
 
     // Typing at start goes into the first field of the focus order; without this Qt would
     // hand the focus to whichever unit takes it first once the window is active.
@@ -139,7 +112,6 @@ void MainWindow::onFirstActivation()
         return;
     m_activated = true;
     初始化模版(m_card);
-    markLinesPastCard();
     // Size changes are followed from here on. The first card is centred in the preview frame
     // as laid out, so the whole of it shows above the web view.
     调整布局();
@@ -170,17 +142,6 @@ void MainWindow::saveAndNotify()
     const QString path = 保存名片(m_card, &progress);
     if (!path.isEmpty())
         m_savedNotice->showSaved(path);
-}
-
-void MainWindow::markLinesPastCard()
-{
-    m_overflowHint->update();
-    m_glyphHint->update();
-    m_previewAccess->cardComposed();
-    m_previewAnimation->cardComposed();
-    m_avatarProblem->update();
-    m_framingMenu->update();
-    m_previewFraming->cardComposed();
 }
 
 void MainWindow::选择头像()

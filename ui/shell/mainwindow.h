@@ -14,8 +14,6 @@ class CardActions;
 class TemplateActions;
 class CardDrag;
 class CardOpener;
-class GlyphHint;
-class OverflowHint;
 class PreviewAccess;
 class PreviewAnimation;
 class SavedNotice;
@@ -56,7 +54,6 @@ public:
     // Made once the first card is on screen; until then nothing.
     QWidget *webView() const { return 超文本浏览框1; }
     CardActions *cardActions() const { return m_actions; }
-    TemplateActions *templateActions() const { return m_templateActions; }
     TuneSwitch *tuneSwitch() const { return m_tuneSwitch; }
     CardDrag *cardDrag() const { return m_cardDrag; }
     FramingMenu *framingMenu() const { return m_framingMenu; }
@@ -79,8 +76,6 @@ private:
     void 致谢道别();
     void 调整布局();
     void saveAndNotify();
-    void markLinesPastCard();
-    void avatarDecoded(const QString &path);
 
     MainWindowOptions m_options;
     // The web view's start page, the "技术论坛" link's target and the farewell page.
@@ -109,7 +104,5 @@ private:
     AvatarProblem *m_avatarProblem = nullptr;
     FramingMenu *m_framingMenu = nullptr;
     PreviewFraming *m_previewFraming = nullptr;
-    std::unique_ptr<OverflowHint> m_overflowHint;
-    std::unique_ptr<GlyphHint> m_glyphHint;
     bool m_activated = false;
 };

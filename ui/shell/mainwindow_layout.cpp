@@ -24,6 +24,8 @@
 namespace {
 
 const QColor silver(192, 192, 192);
+// Where the web view stands whatever the window's size.
+constexpr QRect WebViewArea(8, 192, 392, 224);
 const QColor titleBand(236, 236, 236);
 const QString TemplateCaption = QStringLiteral("名片模版");
 const QString AvatarCaption = QStringLiteral("头像图片");
@@ -84,6 +86,9 @@ void MainWindow::buildLayout()
     外形框2->setAccessibleName(QStringLiteral("关于本程序"));
 
     m_card.画板1 = makeUnit<DrawingBoard>(this, "画板1", QRect(8, 8, 392, 184));
+    // The web view lies above the preview frame once the frame reaches down past it: the card
+    // is seen, and placed, in the part above the web view only.
+    m_card.previewRoom = QSize(m_card.画板1->width(), WebViewArea.top() - m_card.画板1->y());
     m_card.画板1->setBackgroundPicture(assets::bytes(QStringLiteral("棋盘底图")));
     m_card.画板1->setFocusPolicy(Qt::NoFocus);
 
@@ -173,7 +178,7 @@ void MainWindow::buildWebView()
         return;
     超文本浏览框1->setObjectName(QStringLiteral("超文本浏览框1"));
     超文本浏览框1->setAccessibleName(QStringLiteral("作者主页"));
-    超文本浏览框1->setGeometry(8, 192, 392, 224);
+    超文本浏览框1->setGeometry(WebViewArea);
     // Topmost of the window's units, and the focus stop after the settings.
     超文本浏览框1->setFocusPolicy(Qt::StrongFocus);
     setTabOrder(m_card.画板1, 超文本浏览框1);

@@ -33,12 +33,10 @@ QString droppedTemplate(const QMimeData *mime)
 
 } // namespace
 
-TemplateActions::TemplateActions(
-    QWidget *window, CardUnits &card, std::function<void()> cardChanged)
+TemplateActions::TemplateActions(QWidget *window, CardUnits &card)
     : QObject(window)
     , m_window(window)
     , m_card(card)
-    , m_cardChanged(std::move(cardChanged))
 {
     m_import = new QAction(QStringLiteral("导入模版…"), this);
     m_rename = new QAction(QStringLiteral("重命名模版…"), this);
@@ -56,13 +54,13 @@ TemplateActions::TemplateActions(
     chooser->setAcceptDrops(true);
     chooser->setProperty(OwnDropsProperty, true);
     chooser->installEventFilter(this);
-    connect(chooser, &QComboBox::currentIndexChanged, this, &TemplateActions::chosenChanged);
+    connect(&card.document, &CardDocument::changed, this, &TemplateActions::chosenChanged);
     chosenChanged();
 }
 
 QString TemplateActions::chosenPath() const
 {
-    const std::optional<模版信息> 模版 = templateAt(m_card.组合框1->currentIndex() + 1);
+    const std::optional<模版信息> 模版 = templateAt(m_card.document.templatePosition());
     return 模版 ? 模版->filePath : QString();
 }
 
@@ -79,15 +77,11 @@ void TemplateActions::reload(const QString &chosenPath)
     初始化模版(m_card);
     if (!chosenPath.isEmpty()) {
         for (qsizetype i = 0; i < qsizetype(模版表.size()); ++i) {
-            if (模版表[size_t(i)].filePath == chosenPath) {
-                m_card.组合框1->setCurrentIndex(int(i));
-                画名片(m_card);
-            }
+            if (模版表[size_t(i)].filePath == chosenPath)
+                m_card.document.setTemplatePosition(i + 1);
         }
     }
     chosenChanged();
-    if (m_cardChanged)
-        m_cardChanged();
 }
 
 bool TemplateActions::importFile(const QString &path)
@@ -113,7 +107,7 @@ void TemplateActions::chooseImport()
 void TemplateActions::renameChosen()
 {
     const QString path = chosenPath();
-    const std::optional<模版信息> 模版 = templateAt(m_card.组合框1->currentIndex() + 1);
+    const std::optional<模版信息> 模版 = templateAt(m_card.document.templatePosition());
     if (path.isEmpty() || !模版)
         return;
     const std::optional<QString> name
@@ -131,7 +125,7 @@ void TemplateActions::renameChosen()
 void TemplateActions::deleteChosen()
 {
     const QString path = chosenPath();
-    const std::optional<模版信息> 模版 = templateAt(m_card.组合框1->currentIndex() + 1);
+    const std::optional<模版信息> 模版 = templateAt(m_card.document.templatePosition());
     if (path.isEmpty() || !模版)
         return;
     if (!widgets::confirm(
@@ -147,11 +141,7 @@ void TemplateActions::deleteChosen()
 
 TemplateMaker *TemplateActions::openMaker()
 {
-    CardLines lines;
-    const auto boxes = m_card.textLineBoxes();
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        lines[i] = boxes[i]->text();
-    auto *maker = new TemplateMaker(m_window, lines, m_card.合成画板->font());
+    auto *maker = new TemplateMaker(m_window, m_card.document.lines(), m_card.合成画板->font());
     maker->setAttribute(Qt::WA_DeleteOnClose);
     connect(maker, &QDialog::accepted, this, [this, maker] { reload(maker->savedPath()); });
     maker->open();

@@ -19,7 +19,7 @@ class TemplateActions : public QObject
     Q_OBJECT
 
 public:
-    TemplateActions(QWidget *window, CardUnits &card, std::function<void()> cardChanged);
+    TemplateActions(QWidget *window, CardUnits &card);
 
     QAction *importAction() const { return m_import; }
     QAction *renameAction() const { return m_rename; }
@@ -47,7 +47,6 @@ private:
 
     QWidget *m_window;
     CardUnits &m_card;
-    std::function<void()> m_cardChanged;
     QAction *m_import = nullptr;
     QAction *m_rename = nullptr;
     QAction *m_delete = nullptr;
