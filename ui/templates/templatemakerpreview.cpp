@@ -21,6 +21,10 @@ TemplateMakerPreview::TemplateMakerPreview(QWidget *parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("模版预览"));
+    // The description tells where the box and the text are (the maker keeps it up to date);
+    // how to move them is the tip.
+    setToolTip(QStringLiteral("拖动头像框移动它，拖动其右下角改变大小，拖动文字移动文字起点；"
+                              "方向键移动所选对象，按住 Shift 一次十像素"));
 }
 
 QSize TemplateMakerPreview::sizeHint() const
