@@ -153,7 +153,7 @@ void TemplateActions::deleteChosen()
 
 namespace {
 
-CardLines linesOf(const CardUnits &card)
+CardLines windowLines(const CardUnits &card)
 {
     CardLines lines;
     const auto boxes = card.textLineBoxes();
@@ -173,7 +173,7 @@ void TemplateActions::showMaker(TemplateMaker *maker)
 
 TemplateMaker *TemplateActions::openMaker()
 {
-    auto *maker = new TemplateMaker(m_window, linesOf(m_card), m_card.合成画板->font());
+    auto *maker = new TemplateMaker(m_window, windowLines(m_card), m_card.合成画板->font());
     showMaker(maker);
     return maker;
 }
@@ -199,7 +199,7 @@ TemplateMaker *TemplateActions::editChosen()
     模版信息 editing = *reading.value;
     editing.filePath = path;
     auto *maker = new TemplateMaker(
-        m_window, linesOf(m_card), m_card.合成画板->font(), editing, background);
+        m_window, windowLines(m_card), m_card.合成画板->font(), editing, background);
     showMaker(maker);
     return maker;
 }

@@ -38,8 +38,6 @@ namespace {
 
 // The sizes forums ask for most, the card's own first.
 constexpr QSize CommonSizes[] = {{300, 140}, {400, 125}, {468, 60}, {550, 150}};
-// The smallest avatar box a change of size leaves, as the preview's own moves do.
-constexpr int SmallestBox = 8;
 // How wide the chosen picture's name is shown beside its button before it is elided.
 constexpr int PictureNameWidth = 140;
 
@@ -152,10 +150,10 @@ void placeLayout(模版信息 &into, const 模版信息 &base)
     const double down = double(card.height()) / base.cardSize.height();
     const double scale = std::min(across, down);
     if (base.头像宽度 > 0 && base.头像高度 > 0) {
-        const int width
-            = std::clamp(int(std::lround(base.头像宽度 * scale)), SmallestBox, card.width());
-        const int height
-            = std::clamp(int(std::lround(base.头像高度 * scale)), SmallestBox, card.height());
+        const int width = std::clamp(int(std::lround(base.头像宽度 * scale)),
+            TemplateMakerPreview::SmallestBox, card.width());
+        const int height = std::clamp(int(std::lround(base.头像高度 * scale)),
+            TemplateMakerPreview::SmallestBox, card.height());
         const double centreX = (base.头像左边 + base.头像宽度 / 2.0) * across;
         const double centreY = (base.头像顶边 + base.头像高度 / 2.0) * down;
         into.头像宽度 = width;

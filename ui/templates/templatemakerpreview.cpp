@@ -9,8 +9,6 @@ namespace {
 
 // How near the box's bottom-right corner a press sizes the box rather than moving it.
 constexpr int CornerReach = 8;
-// The smallest avatar box a drag or a key leaves.
-constexpr int SmallestBox = 8;
 // The text's origin can be taken this far around its mark even when no line is written.
 constexpr int OriginReach = 5;
 

@@ -17,6 +17,8 @@ class TemplateMakerPreview : public QWidget
 
 public:
     enum class KeyTarget { AvatarPlace, AvatarSize, TextOrigin };
+    // The smallest avatar box a drag or a key leaves.
+    static constexpr int SmallestBox = 8;
 
     explicit TemplateMakerPreview(QWidget *parent = nullptr);
 
