@@ -131,7 +131,7 @@ void BM_MakerPreviewAfterChange(benchmark::State &state)
         photo.save(path, "JPG", 90);
         FakeDialogHost host;
         host.answerNextFileDialog(path);
-        named<QPushButton>(&maker, QStringLiteral("选择背景图片"))->click();
+        named<QPushButton>(&maker, QStringLiteral("背景图片"))->click();
         if (maker.background().pixel(0, 0) == designedBackground({}, QSize(550, 150)).pixel(0, 0))
             state.SkipWithError("the photo is not the background");
     }

@@ -119,6 +119,25 @@ TemplateChange saveNewTemplate(const 模版信息 &模版, const QImage &backgro
     return saveIntoFolder(bytes);
 }
 
+TemplateChange replaceTemplate(const QString &path, const 模版信息 &模版, const QImage &background)
+{
+    if (const QString problem = templateNameProblem(模版.name); !problem.isEmpty())
+        return refused(problem);
+    if (const QString problem = templateSettingsProblem(模版); !problem.isEmpty())
+        return refused(problem);
+    if (!inFolder(path) || !QFileInfo(path).isFile())
+        return refused(QStringLiteral("只能修改自己的模版。"));
+    if (nameTaken(模版.name, path))
+        return refused(QStringLiteral("已有名为“%1”的模版。").arg(模版.name));
+    const QByteArray bytes = writeTemplate(模版, background);
+    if (bytes.isEmpty())
+        return refused(QStringLiteral("无法生成模版文件。"));
+    QString error;
+    if (!sys::writeFile(path, bytes, &error))
+        return refused(error.isEmpty() ? QStringLiteral("无法保存模版文件。") : error);
+    return {path, {}};
+}
+
 TemplateChange renameTemplate(const QString &path, const QString &newName)
 {
     if (const QString problem = templateNameProblem(newName); !problem.isEmpty())

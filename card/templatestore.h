@@ -34,6 +34,10 @@ TemplateChange importTemplate(const QString &sourcePath);
 // Saves a template made here, its background at the card's size, under its name.
 TemplateChange saveNewTemplate(const 模版信息 &模版, const QImage &background);
 
+// Saves a template edited here over its file in the folder, under the name it has now (no other
+// template may have it), with its background at the card's size.
+TemplateChange replaceTemplate(const QString &path, const 模版信息 &模版, const QImage &background);
+
 // Gives the template in that file a new name.
 TemplateChange renameTemplate(const QString &path, const QString &newName);
 

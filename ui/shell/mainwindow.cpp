@@ -69,7 +69,8 @@ MainWindow::MainWindow(MainWindowOptions options)
     templatesSeparator->setSeparator(true);
     addAction(templatesSeparator);
     addActions({m_templateActions->importAction(), m_templateActions->renameAction(),
-        m_templateActions->deleteAction(), m_templateActions->makeAction()});
+        m_templateActions->deleteAction(), m_templateActions->makeAction(),
+        m_templateActions->editAction()});
     m_cardDrag = new CardDrag(m_card);
     m_previewAccess = new PreviewAccess(m_card);
     m_previewAnimation = new PreviewAnimation(m_card);

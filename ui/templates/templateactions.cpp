@@ -7,6 +7,9 @@
 #include "dialoghost.h"
 #include "drawingboard.h"
 #include "editbox.h"
+#include "files.h"
+#include "picture.h"
+#include "templatefile.h"
 #include "templatemaker.h"
 #include "templates.h"
 #include "templatestore.h"
@@ -42,12 +45,14 @@ TemplateActions::TemplateActions(QWidget *window, CardUnits &card)
     m_rename = new QAction(QStringLiteral("重命名模版…"), this);
     m_delete = new QAction(QStringLiteral("删除模版"), this);
     m_make = new QAction(QStringLiteral("模版制作…"), this);
+    m_edit = new QAction(QStringLiteral("编辑模版…"), this);
     connect(m_import, &QAction::triggered, this, &TemplateActions::chooseImport);
     connect(m_rename, &QAction::triggered, this, &TemplateActions::renameChosen);
     connect(m_delete, &QAction::triggered, this, &TemplateActions::deleteChosen);
     connect(m_make, &QAction::triggered, this, [this] { openMaker(); });
+    connect(m_edit, &QAction::triggered, this, [this] { editChosen(); });
 
-    const QList<QAction *> actions {m_import, m_rename, m_delete, m_make};
+    const QList<QAction *> actions {m_import, m_rename, m_delete, m_make, m_edit};
     QComboBox *chooser = m_card.组合框1;
     chooser->setContextMenuPolicy(Qt::ActionsContextMenu);
     chooser->addActions(actions);
@@ -66,10 +71,11 @@ QString TemplateActions::chosenPath() const
 
 void TemplateActions::chosenChanged()
 {
-    // Only the member's own templates can be renamed or deleted.
+    // Only the member's own templates can be renamed, changed or deleted.
     const bool own = !chosenPath().isEmpty();
     m_rename->setEnabled(own);
     m_delete->setEnabled(own);
+    m_edit->setEnabled(own);
 }
 
 void TemplateActions::reload(const QString &chosenPath)
@@ -139,12 +145,43 @@ void TemplateActions::deleteChosen()
     reload();
 }
 
-TemplateMaker *TemplateActions::openMaker()
+void TemplateActions::showMaker(TemplateMaker *maker)
 {
-    auto *maker = new TemplateMaker(m_window, m_card.document.lines(), m_card.合成画板->font());
     maker->setAttribute(Qt::WA_DeleteOnClose);
     connect(maker, &QDialog::accepted, this, [this, maker] { reload(maker->savedPath()); });
     maker->open();
+}
+
+TemplateMaker *TemplateActions::openMaker()
+{
+    auto *maker = new TemplateMaker(m_window, m_card.document.lines(), m_card.合成画板->font());
+    showMaker(maker);
+    return maker;
+}
+
+TemplateMaker *TemplateActions::editChosen()
+{
+    const QString path = chosenPath();
+    if (path.isEmpty())
+        return nullptr;
+    // The file as it is now, read whole and checked again: it may have changed since start.
+    const std::optional<sys::FileContents> contents = sys::readRegularFile(path, TemplateFileLimit);
+    const TemplateReading reading
+        = contents ? readTemplate(contents->bytes, true) : TemplateReading {};
+    const QImage background
+        = reading.value ? imaging::loadPicture(reading.value->背景图片).image() : QImage();
+    if (!reading.value || background.isNull()) {
+        widgets::messageBox(m_window,
+            QStringLiteral("无法编辑模版：%1")
+                .arg(reading.problem.isEmpty() ? QStringLiteral("无法读取模版文件。")
+                                               : reading.problem));
+        return nullptr;
+    }
+    模版信息 editing = *reading.value;
+    editing.filePath = path;
+    auto *maker = new TemplateMaker(
+        m_window, m_card.document.lines(), m_card.合成画板->font(), editing, background);
+    showMaker(maker);
     return maker;
 }
 

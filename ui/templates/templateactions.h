@@ -10,10 +10,10 @@ class TemplateMaker;
 class QWidget;
 
 // The member's own templates in the window: 导入模版 (a file dialog, or a file dropped on the
-// chooser), 重命名模版 and 删除模版 (the member's templates only; deleting is confirmed) and
-// 模版制作, in the chooser's right-click menu (also from the keyboard: the menu key or
-// Shift+F10 on the chooser). After a change the
-// chooser is filled again and the card composed; cardChanged then runs.
+// chooser), 重命名模版, 编辑模版 and 删除模版 (the member's templates only; deleting is
+// confirmed) and 模版制作, in the chooser's right-click menu (also from the keyboard: the menu key
+// or Shift+F10 on the chooser). After a change the chooser is filled again and the card composed;
+// cardChanged then runs.
 class TemplateActions : public QObject
 {
     Q_OBJECT
@@ -25,6 +25,7 @@ public:
     QAction *renameAction() const { return m_rename; }
     QAction *deleteAction() const { return m_delete; }
     QAction *makeAction() const { return m_make; }
+    QAction *editAction() const { return m_edit; }
 
     // Imports the template file; the member is told why when it is refused.
     bool importFile(const QString &path);
@@ -32,6 +33,9 @@ public:
     void deleteChosen();
     // Opens the template maker (not waiting on it); a saved template is then chosen.
     TemplateMaker *openMaker();
+    // Opens the template maker on the member's chosen template (not waiting on it); nothing,
+    // the member told why, when its file cannot be read.
+    TemplateMaker *editChosen();
 
     // Builds the templates anew, fills the chooser and chooses the template of that file, or
     // the first.
@@ -43,6 +47,7 @@ protected:
 private:
     void chooseImport();
     void chosenChanged();
+    void showMaker(TemplateMaker *maker);
     QString chosenPath() const;
 
     QWidget *m_window;
@@ -51,4 +56,5 @@ private:
     QAction *m_rename = nullptr;
     QAction *m_delete = nullptr;
     QAction *m_make = nullptr;
+    QAction *m_edit = nullptr;
 };

@@ -6,20 +6,25 @@
 #include <QWidget>
 
 // The template maker's preview: shows the card at 1:1 and lets the member place the avatar box
-// and the text's origin with the mouse (drag the box to move it, its bottom-right corner to
-// size it, anywhere else to set the text's origin) or with the keys (arrows move what
-// keyTarget names, by one pixel; with Shift by ten).
+// and the text's origin. A press selects what is under it (the avatar box, its bottom-right
+// corner for its size, or the text) and a drag moves what was selected; a press elsewhere moves
+// nothing. The arrow keys move what keyTarget names, by one pixel, with Shift by ten. The
+// selected guide is drawn solid and thick, the others dashed, so the selection shows without
+// colour.
 class TemplateMakerPreview : public QWidget
 {
     Q_OBJECT
 
 public:
     enum class KeyTarget { AvatarPlace, AvatarSize, TextOrigin };
+    // The smallest avatar box a drag or a key leaves.
+    static constexpr int SmallestBox = 8;
 
     explicit TemplateMakerPreview(QWidget *parent = nullptr);
 
-    void showCard(const QImage &card, const QRect &avatarBox, QPoint textOrigin);
-    void setKeyTarget(KeyTarget target) { m_keyTarget = target; }
+    // The card, its avatar box (empty for none), the text's origin and the area the text takes.
+    void showCard(const QImage &card, const QRect &avatarBox, QPoint textOrigin, QRect textArea);
+    void setKeyTarget(KeyTarget target);
     KeyTarget keyTarget() const { return m_keyTarget; }
 
     QSize sizeHint() const override;
@@ -27,6 +32,8 @@ public:
 signals:
     void avatarBoxMoved(const QRect &box);
     void textOriginMoved(QPoint origin);
+    // A press selected another thing to move.
+    void keyTargetChosen(TemplateMakerPreview::KeyTarget target);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -36,15 +43,17 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    enum class Drag { None, AvatarPlace, AvatarSize, TextOrigin };
     QRect placedBox(QRect box) const;
     QPoint placedOrigin(QPoint origin) const;
+    QRect textGrip() const;
 
     QImage m_card;
     QRect m_avatarBox;
     QPoint m_textOrigin;
+    QRect m_textArea;
     KeyTarget m_keyTarget = KeyTarget::AvatarPlace;
-    Drag m_drag = Drag::None;
+    bool m_dragging = false;
     QPoint m_dragStart;
     QRect m_boxAtStart;
+    QPoint m_originAtStart;
 };
