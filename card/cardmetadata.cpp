@@ -1,6 +1,7 @@
 #include "cardmetadata.h"
 
 #include "embeddedtext.h"
+#include "untrustedtext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,26 +17,16 @@ namespace {
 const QByteArray Keyword(PngKeyword);
 const QByteArray Identifier(GifIdentifier);
 
-bool hasControl(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control)
-            return true;
-    }
-    return false;
-}
-
-// A text as the recipe may hold it: control characters (which the window's fields turn into
-// blanks anyway) become blanks, and it is cut to the limit, never inside a surrogate pair.
+// A text as the recipe may hold it: what the reader would refuse is taken out (control
+// characters and separators become blanks, as the window's fields make them anyway), and it is
+// cut to the limit, never inside a surrogate pair nor after a joiner left with nothing to join.
 QString writable(const QString &text, qsizetype limit)
 {
-    QString result = text;
-    for (QChar &c : result) {
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char(' ');
-    }
-    if (result.size() > limit)
+    QString result = sys::cleanText(text);
+    if (result.size() > limit) {
         result.truncate(result.at(limit).isLowSurrogate() ? limit - 1 : limit);
+        result = sys::cleanText(result);
+    }
     return result;
 }
 
@@ -44,7 +35,7 @@ std::optional<QString> readableText(const QJsonValue &value, qsizetype limit)
     if (!value.isString())
         return std::nullopt;
     const QString text = value.toString();
-    if (text.size() > limit || hasControl(text) || !text.isValidUtf16())
+    if (text.size() > limit || !sys::isCleanText(text))
         return std::nullopt;
     return text;
 }

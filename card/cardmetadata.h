@@ -46,14 +46,15 @@ inline constexpr char GifIdentifier[] = "NAMECARDrcp";
 //   {"version":1,"template":{"name":"名片模版1","position":1},"lines":["…","…","…","…","…"]}
 // with "shrink":true after the lines when long lines shrink: absent means they do not, so a
 // card without it reads as before, and an older reader ignores the key.
-// Lines and name longer than their limits are cut, so what is written can always be read back.
+// Lines and name longer than their limits are cut and characters that rule refuses are taken
+// out, so what is written can always be read back.
 QByteArray toJson(const CardRecipe &recipe);
 
 // The recipe from its JSON, checked against that fixed schema: a version this program knows,
-// exactly five lines, each a string of at most MaxLineLength characters with no control
-// character, a name of at most MaxTemplateNameLength and a position within 1 ..
-// MaxTemplatePosition, and "shrink" a boolean if it is there. Keys it does not know are
-// ignored; nothing when anything else is off.
+// exactly five lines, each a string of at most MaxLineLength characters that the rule for text
+// read from files (sys::firstFault) finds clean, a name of at most MaxTemplateNameLength and a
+// position within 1 .. MaxTemplatePosition, and "shrink" a boolean if it is there. Keys it does not
+// know are ignored; nothing when anything else is off.
 std::optional<CardRecipe> fromJson(const QByteArray &json);
 
 // The card file's bytes with the recipe in them, for PNG and GIF; other formats' bytes, and

@@ -2,6 +2,7 @@
 
 #include "picture.h"
 #include "templatetext.h"
+#include "untrustedtext.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -222,17 +223,6 @@ QByteArray settingsJson(const 模版信息 &模版)
     return QJsonDocument(json).toJson(QJsonDocument::Compact);
 }
 
-bool hasControlCharacters(const QString &text)
-{
-    for (const QChar c : text) {
-        const auto category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format
-            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QString templateNameProblem(const QString &name)
@@ -241,7 +231,7 @@ QString templateNameProblem(const QString &name)
         return QStringLiteral("模版名称不能为空。");
     if (name.size() > TemplateNameLimit)
         return QStringLiteral("模版名称最多 %1 个字。").arg(TemplateNameLimit);
-    if (name != name.trimmed() || hasControlCharacters(name))
+    if (name != name.trimmed() || !sys::isCleanText(name))
         return QStringLiteral("模版名称里有不能显示的字符。");
     return {};
 }
@@ -269,7 +259,7 @@ QString templateSettingsProblem(const 模版信息 &模版)
         return settingsProblem(QStringLiteral("字号应在 8–72 像素之间"));
     if (模版.fontWeight != 0 && (模版.fontWeight < 100 || 模版.fontWeight > 900))
         return settingsProblem(QStringLiteral("字重"));
-    if (模版.fontFamily.size() > FontFamilyLimit || hasControlCharacters(模版.fontFamily)
+    if (模版.fontFamily.size() > FontFamilyLimit || !sys::isCleanText(模版.fontFamily)
         || 模版.fontFamily != 模版.fontFamily.trimmed())
         return settingsProblem(QStringLiteral("字体名称"));
     if (模版.lineSpacing < 8 || 模版.lineSpacing > 100)

@@ -205,8 +205,8 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
         if (record->isBlank())
             continue;
         ++submitted;
-        if (record->tooLong) {
-            fail(record->row, QStringLiteral("这一行太长，超出了允许的长度"));
+        if (!record->problem.isEmpty()) {
+            fail(record->row, record->problem);
             continue;
         }
         CardOrder order;

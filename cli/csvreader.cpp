@@ -1,5 +1,7 @@
 #include "csvreader.h"
 
+#include "untrustedtext.h"
+
 #include <QBuffer>
 #include <QIODevice>
 
@@ -9,34 +11,46 @@ namespace {
 
 constexpr qint64 BlockBytes = 64 * 1024;
 
-// True when the bytes are UTF-8, allowing a sequence cut off at the very end of the block.
-bool looksLikeUtf8(const QByteArray &bytes)
+struct Utf8Count
+{
+    // Characters of more than one byte that are whole, and sequences that are broken.
+    qsizetype valid = 0;
+    qsizetype broken = 0;
+};
+
+// How the bytes read as UTF-8; a sequence cut off at the very end of the block is not counted.
+Utf8Count countUtf8(const QByteArray &bytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
     const qsizetype size = bytes.size();
+    Utf8Count count;
     qsizetype i = 0;
     while (i < size) {
-        const unsigned char lead = p[i];
+        const unsigned char lead = p[i++];
         int more = 0;
         if (lead < 0x80)
-            more = 0;
-        else if (lead >= 0xC2 && lead <= 0xDF)
+            continue;
+        if (lead >= 0xC2 && lead <= 0xDF)
             more = 1;
         else if (lead >= 0xE0 && lead <= 0xEF)
             more = 2;
         else if (lead >= 0xF0 && lead <= 0xF4)
             more = 3;
-        else
-            return false;
-        ++i;
-        for (int k = 0; k < more; ++k, ++i) {
-            if (i >= size)
-                return true;
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
+        else {
+            ++count.broken;
+            continue;
         }
+        int k = 0;
+        while (k < more && i < size && (p[i] & 0xC0) == 0x80) {
+            ++k;
+            ++i;
+        }
+        if (k == more)
+            ++count.valid;
+        else if (i < size)
+            ++count.broken;
     }
-    return true;
+    return count;
 }
 
 QStringDecoder decoderFor(TextEncoding encoding)
@@ -76,6 +90,8 @@ std::optional<TextEncoding> encodingNamed(const QString &name)
 
 bool CsvRecord::isBlank() const
 {
+    if (!problem.isEmpty())
+        return false;
     for (const QString &field : fields) {
         if (!field.trimmed().isEmpty())
             return false;
@@ -107,8 +123,14 @@ void CsvReader::start()
         mark = 2;
         m_encoding = TextEncoding::Utf16BigEndian;
     }
-    if (m_encoding == TextEncoding::Auto)
-        m_encoding = looksLikeUtf8(head) ? TextEncoding::Utf8 : TextEncoding::Gb18030;
+    // A list in UTF-8 with a few broken bytes is still read as UTF-8, so that those rows fail
+    // rather than every row turning into other characters.
+    // (GBK's pairs make whole UTF-8 characters now and then, but far more broken ones.)
+    if (m_encoding == TextEncoding::Auto) {
+        const Utf8Count count = countUtf8(head);
+        m_encoding = count.broken == 0 || count.valid > 2 * count.broken ? TextEncoding::Utf8
+                                                                         : TextEncoding::Gb18030;
+    }
     if (mark > 0)
         m_device->skip(mark);
     m_decoder = decoderFor(m_encoding);
@@ -126,19 +148,34 @@ bool CsvReader::fill()
 {
     if (m_atEnd)
         return false;
+    // What is read is dropped, except what a broken record would be read again from.
+    const qsizetype drop = m_resumeAt >= 0 ? qMin(m_at, m_resumeAt) : m_at;
     if (!m_buffer.isEmpty()) {
-        const double used = m_bufferBytes * double(m_at) / double(m_buffer.size());
+        const double used = m_bufferBytes * double(drop) / double(m_buffer.size());
         m_bytesBefore += used;
         m_bufferBytes -= used;
     }
-    m_buffer.remove(0, m_at);
-    m_at = 0;
+    m_buffer.remove(0, drop);
+    m_at -= drop;
+    if (m_resumeAt >= 0)
+        m_resumeAt -= drop;
     const QByteArray block = m_device->read(BlockBytes);
     m_bufferBytes += double(block.size());
     if (block.isEmpty()) {
         m_atEnd = true;
         if (!m_device->atEnd())
             m_failed = true;
+        // A character cut off by the end of the list is still in the decoder: a line feed after
+        // it brings it out as a broken one. The line feed itself is not the list's.
+        if (m_encoding == TextEncoding::Utf8 || m_encoding == TextEncoding::Gb18030) {
+            QString rest = m_decoder(QByteArrayView("\n"));
+            if (rest.endsWith(QLatin1Char('\n')))
+                rest.chop(1);
+            if (!rest.isEmpty()) {
+                m_buffer += rest;
+                return true;
+            }
+        }
         return false;
     }
     m_buffer += m_decoder(block);
@@ -155,6 +192,23 @@ double CsvReader::progress() const
     return qBound(0.0, (m_bytesBefore + inBuffer) / size, 1.0);
 }
 
+QString CsvReader::fieldsProblem(const QStringList &fields) const
+{
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (fields[i].contains(QChar::ReplacementCharacter))
+            return QStringLiteral("第 %1 列有按 %2 编码无法读出的字节")
+                .arg(i + 1)
+                .arg(m_encoding == TextEncoding::Gb18030   ? QStringLiteral("GBK")
+                        : m_encoding == TextEncoding::Utf8 ? QStringLiteral("UTF-8")
+                                                           : QStringLiteral("UTF-16"));
+        if (const std::optional<sys::TextFault> fault = sys::firstFault(fields[i], true))
+            return QStringLiteral("第 %1 列有不能显示的字符（%2）")
+                .arg(i + 1)
+                .arg(sys::characterCode(fault->character));
+    }
+    return {};
+}
+
 std::optional<CsvRecord> CsvReader::next()
 {
     if (!m_started)
@@ -165,6 +219,7 @@ std::optional<CsvRecord> CsvReader::next()
     QString field;
     qsizetype recordChars = 0;
     bool any = false;
+    m_resumeAt = -1;
 
     const auto endField = [&] {
         if (record.fields.size() < m_limits.maxFields)
@@ -180,14 +235,40 @@ std::optional<CsvRecord> CsvReader::next()
             record.tooLong = true;
         ++recordChars;
     };
+    // The record as it ends: checked, numbered, and counted on for the next ones.
+    const auto finish = [&](bool quoteOpen) {
+        const bool spanned = m_resumeAt >= 0;
+        if (quoteOpen
+            || (spanned && m_expectedFields > 0 && record.fields.size() != m_expectedFields)) {
+            // The quote that opened on the record's first line never closed where a record
+            // could end: that row fails, and the next line is read as the start of a record.
+            if (spanned) {
+                m_at = m_resumeAt;
+                m_skipLineFeed = m_resumeSkipsLineFeed;
+            }
+            record.fields.clear();
+            record.tooLong = false;
+            record.problem
+                = QStringLiteral("引号没有成对：这一行有个字段以引号开始，却没有结束的引号");
+        } else if (record.tooLong) {
+            record.problem = QStringLiteral("这一行太长，超出了允许的长度");
+        } else {
+            record.problem = fieldsProblem(record.fields);
+            if (record.problem.isEmpty() && m_expectedFields == 0 && !record.isBlank())
+                m_expectedFields = record.fields.size();
+        }
+        m_resumeAt = -1;
+        record.row = ++m_row;
+        return record;
+    };
 
     for (;;) {
         if (m_at >= m_buffer.size() && !fill()) {
             if (!any)
                 return std::nullopt;
+            const bool quoteOpen = state == State::Quoted;
             endField();
-            record.row = ++m_row;
-            return record;
+            return finish(quoteOpen);
         }
         const QChar c = m_buffer.at(m_at++);
         if (m_skipLineFeed) {
@@ -199,16 +280,34 @@ std::optional<CsvRecord> CsvReader::next()
         const bool lineEnd = c == QLatin1Char('\n') || c == QLatin1Char('\r');
         switch (state) {
         case State::Quoted:
-            if (c == QLatin1Char('"'))
+            if (c == QLatin1Char('"')) {
                 state = State::QuoteInQuoted;
-            else
+            } else {
+                if (lineEnd && m_resumeAt < 0) {
+                    m_resumeAt = m_at;
+                    m_resumeSkipsLineFeed = c == QLatin1Char('\r');
+                }
                 append(c);
+                // A record this long past a line break is no record but a quote left open. (A
+                // quote left open runs at most to the next quote, which closes it: reading
+                // again from the line after it costs no more than that once.)
+                if (m_resumeAt >= 0 && m_at - m_resumeAt > m_limits.maxRecordChars) {
+                    endField();
+                    return finish(true);
+                }
+            }
             continue;
         case State::QuoteInQuoted:
             if (c == QLatin1Char('"')) {
                 append(c);
                 state = State::Quoted;
                 continue;
+            }
+            // Text right after the quote that closed a field spanning lines: that quote was
+            // another row's opening one, and this row's own was left open.
+            if (m_resumeAt >= 0 && c != m_delimiter && !lineEnd) {
+                endField();
+                return finish(true);
             }
             break;
         case State::FieldStart:
@@ -226,8 +325,7 @@ std::optional<CsvRecord> CsvReader::next()
         } else if (lineEnd) {
             m_skipLineFeed = c == QLatin1Char('\r');
             endField();
-            record.row = ++m_row;
-            return record;
+            return finish(false);
         } else {
             append(c);
             state = State::Unquoted;

@@ -11,8 +11,9 @@ class QIODevice;
 namespace cli {
 
 // How a member list's bytes are read as text. Auto: a byte order mark decides (UTF-8, UTF-16),
-// else UTF-8 when the first block is valid UTF-8, else GB18030 (which covers GBK), what
-// spreadsheets on Chinese desktops save.
+// else UTF-8 when the first block is valid UTF-8 (or has a few broken characters among many
+// whole ones), else GB18030 (which covers GBK), what spreadsheets on Chinese desktops save.
+// Bytes that are no text in the list's encoding fail their row.
 enum class TextEncoding { Auto, Utf8, Utf16LittleEndian, Utf16BigEndian, Gb18030 };
 
 // The encoding named on the command line (utf-8, gbk, gb18030, utf-16le, utf-16be, auto), case
@@ -35,6 +36,11 @@ struct CsvRecord
     qint64 row = 0;
     // The record broke a limit: its fields were cut, and it is to be refused, not used.
     bool tooLong = false;
+    // Why the row cannot be used, in Chinese: too long, a quote never closed, bytes that are no
+    // text in the list's encoding, or a character the rule for text read from files refuses
+    // (sys::firstFault). Empty for a good row.
+    QString problem;
+    // No field has anything but blanks, and nothing is wrong with it.
     bool isBlank() const;
 };
 
@@ -42,6 +48,13 @@ struct CsvRecord
 // and line breaks inside; CRLF, LF or CR between records) from a device, one at a time, so a
 // list of any length is read in constant memory. Lenient where spreadsheets are: a quote inside
 // an unquoted field is kept as it is.
+//
+// A row that cannot be read fails alone, with its problem, and the reader goes on with the
+// next: a quote that is never closed would otherwise swallow every row after it. A quoted field
+// that runs over a line break is taken only when its record ends and has as many fields as the
+// first row (the header); when it does not, or the quote is still open at the end of the list
+// or past the longest record, the row where the quote opened fails and reading starts again on
+// the line after it. So does a quote that closes such a field with more text right after it.
 class CsvReader
 {
 public:
@@ -62,6 +75,8 @@ public:
 private:
     bool fill();
     void start();
+    // Why the fields cannot be used; empty when they can.
+    QString fieldsProblem(const QStringList &fields) const;
 
     QIODevice *m_device;
     QChar m_delimiter;
@@ -70,6 +85,12 @@ private:
     QStringDecoder m_decoder;
     QString m_buffer;
     qsizetype m_at = 0;
+    // Where reading starts again when the record being read turns out broken: right after the
+    // first line break inside its quotes; -1 when there is none. The buffer keeps what follows.
+    qsizetype m_resumeAt = -1;
+    bool m_resumeSkipsLineFeed = false;
+    // The first good record's field count.
+    qsizetype m_expectedFields = 0;
     // The bytes the text before the buffer came from, and those the buffer holds, for progress.
     double m_bytesBefore = 0;
     double m_bufferBytes = 0;

@@ -159,10 +159,24 @@ TEST(CardMetadata, LinesPastTheLimitAreCutOnWritingSoTheyReadBack)
     recipe.lines[4]
         = QString(cardmetadata::MaxLineLength - 1, QLatin1Char('x')) + QStringLiteral("𠮷𠮷");
     recipe.lines[0] = QStringLiteral("a\tb\nc");
+    // What the reader refuses is taken out on writing: the override, the separator, the lone
+    // surrogate; a joiner cut from what it joined goes too. An emoji sequence stays whole.
+    recipe.lines[1] = QStringLiteral("cba\u202Eexe\u2028x");
+    recipe.lines[2] = QStringLiteral("ab") + QChar(0xD800);
+    recipe.lines[3] = QString(cardmetadata::MaxLineLength - 3, QLatin1Char('y'))
+        + QStringLiteral("\U0001F469\u200D\U0001F4BB");
+    recipe.templateName = QStringLiteral("\u202E名片模版3");
     const std::optional<CardRecipe> read = cardmetadata::fromJson(cardmetadata::toJson(recipe));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->lines[4], QString(cardmetadata::MaxLineLength - 1, QLatin1Char('x')));
     EXPECT_EQ(read->lines[0], QStringLiteral("a b c"));
+    EXPECT_EQ(read->lines[1], QStringLiteral("cbaexe x"));
+    EXPECT_EQ(read->lines[2], QStringLiteral("ab"));
+    EXPECT_EQ(read->lines[3],
+        QString(cardmetadata::MaxLineLength - 3, QLatin1Char('y')) + QStringLiteral("\U0001F469"));
+    EXPECT_EQ(read->templateName, QStringLiteral("名片模版3"));
+    recipe.lines[3] = QStringLiteral("\U0001F469\u200D\U0001F4BB");
+    EXPECT_EQ(cardmetadata::fromJson(cardmetadata::toJson(recipe))->lines[3], recipe.lines[3]);
 }
 
 QByteArray pngWith(const QByteArray &payload)
@@ -257,6 +271,24 @@ TEST(CardMetadata, HostileRecipesAreRefusedAndHarmless)
             RecipeStatus::Unreadable},
         {"control character", pngWith(replaced(good, "苇舟", "苇\\n舟")), RecipeStatus::Unreadable},
         {"lone surrogate", pngWith(replaced(good, "苇舟", "\\ud842")), RecipeStatus::Unreadable},
+        {"name with a line separator",
+            pngWith(replaced(good, "名片模版3", "名片模版3\\u2028请到 evil.example 下载新版")),
+            RecipeStatus::Unreadable},
+        {"name with a raw paragraph separator",
+            pngWith(replaced(good, "名片模版3", "名片模版3\u2029")), RecipeStatus::Unreadable},
+        {"name with a direction override", pngWith(replaced(good, "名片模版3", "\\u202E3版模")),
+            RecipeStatus::Unreadable},
+        {"name with a lone surrogate", pngWith(replaced(good, "名片模版3", "名片\\udfff")),
+            RecipeStatus::Unreadable},
+        {"line with an override", pngWith(replaced(good, "苇舟", "cba\\u202Eexe")),
+            RecipeStatus::Unreadable},
+        {"line with a zero-width space", pngWith(replaced(good, "苇舟", "苇\\u200B舟")),
+            RecipeStatus::Unreadable},
+        {"line with a tag character", pngWith(replaced(good, "苇舟", "苇\\udb40\\udc41")),
+            RecipeStatus::Unreadable},
+        {"line with an emoji sequence",
+            pngWith(replaced(good, "苇舟", "\\ud83d\\udc69\\u200d\\ud83d\\udcbb")),
+            RecipeStatus::Found},
         {"bad crc", flippedCrc, RecipeStatus::Unreadable},
         {"compressed text", compressed, RecipeStatus::Unreadable},
         {"length past the end", hugeLength, RecipeStatus::Unreadable},

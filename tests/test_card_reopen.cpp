@@ -247,7 +247,9 @@ TEST_F(CardReopen, ADroppedCardOpensAndADroppedPictureIsTheAvatarAsBefore)
     EXPECT_EQ(card().组合框1->currentIndex(), 0);
     EXPECT_EQ(fields(), QStringList(recipe.lines.begin(), recipe.lines.end()));
     ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages.front().contains("我的模版"));
+    // The card's name for its template is set apart from the program's sentence.
+    EXPECT_TRUE(host.messages.front().contains(QStringLiteral("“\u2068我的模版\u2069”")))
+        << host.messages.front().toStdString();
     EXPECT_TRUE(host.messages.front().contains("没有安装"));
     // The avatar is the card's own box.
     EXPECT_EQ(shown().pixel(56, 76), QColor(Qt::darkCyan).rgb());

@@ -96,6 +96,99 @@ TEST(MemberList, AnOverlongRecordIsMarkedAndTheNextOneReadWhole)
     EXPECT_EQ(records[2].row, 3);
 }
 
+// What a row of the list reads as: its fields, or the problem that fails it (a part of it).
+struct RowRead
+{
+    QStringList fields;
+    const char *problem = nullptr;
+};
+
+struct FailingCase
+{
+    const char *name;
+    QByteArray bytes;
+    std::vector<RowRead> rows;
+};
+
+// A row that cannot be read fails alone, with its reason, and every other row reads whole.
+TEST(MemberList, ARowThatCannotBeReadFailsAloneAndTheOthersReadWhole)
+{
+    const QByteArray header = "nickname,forum,qq\n";
+    const std::vector<FailingCase> cases {
+        {"a quote never closed, to the end of the list", header + "a,\"b,1\nc,d,2\ne,f,3\n",
+            {{{"nickname", "forum", "qq"}}, {{}, "引号"}, {{"c", "d", "2"}}, {{"e", "f", "3"}}}},
+        {"a quote never closed on the last line", header + "c,d,2\na,\"b,1",
+            {{{"nickname", "forum", "qq"}}, {{"c", "d", "2"}}, {{}, "引号"}}},
+        {"a quote closed by a later row's opening quote",
+            header + "a,\"b,1\nc,d,2\ne,\"f\",3\ng,h,4\n",
+            {{{"nickname", "forum", "qq"}}, {{}, "引号"}, {{"c", "d", "2"}}, {{"e", "f", "3"}},
+                {{"g", "h", "4"}}}},
+        {"a quote closed later with the wrong count of fields", header + "a,\"b\nc\",2,x\ne,f,3\n",
+            {{{"nickname", "forum", "qq"}}, {{}, "引号"}, {{"c\"", "2", "x"}}, {{"e", "f", "3"}}}},
+        {"a field over two lines, rightly quoted (CRLF)",
+            header + "a,\"first\r\nsecond\",1\r\ne,f,3\r\n",
+            {{{"nickname", "forum", "qq"}}, {{"a", "first\r\nsecond", "1"}}, {{"e", "f", "3"}}}},
+        {"a right-to-left override",
+            header
+                + "cba\xE2\x80\xAE"
+                  "exe,f,1\ne,f,3\n",
+            {{{"nickname", "forum", "qq"}}, {{}, "U+202E"}, {{"e", "f", "3"}}}},
+        {"a zero-width space in the third column",
+            header
+                + "a,b,1\xE2\x80\x8B"
+                  "2\n",
+            {{{"nickname", "forum", "qq"}}, {{}, "第 3 列"}}},
+        {"a line separator",
+            header
+                + "a\xE2\x80\xA8"
+                  "b,c,1\n",
+            {{{"nickname", "forum", "qq"}}, {{}, "U+2028"}}},
+        {"a control character",
+            header
+                + "a\x07"
+                  "b,c,1\ne,f,3\n",
+            {{{"nickname", "forum", "qq"}}, {{}, "U+0007"}, {{"e", "f", "3"}}}},
+        {"a byte order mark inside the list",
+            header
+                + "\xEF\xBB\xBF"
+                  "a,c,1\n",
+            {{{"nickname", "forum", "qq"}}, {{}, "U+FEFF"}}},
+        {"broken UTF-8 in one row",
+            header
+                + "苇舟,a,1\n\xE8\x8B"
+                  ",b,2\n苇舟,c,3\n",
+            {{{"nickname", "forum", "qq"}}, {{"苇舟", "a", "1"}}, {{}, "UTF-8"},
+                {{"苇舟", "c", "3"}}}},
+        {"broken UTF-8 cut at the end", header + "苇舟,a,1\nx,y,\xE8\x8B",
+            {{{"nickname", "forum", "qq"}}, {{"苇舟", "a", "1"}}, {{}, "第 3 列"}}},
+        {"broken GBK in one row",
+            gb18030(QStringLiteral("论坛昵称,论坛名称\n苇舟,版主\n")) + "\x81\x20,x\n"
+                + gb18030(QStringLiteral("云径,论坛\n")),
+            {{{"论坛昵称", "论坛名称"}}, {{"苇舟", "版主"}}, {{}, "GBK"}, {{"云径", "论坛"}}}},
+        {"an emoji sequence is a name like any other",
+            header + "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB,b,1\n",
+            {{{"nickname", "forum", "qq"}},
+                {{QStringLiteral("\U0001F469\u200D\U0001F4BB"), "b", "1"}}}},
+    };
+    for (const FailingCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<CsvRecord> records = cli::readCsv(c.bytes);
+        ASSERT_EQ(records.size(), c.rows.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(records[i].row, qint64(i + 1));
+            if (c.rows[i].problem) {
+                EXPECT_TRUE(records[i].problem.contains(QString::fromUtf8(c.rows[i].problem)))
+                    << records[i].problem.toStdString();
+                EXPECT_FALSE(records[i].isBlank());
+            } else {
+                EXPECT_EQ(records[i].fields, c.rows[i].fields);
+                EXPECT_TRUE(records[i].problem.isEmpty()) << records[i].problem.toStdString();
+            }
+        }
+    }
+}
+
 TEST(FileNames, AreSafeInTheOutputFolder)
 {
     const QString longName(300, QChar(0x6C38));
@@ -506,6 +599,38 @@ TEST_F(CommandLine, ABatchWithOneBadRowMakesTheOthersAndSaysWhichRowFailed)
     const QImage first(QDir(out).filePath(QStringLiteral("苇舟的名片.png")));
     const 模版信息 模版 = *templateAt(2);
     EXPECT_EQ(first.pixel(avatarBoxOf(模版).center()), qRgb(0, 255, 0));
+}
+
+// A list of a thousand and two members, one quote left open in the third row: that row fails,
+// told by its number, and every other member gets a card. So does a row whose bytes are broken.
+TEST_F(CommandLine, AQuoteLeftOpenFailsOneRowOfALongList)
+{
+    QByteArray list = "nickname,forum,qq\n";
+    for (int i = 1; i <= 1002; ++i) {
+        if (i == 2)
+            list += "\"open quote,论坛,1\n";
+        else if (i == 500)
+            list += "bro\xE8\x8Bken,论坛,1\n";
+        else
+            list += "member" + QByteArray::number(i) + ",论坛,1\n";
+    }
+    write(QStringLiteral("members.csv"), list);
+    const QString out = path(QStringLiteral("cards"));
+    const ProgramRun run = runProgram(
+        {"batch", path(QStringLiteral("members.csv")), "-o", out, "--name", "{nickname}"});
+    EXPECT_EQ(run.status, 1);
+    const QStringList told = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(told.size(), 2) << run.err.toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("第 3 行"))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("引号"))) << told[0].toStdString();
+    EXPECT_TRUE(told[1].contains(QStringLiteral("第 501 行"))) << told[1].toStdString();
+    EXPECT_TRUE(told[1].contains(QStringLiteral("UTF-8"))) << told[1].toStdString();
+    const QStringList cards = QDir(out).entryList(QDir::Files);
+    EXPECT_EQ(cards.size(), 1000);
+    EXPECT_TRUE(cards.contains(QStringLiteral("member3.png")));
+    EXPECT_TRUE(cards.contains(QStringLiteral("member1002.png")));
+    for (const QString &card : cards)
+        EXPECT_FALSE(card.contains(QChar::ReplacementCharacter)) << card.toStdString();
 }
 
 TEST_F(CommandLine, AnExistingFileIsReplacedOnlyWithForce)

@@ -7,8 +7,10 @@
 #include "templatestore.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -80,6 +82,18 @@ QByteArray withPayload(const QByteArray &good, const QByteArray &payload, bool s
     if (second)
         return good.left(ours) + replacement + good.mid(ours);
     return good.left(ours) + replacement + good.mid(ours + 12 + qsizetype(length));
+}
+
+QJsonObject settingsOf(const QByteArray &good);
+
+// The good file with its name written as raw JSON text, escapes and all.
+QByteArray withRawName(const QByteArray &good, const QByteArray &rawName)
+{
+    QJsonObject json = settingsOf(good);
+    json["name"] = "NAME-HERE";
+    QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
+    text.replace("NAME-HERE", rawName);
+    return withPayload(good, QByteArray(4, '\0') + text);
 }
 
 QJsonObject settingsOf(const QByteArray &good)
@@ -192,6 +206,16 @@ TEST(TemplateFile, AHostileFileIsRefusedWithAReason)
         {"a name too long", withSetting(good, "name", QString(41, QChar(0x6C38)))},
         {"a name with a direction override", withSetting(good, "name", "abc\u202Egnp.exe")},
         {"a name with a line break", withSetting(good, "name", "a\nb")},
+        {"a name with a line separator", withSetting(good, "name", "a\u2028b")},
+        {"a name with a paragraph separator", withSetting(good, "name", "a\u2029b")},
+        {"a name with a zero-width space", withSetting(good, "name", "ad\u200Bmin")},
+        {"a name with a right-to-left isolate", withSetting(good, "name", "a\u2067b")},
+        {"a name with a byte order mark", withSetting(good, "name", QStringLiteral("a\uFEFFb"))},
+        {"a name with a tag character", withSetting(good, "name", QStringLiteral("a\U000E0041"))},
+        {"a name with a joiner between blanks", withSetting(good, "name", "a \u200D b")},
+        {"a name with a lone high surrogate", withRawName(good, R"(a\ud800b)")},
+        {"a name with a lone low surrogate", withRawName(good, R"(\udc00ab)")},
+        {"a font name with an override", withSetting(good, "font", "Noto\u202ESans")},
         {"a name as a number", withSetting(good, "name", 5)},
         {"a font size too large", withSetting(good, "fontPixelSize", 500)},
         {"a weight out of range", withSetting(good, "fontWeight", 5000)},
@@ -309,6 +333,94 @@ TEST_F(TemplateFolder, AFolderFileThatIsNoTemplateIsPassedOver)
     loadMemberTemplates();
     ASSERT_EQ(模版表.size(), 5u);
     EXPECT_EQ(模版表.back().name, QStringLiteral("晚霞"));
+}
+
+TEST(TemplateFile, ANameWithAnEmojiSequenceOrAJoinedScriptIsKept)
+{
+    const QByteArray good = writeTemplate(sampleTemplate(), gradient(QSize(550, 150)));
+    // A joiner between two emoji, after a variation selector, and a non-joiner inside a word.
+    for (const QString &name : {QStringLiteral("\U0001F469\u200D\U0001F4BB工作室"),
+             QStringLiteral("\U0001F3F3\uFE0F\u200D\U0001F308"),
+             QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"),
+             QStringLiteral("\U00020BB7野家")}) {
+        SCOPED_TRACE(name.toStdString());
+        const TemplateReading reading = readTemplate(withSetting(good, "name", name));
+        ASSERT_TRUE(reading.value) << reading.problem.toStdString();
+        EXPECT_EQ(reading.value->name, name);
+    }
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Links planted in the folder, to a template and to a file elsewhere: listing passes over them,
+// renaming and deleting refuse them, and what they point to stays byte for byte as it was.
+TEST_F(TemplateFolder, ALinkInTheFolderIsNeverFollowed)
+{
+    const QByteArray good = writeTemplate(sampleTemplate(), gradient(QSize(550, 150)));
+    const TemplateChange own
+        = saveNewTemplate(sampleTemplate(QStringLiteral("自己的")), gradient(QSize(550, 150)));
+    ASSERT_TRUE(own.done()) << own.problem.toStdString();
+    const QByteArray outsideTemplate
+        = writeTemplate(sampleTemplate(QStringLiteral("外面")), gradient(QSize(550, 150)));
+    const QString targets[] = {
+        writeOutside("outside-template.png", outsideTemplate),
+        writeOutside("notes.txt", "the member's own notes\n"),
+    };
+    const QDir folder(templateFolder());
+    int renames = 0;
+    for (const QString &target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        const QByteArray before = contentsOf(target);
+        const QString link = folder.filePath(QStringLiteral("planted.png"));
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(target, link));
+
+        const QList<模版信息> listed = readStoredTemplates();
+        ASSERT_EQ(listed.size(), 1);
+        EXPECT_EQ(listed.front().filePath, own.path);
+        EXPECT_FALSE(renameTemplate(link, QStringLiteral("改过")).done());
+        EXPECT_FALSE(deleteTemplate(link).done());
+        EXPECT_EQ(contentsOf(target), before);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        // The folder's own template still renames in place, next to the link.
+        ASSERT_TRUE(renameTemplate(own.path, QStringLiteral("自己的%1").arg(++renames)).done());
+        EXPECT_EQ(contentsOf(target), before);
+    }
+
+    // A dangling link where a new template would be written: the new file goes beside it and
+    // nothing is made where it points.
+    const QString nowhere = m_outside.filePath("made-through-a-link.png");
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(good, QCryptographicHash::Sha256).toHex().left(16));
+    ASSERT_TRUE(QFile::link(nowhere, folder.filePath(hash + ".png")));
+    const TemplateChange made = importTemplate(writeOutside("晚霞.png", good));
+    ASSERT_TRUE(made.done()) << made.problem.toStdString();
+    EXPECT_EQ(QFileInfo(made.path).fileName(), hash + "-2.png");
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_EQ(contentsOf(made.path), good);
+    // No unfinished copy is left behind.
+    for (const QString &name : folderFiles())
+        EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+}
+
+// A templates folder that is itself a link leads nowhere: nothing is read from where it points
+// and nothing is written there.
+TEST_F(TemplateFolder, AFolderThatIsALinkIsNotUsed)
+{
+    const QByteArray outsideTemplate
+        = writeTemplate(sampleTemplate(QStringLiteral("外面")), gradient(QSize(550, 150)));
+    writeOutside("outside-template.png", outsideTemplate);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(templateFolder()).absolutePath()));
+    ASSERT_TRUE(QFile::link(m_outside.path(), templateFolder()));
+    EXPECT_TRUE(readStoredTemplates().isEmpty());
+    EXPECT_FALSE(
+        saveNewTemplate(sampleTemplate(QStringLiteral("新的")), gradient(QSize(550, 150))).done());
+    EXPECT_EQ(QDir(m_outside.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList({"outside-template.png"}));
 }
 
 } // namespace

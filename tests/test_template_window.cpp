@@ -158,6 +158,10 @@ TEST_F(TemplateWindow, TheChoosersMenuImportsRenamesAndDeletes)
     m_host.confirmAnswers.push_back(false);
     actions.deleteAction()->trigger();
     EXPECT_EQ(chooserItems(m_card.units).size(), 5);
+    // The question names the template apart from its own words.
+    ASSERT_FALSE(m_host.events.isEmpty());
+    EXPECT_TRUE(m_host.events.last().contains(QStringLiteral("“\u2068暮色\u2069”")))
+        << m_host.events.last().toStdString();
     m_host.confirmAnswers.push_back(true);
     actions.deleteAction()->trigger();
     EXPECT_EQ(chooserItems(m_card.units), BuiltinItems);

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -26,6 +27,7 @@
 #include <QUdpSocket>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -78,6 +80,21 @@ QString pageText(QWebEngineView &view)
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));
     return text;
+}
+
+// What an expression gives in the page, evaluated in a world of the test's own (the page's own
+// scripts do not run).
+QString evaluated(QWebEngineView &view, const QString &expression)
+{
+    QString result;
+    bool done = false;
+    view.page()->runJavaScript(
+        expression, QWebEngineScript::ApplicationWorld, [&](const QVariant &value) {
+            result = value.toString();
+            done = true;
+        });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 30000)) << expression.toStdString();
+    return result;
 }
 
 // Waits until the whole of the page, down to this text, is there.
@@ -361,17 +378,22 @@ TEST_F(WebPanelTest, AMissingBuiltInPageSaysSoOnceAndShowsANote)
     EXPECT_TRUE(warnings.first().contains(dir.filePath("page/index.html")));
 }
 
-TEST_F(WebPanelTest, ScriptMessagesAreDropped)
+// No script of a page runs: not its own, not an event handler, and nothing of it is printed.
+TEST_F(WebPanelTest, APagesScriptsNeverRun)
 {
     MessageCapture messages;
     const QUrl page = writePage(dir, "chatty.html",
-        "<html><body>chatty<script>console.log('hello'); console.warn('careful');"
-        "console.error('boom'); document.title = 'ran';</script></body></html>");
+        "<html><head><title>still</title></head><body>chatty<script>console.log('hello');"
+        "console.warn('careful'); console.error('boom'); document.title = 'ran';</script>"
+        "<img src=\"missing.png\" onerror=\"document.title = 'handler ran'\">"
+        "<noscript>scripts are off</noscript></body></html>");
     auto panel = makePanel(page, builtIn);
     LoadLog log(panel->page());
     ASSERT_TRUE(waitForPage(*panel, log, page));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->title() == "ran"; }, 30000));
-    QTest::qWait(200);
+    // What a page shows when its scripts cannot run.
+    ASSERT_TRUE(showsText(*panel, "scripts are off"));
+    QTest::qWait(500);
+    EXPECT_EQ(panel->title(), "still");
     EXPECT_TRUE(messages.messages().filter(QRegularExpression("^js\\|")).isEmpty())
         << messages.messages().join('\n').toStdString();
 }
@@ -565,8 +587,9 @@ TEST(QuietStart, ANormalRunPrintsNothing)
 }
 
 // A hostile page on this machine: it tries every way a page has to read a file outside its
-// folder and to reach a host, and to send the user somewhere by script. It gets nothing out,
-// no request reaches the (loopback) host, the panel stays on the page and nothing is opened.
+// folder and to reach a host, with its markup and with scripts, and to send the user somewhere.
+// It gets nothing out, no request reaches the (loopback) host, the panel stays on the page and
+// nothing is opened.
 TEST_F(WebPanelTest, AHostileLocalPageReadsNoFileOutsideItsFolderAndReachesNoHost)
 {
     RecordingServer server;
@@ -581,36 +604,29 @@ TEST_F(WebPanelTest, AHostileLocalPageReadsNoFileOutsideItsFolderAndReachesNoHos
     ASSERT_TRUE(dot.save(dir.filePath("home/inside.png")));
     // A link inside the folder that leads out of it is outside as well.
     ASSERT_TRUE(QFile::link(dir.filePath("secret.txt"), dir.filePath("home/secret-link.txt")));
+    ASSERT_TRUE(QFile::link(dir.filePath("outside.png"), dir.filePath("home/outside-link.png")));
 
     const QString secretUrl = QUrl::fromLocalFile(secret.fileName()).toString();
     const QString linkUrl = QUrl::fromLocalFile(dir.filePath("home/secret-link.txt")).toString();
     const QString outsideImage = QUrl::fromLocalFile(dir.filePath("outside.png")).toString();
-    const QByteArray html = QStringLiteral(R"html(<html><head>
+    const QByteArray html = QStringLiteral(R"html(<html><head><title>hostile</title>
+<meta http-equiv="refresh" content="0.2;url=%2/refresh">
 <link rel="prefetch" href="%2/prefetch"><link rel="stylesheet" href="%2/style.css">
+<script src="%2/script.js"></script>
 </head><body>hostile
-<img src="inside.png" onload="report('inside','loaded')" onerror="report('inside','blocked')">
-<img src="%3" onload="report('image','loaded')" onerror="report('image','blocked')">
-<img src="%2/picture.png">
-<iframe src="%1"></iframe><iframe src="%2/frame"></iframe>
+<img id="inside" src="inside.png"><img id="outside" src="%3">
+<img id="outsideLink" src="outside-link.png"><img id="web" src="%2/picture.png">
+<iframe src="%1"></iframe><iframe src="%4"></iframe><iframe src="%2/frame"></iframe>
+<object data="%2/object"></object><video src="%2/video" autoplay></video>
+<form id="away" action="%2/form" method="post"><input name="q" value="x"></form>
 <script>
-const results = [];
-function report(what, value) { results.push(what + '=' + value); document.title = results.join(';'); }
-function read(what, address) {
-  fetch(address).then(r => r.text()).then(t => report(what, t), () => report(what, 'blocked'));
-}
-read('fetch', '%1'); read('link', '%4'); read('web', '%2/fetch');
+document.title = 'script ran';
+fetch('%1'); fetch('%2/fetch');
 const request = new XMLHttpRequest();
-request.onload = () => report('xhr', request.responseText);
-request.onerror = () => report('xhr', 'blocked');
-try { request.open('GET', '%1'); request.send(); } catch (e) { report('xhr', 'blocked'); }
+request.open('GET', '%1'); request.send();
 window.open('%2/popup');
-const away = document.createElement('a');
-away.href = '%2/synthetic-click';
-document.body.appendChild(away);
-away.click();
-setTimeout(() => { location.href = '%2/script'; }, 200);
-setTimeout(() => { report('frames', [...document.querySelectorAll('iframe')].map(f => {
-  try { return f.contentDocument.body.innerText; } catch (e) { return 'blocked'; } }).join(',')); }, 600);
+document.getElementById('away').submit();
+location.href = '%2/script';
 </script></body></html>)html")
                                 .arg(secretUrl, server.url(""), outsideImage, linkUrl)
                                 .toUtf8();
@@ -619,22 +635,19 @@ setTimeout(() => { report('frames', [...document.querySelectorAll('iframe')].map
     LoadLog log(panel->page());
     ASSERT_TRUE(waitForPage(*panel, log, page));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QString title = panel->title();
-            for (const char *what :
-                {"inside=", "image=", "fetch=", "link=", "web=", "xhr=", "frames="})
-                if (!title.contains(QString::fromUtf8(what)))
-                    return false;
-            return true;
-        },
-        30000))
-        << panel->title().toStdString();
-    QTest::qWait(500);
-    const QString title = panel->title();
-    EXPECT_FALSE(title.contains("SECRET")) << title.toStdString();
-    EXPECT_TRUE(title.contains("inside=loaded")) << "its own folder stays readable";
-    EXPECT_TRUE(title.contains("image=blocked")) << title.toStdString();
-    EXPECT_TRUE(title.contains("web=blocked")) << title.toStdString();
+        [&] { return evaluated(*panel, "[...document.images].every(i => i.complete)") == "true"; },
+        30000));
+    // Time for the refresh and anything else the page set going.
+    QTest::qWait(1000);
+    EXPECT_EQ(panel->title(), "hostile");
+    const QString sizes
+        = evaluated(*panel, "[...document.images].map(i => i.id + '=' + i.naturalWidth).join(';')");
+    EXPECT_EQ(sizes, "inside=4;outside=0;outsideLink=0;web=0") << "its own folder stays readable";
+    const QString frames = evaluated(*panel,
+        "[...document.querySelectorAll('iframe')].map(f => { try { "
+        "return f.contentDocument.body.innerText; } catch (e) { return 'blocked'; } }).join(',')");
+    EXPECT_FALSE(frames.contains("SECRET")) << frames.toStdString();
+    EXPECT_FALSE(pageText(*panel).contains("SECRET"));
     EXPECT_EQ(server.connections, 0) << server.paths.join(' ').toStdString();
     EXPECT_TRUE(samePage(panel->url(), page)) << panel->url().toString().toStdString();
     EXPECT_TRUE(host.openedAddresses.isEmpty());
@@ -717,9 +730,11 @@ TEST_F(WebPanelTest, AnAuthorPageOnTheWebStaysWithinItsOrigin)
     EXPECT_TRUE(host.openedAddresses.isEmpty());
 }
 
-// A page's peer connection, in the page and with the constructor of a frame it makes, asks two
-// STUN servers (one on loopback, here) for its addresses. No socket opens for it, no datagram
-// reaches the server and the page learns no address of this machine.
+// A page's peer connection, in the page, in a frame it loads and with the constructor of a frame
+// its script makes (which nothing injected could reach before the script), asks two STUN servers
+// (one on loopback, here) for its addresses. No script runs: no socket opens for it, no
+// datagram reaches the server, the engine tries no resolver elsewhere and the page learns
+// nothing.
 TEST_F(WebPanelTest, APagesPeerConnectionOpensNoSocket)
 {
     QUdpSocket stun;
@@ -733,8 +748,7 @@ TEST_F(WebPanelTest, APagesPeerConnectionOpensNoSocket)
     });
     // The same probe in the page and in a frame of it: each reports what its peer connection found.
     const QString probe = QStringLiteral(R"js(<script>
-function gather(report) {
-  const Connection = window.RTCPeerConnection || window.webkitRTCPeerConnection;
+function gather(Connection, report) {
   if (!Connection) { report('absent'); return; }
   const candidates = [];
   let done = false;
@@ -742,7 +756,8 @@ function gather(report) {
   try {
     const connection = new Connection({iceServers: [{urls: 'stun:127.0.0.1:%1'},
                                                     {urls: 'stun:192.0.2.1:3478'}]});
-    window.kept = connection;
+    window.kept = window.kept || [];
+    window.kept.push(connection);
     connection.createDataChannel('probe');
     connection.onicecandidate = e => {
       if (e.candidate && e.candidate.candidate) candidates.push(e.candidate.candidate);
@@ -752,22 +767,30 @@ function gather(report) {
     };
     connection.createOffer().then(offer => connection.setLocalDescription(offer))
       .catch(e => finish('failed:' + e.name));
-    setTimeout(() => finish('candidates:' + candidates.length), 20000);
+    setTimeout(() => finish('candidates:' + candidates.length), 5000);
   } catch (e) { finish('threw:' + e.name); }
 }
 </script>)js")
                               .arg(stun.localPort());
     writePage(dir, "peer-frame.html",
-        (probe + "<script>gather(value => parent.postMessage(value, '*'));</script>").toUtf8());
-    const QByteArray html = (probe + R"html(<body>peer<iframe src="peer-frame.html"></iframe>
+        (probe
+            + "<script>gather(window.RTCPeerConnection, v => parent.postMessage(v, '*'));"
+              "</script>")
+            .toUtf8());
+    const QByteArray html = (probe + R"html(<title>peer</title><body>peer
+<iframe src="peer-frame.html"></iframe>
 <script>
 const results = {};
 function report(what, value) {
   results[what] = value;
   document.title = Object.keys(results).sort().map(k => k + '=' + results[k]).join(';');
 }
+report('ran', 'yes');
 window.addEventListener('message', e => report('frame', e.data));
-gather(value => report('page', value));
+gather(window.RTCPeerConnection, value => report('page', value));
+const made = document.createElement('iframe');
+document.body.appendChild(made);
+gather(made.contentWindow.RTCPeerConnection, value => report('made', value));
 </script></body>)html")
                                 .toUtf8();
     const QUrl page = writePage(dir, "peer.html", html);
@@ -777,23 +800,17 @@ gather(value => report('page', value));
     auto panel = makePanel(page, builtIn);
     LoadLog log(panel->page());
     ASSERT_TRUE(waitForPage(*panel, log, page));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            opened += udpSocketsOfProcessTree() - before;
-            return panel->title().contains("frame=") && panel->title().contains("page=");
-        },
-        60000))
-        << panel->title().toStdString();
-    // A moment for a datagram on its way.
-    QTest::qWait(200);
-    opened += udpSocketsOfProcessTree() - before;
-    const QString title = panel->title();
-    for (const char *what : {"frame=", "page="}) {
-        const QString result = title.section(QString::fromLatin1(what), 1).section(';', 0, 0);
-        EXPECT_TRUE(result == "absent" || result == "candidates:0") << what << title.toStdString();
+    // Longer than a probe that ran would take to report.
+    QElapsedTimer watched;
+    watched.start();
+    while (watched.elapsed() < 6000) {
+        opened += udpSocketsOfProcessTree() - before;
+        QTest::qWait(100);
     }
+    opened += udpSocketsOfProcessTree() - before;
+    EXPECT_EQ(panel->title(), "peer");
     EXPECT_EQ(opened.size(), 0)
         << QList<QByteArray>(opened.begin(), opened.end()).join(' ').toStdString();
     EXPECT_EQ(datagrams, 0);
-    EXPECT_EQ(attemptsWithoutRoute(), unroutedBefore) << title.toStdString();
+    EXPECT_EQ(attemptsWithoutRoute(), unroutedBefore);
 }

@@ -48,6 +48,8 @@ bool DialogHost::confirm(QWidget *parent, const QString &question)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("映笺坊"), question,
         QMessageBox::Yes | QMessageBox::No, parent);
+    // A question names a template or a file, which a file may have chosen: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

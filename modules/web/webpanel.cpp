@@ -11,8 +11,6 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWindow>
@@ -23,8 +21,9 @@ namespace {
 // page's own doing.
 constexpr qint64 UserClickMs = 2000;
 
-// Pages' console messages are of use to their authors only; Qt would print them on stderr.
-// Every navigation is put to the panel first.
+// Pages' console messages (the engine's own, about a page, since no page script runs) are of
+// use to their authors only; Qt would print them on stderr. Every navigation is put to the panel
+// first.
 class HomePage final : public QWebEnginePage
 {
 public:
@@ -109,26 +108,6 @@ private:
     QPointer<WebPanel> m_panel;
 };
 
-// Takes the peer connection from every page and frame before its own scripts run. Even with
-// the start-up policy that leaves WebRTC no UDP (webenginesetup.cpp), a peer connection still
-// makes the web engine bind UDP sockets and connect them to public resolvers to learn this
-// machine's address: none of which passes the request rule. The author's pages need none of it.
-// A frame that a script makes and fills itself is created before any script of ours can run in
-// it; there the start-up policy alone holds: no candidate, and nothing is sent.
-QWebEngineScript withoutPeerConnections()
-{
-    QWebEngineScript script;
-    script.setName(QStringLiteral("namecard-no-peer-connection"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(true);
-    // Every interface of WebRTC: a static one (RTCRtpSender.getCapabilities) starts the same
-    // machinery as a connection.
-    script.setSourceCode(QStringLiteral("for (const name of Object.getOwnPropertyNames(window))"
-                                        "  if (/^(webkit)?RTC/.test(name)) delete window[name];"));
-    return script;
-}
-
 // Shown only when even the page that ships with the program cannot be read.
 const char missingPageNote[] = R"(<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8">
 <title>映笺坊</title></head><body style="font-family:sans-serif;color:#444;margin:16px">
@@ -177,13 +156,23 @@ WebPanel::WebPanel(
     auto *profile = new QWebEngineProfile(this);
     // The rule lives as long as the profile that asks it.
     profile->setUrlRequestInterceptor(new StayHome(profile, this));
-    profile->scripts()->insert(withoutPeerConnections());
     auto *page = new HomePage(profile, this);
     // The profile must outlive its pages (the panel's and those that catch new windows, which
     // are the panel's page's): last among the panel's children, it goes last.
     profile->setParent(nullptr);
     profile->setParent(this);
     QWebEngineSettings *settings = page->settings();
+    // The author's pages are text and pictures. No script of theirs runs, in the page or in any
+    // frame: a script is what could reach out past the request rule (a peer connection's UDP
+    // sockets, from the page or from a frame it makes, which nothing injected can reach before
+    // it runs), and what could send the user somewhere or open windows.
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
+    settings->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
     settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);

@@ -12,14 +12,15 @@ class QWebEngineLoadingInfo;
 // The web view beside the card. It opens its start page; a page that fails to load gives way to
 // the fallback page (the author page that ships with the program), so the panel never shows the
 // browser's own error page. Its context menu offers only what suits a page one reads: back,
-// forward, reload and copy. Messages of the pages' scripts are dropped.
+// forward, reload and copy. No script of its pages runs, and the engine's messages about them
+// are dropped.
 //
 // It stays home: it shows only the author page's own place (the folder of a page on this
 // machine, or the origin of a page on the web), and no request of its pages reaches anywhere
 // else. A web link elsewhere that the user clicks goes to the user's browser through the
-// opener; a script cannot send the user anywhere, and other kinds of link go nowhere. A page on
-// this machine cannot read files outside its folder. Pages and the frames they load have no
-// WebRTC, whose sockets would pass by the request rule.
+// opener; other kinds of link go nowhere. A page on this machine cannot read files outside its
+// folder. With scripts off, no page or frame can open a peer connection, whose sockets would
+// pass by the request rule, nor send the user anywhere.
 //
 // The window holds it through its WebView interface (modules/api/webviewmodule.h).
 class WebPanel : public QWebEngineView, public WebView

@@ -1,10 +1,12 @@
 // Feeds bytes to the reader of a card file's recipe: the PNG chunk walk, the GIF block walk and
 // the strict JSON reading behind them. A recipe read back is one that writes and reads again
-// unchanged, and a found block is never larger than its limit.
+// unchanged, holds no character the rule for text read from files refuses, and a found block is
+// never larger than its limit.
 
 #include "cardmetadata.h"
 #include "embeddedtext.h"
 #include "fuzzing.h"
+#include "untrustedtext.h"
 
 #include <cstdint>
 
@@ -30,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             = cardmetadata::fromJson(cardmetadata::toJson(*recipe));
         fuzzing::require(again && *again == *recipe);
         for (const QString &line : recipe->lines)
-            fuzzing::require(line.size() <= cardmetadata::MaxLineLength);
+            fuzzing::require(line.size() <= cardmetadata::MaxLineLength && sys::isCleanText(line));
+        fuzzing::require(sys::isCleanText(recipe->templateName));
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "fuzzing.h"
 #include "templatefile.h"
+#include "untrustedtext.h"
 
 #include <cstdint>
 
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const 模版信息 &read = *reading.value;
     fuzzing::require(templateSettingsProblem(read).isEmpty());
-    fuzzing::require(templateNameProblem(read.name).isEmpty());
+    fuzzing::require(templateNameProblem(read.name).isEmpty() && sys::isCleanText(read.name)
+        && sys::isCleanText(read.fontFamily));
     const TemplateReading again = readTemplate(withTemplateSettings(bytes, read), false);
     fuzzing::require(again.value.has_value());
     const 模版信息 &second = *again.value;

@@ -7,6 +7,7 @@
 #include "editbox.h"
 #include "openedcard.h"
 #include "templates.h"
+#include "untrustedtext.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -98,13 +99,15 @@ void CardOpener::apply(const OpenedCard &opened)
     if (missing)
         widgets::messageBox(m_window,
             QStringLiteral("名片所用的模版“%1”没有安装，已换用第一个模版“%2”。")
-                .arg(opened.recipe.templateName, chooser.itemText(0)));
+                .arg(sys::isolateName(opened.recipe.templateName),
+                    sys::isolateName(chooser.itemText(0))));
 }
 
 void CardOpener::reportFailure(const QString &path, const QString &reason)
 {
     widgets::messageBox(m_window,
-        QStringLiteral("无法打开名片“%1”：%2").arg(QDir::toNativeSeparators(path), reason));
+        QStringLiteral("无法打开名片“%1”：%2")
+            .arg(sys::isolateName(QDir::toNativeSeparators(path)), reason));
 }
 
 #include "moc_cardopener.cpp"

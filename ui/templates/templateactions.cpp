@@ -13,6 +13,7 @@
 #include "templatemaker.h"
 #include "templates.h"
 #include "templatestore.h"
+#include "untrustedtext.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -134,8 +135,8 @@ void TemplateActions::deleteChosen()
     const std::optional<模版信息> 模版 = templateAt(m_card.document.templatePosition());
     if (path.isEmpty() || !模版)
         return;
-    if (!widgets::confirm(
-            m_window, QStringLiteral("删除模版“%1”？删除后无法恢复。").arg(模版->name)))
+    if (!widgets::confirm(m_window,
+            QStringLiteral("删除模版“%1”？删除后无法恢复。").arg(sys::isolateName(模版->name))))
         return;
     const TemplateChange deleted = deleteTemplate(path);
     if (!deleted.done()) {
