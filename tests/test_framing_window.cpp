@@ -7,6 +7,7 @@
 #include "composition.h"
 #include "drawingboard.h"
 #include "editbox.h"
+#include "framingcontrols.h"
 #include "framingmenu.h"
 #include "picture.h"
 #include "previewframing.h"
@@ -25,6 +26,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -181,6 +183,62 @@ TEST_F(FramingWindow, ADragMovesTheCroppedPictureAndANewPictureStartsWhole)
         Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, centre, Qt::NoButton);
     EXPECT_EQ(drags.size(), 1u);
+}
+
+// Framing in sight, without the right-click menu: buttons by the preview switch cropping and
+// zoom, a hand shows over a picture that can be moved, and the focused preview shows a ring
+// whichever way it got the focus.
+TEST_F(FramingWindow, TheControlsByThePreviewFrameTheAvatarAndTheHandShowsWhereItMoves)
+{
+    auto *controls = window->findChild<FramingControls *>("framingControls");
+    ASSERT_NE(controls, nullptr);
+    for (QToolButton *button :
+        {controls->cropButton(), controls->zoomOutButton(), controls->zoomInButton()}) {
+        EXPECT_FALSE(button->accessibleName().isEmpty());
+        EXPECT_FALSE(button->text().isEmpty()) << "told in words, not by a colour or an icon";
+        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
+    }
+    EXPECT_FALSE(controls->zoomInButton()->isEnabled());
+
+    const QString picture = writeGradient("photo.png", 0);
+    QTest::mouseClick(controls->cropButton(), Qt::LeftButton);
+    EXPECT_EQ(card().document.framing().fit, AvatarFit::Crop);
+    EXPECT_TRUE(menu->cropAction()->isChecked()) << "the menu follows the same card";
+    chooseAvatar(picture);
+    ASSERT_TRUE(controls->zoomInButton()->isEnabled());
+    QTest::mouseClick(controls->zoomInButton(), Qt::LeftButton);
+    EXPECT_NEAR(card().document.framing().zoom, PreviewFraming::ZoomStep, 1e-9);
+    EXPECT_TRUE(controls->zoomOutButton()->isEnabled());
+    QTest::mouseClick(controls->zoomOutButton(), Qt::LeftButton);
+    EXPECT_NEAR(card().document.framing().zoom, 1.0, 1e-9);
+
+    DrawingBoard *board = card().显示画板;
+    const auto cursorAt = [&](QPoint onCard, Qt::MouseButtons buttons) {
+        mouse(QEvent::MouseMove, onCard, buttons);
+        QCoreApplication::processEvents();
+        return board->cursor().shape();
+    };
+    EXPECT_EQ(cursorAt(box().center(), Qt::NoButton), Qt::OpenHandCursor);
+    EXPECT_EQ(cursorAt(QPoint(250, 120), Qt::NoButton), Qt::ArrowCursor);
+    mouse(QEvent::MouseButtonPress, box().center(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(board->cursor().shape(), Qt::ClosedHandCursor);
+    mouse(QEvent::MouseButtonRelease, box().center(), Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(board->cursor().shape(), Qt::OpenHandCursor);
+
+    QTest::mouseClick(controls->cropButton(), Qt::LeftButton);
+    EXPECT_EQ(card().document.framing().fit, AvatarFit::Stretch);
+    EXPECT_FALSE(controls->zoomInButton()->isEnabled());
+    EXPECT_EQ(cursorAt(box().center(), Qt::NoButton), Qt::ArrowCursor);
+
+    // A ring at the preview's edge when a click gave it the focus.
+    DrawingBoard *preview = card().画板1;
+    const QImage unfocused = preview->grab().toImage();
+    preview->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(preview->hasFocus() || !QApplication::activeWindow());
+    if (preview->hasFocus())
+        EXPECT_NE(preview->grab().toImage(), unfocused);
 }
 
 TEST_F(FramingWindow, TheSavedCardsCarryTheFraming)

@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, StackingAndFocusFollowTheLayout)
 
     QStringList chain;
     QWidget *widget = unit("编辑框1");
-    for (int i = 0; i < 14; ++i, widget = widget->nextInFocusChain()) {
+    for (int i = 0; i < 17; ++i, widget = widget->nextInFocusChain()) {
         while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible()
             || widget->objectName().isEmpty())
             widget = widget->nextInFocusChain();
@@ -178,7 +178,7 @@ TEST_F(MainWindowTest, StackingAndFocusFollowTheLayout)
     EXPECT_EQ(chain,
         QStringList({"编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框6", "组合框1", "编辑框5",
             "按钮2", "按钮1", "超级链接框3", "超级链接框7", "backgroundMusicButton", "画板1",
-            "超文本浏览框1"}));
+            "cropToggle", "zoomOut", "zoomIn", "超文本浏览框1"}));
     // The links and the preview are reached with Tab for the keyboard's sake, but a click on
     // them leaves the focus where it was.
     for (const char *name : {"画板1", "超级链接框3", "超级链接框7"})

@@ -1,7 +1,7 @@
 // What a member sees of the card in the window, by the window's own pixels: after choosing
 // templates of other sizes one after another, maximising and restoring, the card is shown
 // whole, scaled down when larger than the part of the preview frame that is seen, and the web
-// page never covers any of it.
+// page or the framing controls never cover any of it.
 
 #include "drawingboard.h"
 #include "templatestore.h"
@@ -80,6 +80,12 @@ protected:
         EXPECT_TRUE(window->rect().contains(shown));
         EXPECT_TRUE(card().画板1->geometry().contains(shown));
         EXPECT_FALSE(shown.intersects(window->webView()->geometry()));
+        auto *controls = window->findChild<QWidget *>(QStringLiteral("framingControls"));
+        ASSERT_NE(controls, nullptr);
+        const QRect controlsAt(controls->mapTo(window.get(), QPoint(0, 0)), controls->size());
+        EXPECT_TRUE(controls->isVisible());
+        EXPECT_FALSE(shown.intersects(controlsAt));
+        EXPECT_FALSE(controlsAt.intersects(window->webView()->geometry()));
         const QImage seen = rgb(window->grab().toImage()).copy(shown);
         EXPECT_EQ(seen, rgb(board->grab().toImage()));
     }

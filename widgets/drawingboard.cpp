@@ -134,10 +134,12 @@ void DrawingBoard::paintEvent(QPaintEvent *)
         painter.setPen(palette().color(QPalette::Dark));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
-    // A board that takes the focus shows it around its edge, where a smaller picture leaves room.
+    // A board that takes the focus shows it around its edge, where a smaller picture leaves room:
+    // also when a click gave it the focus, which styles otherwise show no ring for.
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
+        option.state |= QStyle::State_KeyboardFocusChange;
         option.rect = rect().adjusted(1, 1, -1, -1);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }

@@ -161,15 +161,18 @@ void 画名片(CardUnits &units)
     // The first card, and only a change of the card's size after it, places the display board,
     // centred in the part of the preview frame that is seen; later resizes of the frame leave
     // the card where it is. The board still hidden marks the first card: it may already have the
-    // card's size by chance. A card larger than that part is shown scaled down to it; the board
-    // keeps the whole card. A frame smaller than the classic card shows it as ever, cut at the
-    // frame's edge.
+    // card's size by chance. A card larger than that part is shown scaled down to it, free of
+    // the framing controls at its foot; the board keeps the whole card. A frame smaller than the
+    // classic card shows it as ever, cut at the frame's edge.
     const QSize frame = units.previewRoom.isEmpty()
         ? units.画板1->clientSize()
         : units.previewRoom.boundedTo(units.画板1->clientSize());
     const QSize card = 合成画板.size();
     if (card != 显示画板.pictureSize() || 显示画板.isHidden()) {
-        const QSize shown = shownCardSize(card, frame.expandedTo(ClassicCardSize));
+        const QSize shown = shownCardSize(card,
+            frame.expandedTo(ClassicCardSize)
+                .shrunkBy({0, PreviewFootHeight, 0, PreviewFootHeight})
+                .expandedTo(ClassicCardSize));
         显示画板.resize(shown);
         显示画板.setPictureSize(shown == card ? QSize() : card);
         显示画板.move(int((frame.width() - 显示画板.width()) / 2.0),

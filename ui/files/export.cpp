@@ -103,11 +103,6 @@ AnimatedCardSource animatedCardSource(CardUnits &units)
     return source;
 }
 
-QByteArray animatedCardGif(CardUnits &units)
-{
-    return animatedCardGif(animatedCardSource(units));
-}
-
 QString 保存名片(CardUnits &units, const SaveProgress *progress)
 {
     CommonDialog &dialog = *units.通用对话框1;

@@ -6,6 +6,10 @@
 // The size of the built-in templates' card.
 inline constexpr QSize ClassicCardSize {300, 140};
 
+// The height of the framing controls at the foot of the preview; a card scaled down to fit
+// leaves that much free above and below, so the controls never cover it.
+inline constexpr int PreviewFootHeight = 20;
+
 // The size the preview shows a card at: its own up to the frame's size, a larger card scaled
 // down to fit the frame with its shape kept; never enlarged.
 QSize shownCardSize(QSize card, QSize frame);

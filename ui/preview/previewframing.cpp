@@ -67,10 +67,38 @@ void PreviewFraming::cardChanged()
     const QString wanted = cropping() ? m_plainToolTip + framingKeys : m_plainToolTip;
     if (m_card.画板1->toolTip() != wanted)
         m_card.画板1->setToolTip(wanted);
+    if (DrawingBoard *board = m_card.显示画板; board && !board->hasMouseTracking()) {
+        board->setMouseTracking(true);
+        board->installEventFilter(this);
+    }
+    if (m_card.显示画板 && !cropping())
+        m_card.显示画板->unsetCursor();
 }
 
-bool PreviewFraming::eventFilter(QObject *, QEvent *event)
+void PreviewFraming::showHand(const QPointF &global)
 {
+    DrawingBoard *board = m_card.显示画板;
+    if (m_moving)
+        board->setCursor(Qt::ClosedHandCursor);
+    else if (cropping() && onAvatar(global))
+        board->setCursor(Qt::OpenHandCursor);
+    else
+        board->unsetCursor();
+}
+
+bool PreviewFraming::eventFilter(QObject *watched, QEvent *event)
+{
+    // The card's own board tells where the pointer is, for the hand over a picture that can be
+    // moved; its presses and drags reach the frame as they always did.
+    if (watched == m_card.显示画板) {
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonRelease) {
+            const QPointF global = static_cast<QMouseEvent *>(event)->globalPosition();
+            QMetaObject::invokeMethod(
+                this, [this, global] { showHand(global); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);

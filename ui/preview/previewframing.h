@@ -41,6 +41,8 @@ private:
     void move(const AvatarFraming &from, QPointF delta);
     void zoom(double factor);
     void apply(const AvatarFraming &framing);
+    // An open hand over a picture that can be moved, a closed one while it moves.
+    void showHand(const QPointF &global);
 
     CardUnits &m_card;
     QString m_plainToolTip;

@@ -19,6 +19,7 @@
 #include "fieldhints.h"
 #include "filefilters.h"
 #include "files.h"
+#include "framingcontrols.h"
 #include "framingmenu.h"
 #include "picturecache.h"
 #include "previewaccess.h"
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QToolButton>
 
 MainWindow::MainWindow(MainWindowOptions options)
     : m_options(std::move(options))
@@ -48,6 +50,7 @@ MainWindow::MainWindow(MainWindowOptions options)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     m_tuneSwitch = new TuneSwitch(this, 外形框2);
+    m_framingControls = new FramingControls(m_card);
     orderTabStops();
 
     connect(按钮1, &QPushButton::clicked, this, &MainWindow::saveAndNotify);
@@ -92,6 +95,9 @@ void MainWindow::准备窗口()
 {
     makeCardBoards(m_card);
     m_previewAccess->cardBoardsMade();
+    setTabOrder(m_card.画板1, m_framingControls->cropButton());
+    setTabOrder(m_framingControls->cropButton(), m_framingControls->zoomOutButton());
+    setTabOrder(m_framingControls->zoomOutButton(), m_framingControls->zoomInButton());
 
     // The edit boxes' events are routed to 编辑框1, whose handler writes the card's document;
     // each change of the document composes the card.

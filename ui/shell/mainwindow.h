@@ -18,6 +18,7 @@ class PreviewAccess;
 class PreviewAnimation;
 class SavedNotice;
 class EditBox;
+class FramingControls;
 class FramingMenu;
 class PreviewFraming;
 class HyperlinkBox;
@@ -103,6 +104,7 @@ private:
     SavedNotice *m_savedNotice = nullptr;
     AvatarProblem *m_avatarProblem = nullptr;
     FramingMenu *m_framingMenu = nullptr;
+    FramingControls *m_framingControls = nullptr;
     PreviewFraming *m_previewFraming = nullptr;
     bool m_activated = false;
 };

@@ -8,6 +8,7 @@
 #include "commondialog.h"
 #include "drawingboard.h"
 #include "editbox.h"
+#include "framingcontrols.h"
 #include "hyperlinkbox.h"
 #include "label.h"
 #include "mainwindow.h"
@@ -20,6 +21,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -162,8 +164,8 @@ void MainWindow::buildSettingsFrame()
 
 void MainWindow::orderTabStops()
 {
-    // The settings by their focus numbers, then the links, the tune switch and the preview;
-    // the web view follows once it is made.
+    // The settings by their focus numbers, then the links, the tune switch and the preview; the
+    // framing controls follow once the preview takes the focus, the web view once it is made.
     QWidget *const stops[] = {m_card.编辑框1, m_card.编辑框2, m_card.编辑框3, m_card.编辑框4,
         m_card.编辑框6, m_card.组合框1, m_card.编辑框5, 按钮2, 按钮1, 超级链接框3, 超级链接框7,
         m_tuneSwitch->button(), m_card.画板1};
@@ -181,7 +183,7 @@ void MainWindow::buildWebView()
     超文本浏览框1->setGeometry(WebViewArea);
     // Topmost of the window's units, and the focus stop after the settings.
     超文本浏览框1->setFocusPolicy(Qt::StrongFocus);
-    setTabOrder(m_card.画板1, 超文本浏览框1);
+    setTabOrder(m_framingControls->zoomInButton(), 超文本浏览框1);
     超文本浏览框1->show();
 }
 

@@ -25,7 +25,6 @@ public:
     // The card, its avatar box (empty for none), the text's origin and the area the text takes.
     void showCard(const QImage &card, const QRect &avatarBox, QPoint textOrigin, QRect textArea);
     void setKeyTarget(KeyTarget target);
-    KeyTarget keyTarget() const { return m_keyTarget; }
 
     QSize sizeHint() const override;
 
