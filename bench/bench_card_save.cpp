@@ -2,7 +2,7 @@
 // durable write of the same bytes alone, the floor no encoder can go under; and the parts.
 // Runs on the offscreen platform: no display.
 
-#include "cardmaker.h"
+#include "cardorder.h"
 #include "files.h"
 #include "stillwriters.h"
 

@@ -1,6 +1,6 @@
 #include "batch.h"
 
-#include "cardmaker.h"
+#include "cardorder.h"
 #include "filenames.h"
 #include "foldersaver.h"
 #include "language.h"

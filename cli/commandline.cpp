@@ -1,7 +1,7 @@
 #include "commandline.h"
 
 #include "batch.h"
-#include "cardmaker.h"
+#include "cardorder.h"
 #include "language.h"
 
 #include <QCommandLineParser>

@@ -1,4 +1,4 @@
-#include "cardmaker.h"
+#include "cardorder.h"
 
 #include "animatedcard.h"
 #include "cardexport.h"
