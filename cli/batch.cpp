@@ -1,6 +1,7 @@
 #include "batch.h"
 
 #include "cardorder.h"
+#include "climessages.h"
 #include "filenames.h"
 #include "foldersaver.h"
 #include "language.h"
@@ -165,40 +166,57 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
     sys::FolderSaver saver(options.outputFolder, options.replace);
     const auto commit = [&] {
         for (const sys::FolderSaver::Outcome &outcome : saver.commit()) {
-            if (outcome.failure.isEmpty())
+            if (outcome.failure.isEmpty()) {
                 ++made;
-            else if (outcome.failure == QStringLiteral("文件已存在"))
-                fail(outcome.tag,
-                    QStringLiteral("文件已存在（要覆盖请用 --force）（%1）").arg(outcome.name));
-            else
-                fail(outcome.tag, QStringLiteral("%1（%2）").arg(outcome.failure, outcome.name));
+                continue;
+            }
+            // A name refused where a file is: the file was there, or came meanwhile.
+            OrderOutcome refused;
+            refused.path = output.filePath(outcome.name);
+            refused.detail = outcome.failure;
+            refused.problem = !options.replace && QFileInfo(refused.path).exists()
+                ? OrderProblem::FileExists
+                : OrderProblem::NotWritten;
+            fail(outcome.tag, outcomeText(refused));
         }
     };
+    const auto tell = [&](qint64 row, const OrderOutcome &outcome) {
+        for (const QString &note : outcomeNotes(outcome))
+            reporter.error(text("第 %1 行：%2", "row %1: %2").arg(row).arg(note));
+    };
     const auto makeOne = [&](const CardOrder &order, qint64 row) {
-        CardFailure failure;
-        const QByteArray bytes = workshop.cardFile(order, &failure);
+        OrderOutcome outcome;
+        const QByteArray bytes = workshop.cardFile(order, &outcome);
         if (bytes.isEmpty()) {
-            fail(row, failure);
+            fail(row, outcomeText(outcome));
             return;
         }
+        tell(row, outcome);
         if (saver.supported()) {
-            failure = saver.add(QFileInfo(order.outputPath).fileName(), bytes, row);
+            const QString failure = saver.add(QFileInfo(order.outputPath).fileName(), bytes, row);
             if (failure.isEmpty()) {
                 if (saver.pending() >= GroupSize)
                     commit();
                 return;
             }
             if (saver.supported()) {
-                fail(row, failure);
+                OrderOutcome refused;
+                refused.problem = OrderProblem::NotWritten;
+                refused.detail = failure;
+                refused.path = order.outputPath;
+                fail(row, outcomeText(refused));
                 return;
             }
         }
         // A file system without unnamed files: each card saved and synced on its own.
-        failure = saveCard(order, bytes);
-        if (failure.isEmpty())
+        const OrderOutcome saved = saveCard(order, bytes);
+        if (saved.problem == OrderProblem::None)
             ++made;
-        else
-            fail(row, failure);
+        else if (!saved.failed()) {
+            ++made;
+            reporter.error(text("第 %1 行：%2", "row %1: %2").arg(row).arg(outcomeText(saved)));
+        } else
+            fail(row, outcomeText(saved));
     };
 
     while (std::optional<CsvRecord> record = reader.next()) {
@@ -213,6 +231,7 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
         order.templateName = options.templateName;
         order.framing = options.framing;
         order.shrinkToFit = options.shrinkToFit;
+        order.strict = options.strict;
         order.format = options.format;
         order.replace = options.replace;
         order.keep = {options.listPath};
@@ -255,7 +274,7 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
         }
         order.outputPath = output.filePath(
             names.take(fillNamePattern(options.namePattern, order.lines, record->row),
-                extensionOf(options.format)));
+                cardformats::extensionOf(options.format)));
 
         while (!room.tryAcquire(1, 200))
             reporter.progress(made, failed, fraction());

@@ -1,17 +1,14 @@
 #pragma once
 
 #include "cardformats.h"
-#include "cardrenderer.h"
-#include "picture.h"
-#include "templates.h"
+#include "cardmaker.h"
 
-#include <QFont>
+#include <QImage>
 #include <QList>
 #include <QString>
-#include <mutex>
+#include <QStringList>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace cli {
 
@@ -24,11 +21,14 @@ struct CardOrder
     QString templateName;
     // The avatar's file; empty: the built-in avatar.
     QString avatarPath;
-    // How the avatar fills its box; empty: stretched, as the window draws it.
+    // How the avatar fills its box (framingoption.h); empty: stretched, as the window draws it.
     QString framing;
-    // A line that runs past the card is drawn smaller, down to the smallest size, before it
-    // fails.
+    // A line that runs past the card is drawn smaller, down to the smallest size, before it is
+    // cut.
     bool shrinkToFit = false;
+    // A line cut at the card's edge, or a character no font draws, refuses the card instead of
+    // being told.
+    bool strict = false;
     CardFormat format = CardFormat::Png;
     QString outputPath;
     // An existing file at outputPath is replaced only when this is set.
@@ -37,79 +37,80 @@ struct CardOrder
     QStringList keep;
 };
 
-// Why a card was not made, in Chinese; empty when it is on disk.
-using CardFailure = QString;
+// What became of an order; the texts are in messages.h.
+enum class OrderProblem {
+    None,
+    // The template or the avatar: see the card maker's refusal.
+    Card,
+    // The framing's value is wrong: detail says why.
+    Framing,
+    WriteOverKept,
+    WriteOverAvatar,
+    FileExists,
+    // With --strict: a line would be cut, or a character drawn as an empty box.
+    LinesCut,
+    UndrawnCharacters,
+    // Nothing was written: detail is the system's reason.
+    NotWritten,
+    // Written, but not known to be on the disk: detail is the system's reason.
+    WrittenUnconfirmed,
+};
 
-// What every card shares, made once on the calling thread and then only read: the built-in
-// templates' backgrounds, the built-in avatar stretched to their boxes and the card's font. The
-// member's templates are read when a card first names one that is not built in, and templates
-// read from files are kept, behind a lock. makeCard may then run on many threads at once.
+struct OrderOutcome
+{
+    OrderProblem problem = OrderProblem::None;
+    CardRefusal refusal;
+    QString detail;
+    // The card's file the outcome is about.
+    QString path;
+    // Told beside a card that is made: the lines cut at the card's edge and the lines with
+    // characters no font draws.
+    QList<int> cutLines;
+    QList<std::pair<int, QList<char32_t>>> undrawnLines;
+    bool shrinkToFit = false;
+
+    bool failed() const
+    {
+        return problem != OrderProblem::None && problem != OrderProblem::WrittenUnconfirmed;
+    }
+};
+
+// What every card shares: the one card maker (its templates from 模版表, the member's read when
+// a card first names one that is not built in; backgrounds and avatars decoded once and kept).
+// makeCard may run on many threads at once.
 class CardWorkshop
 {
 public:
     CardWorkshop();
 
     // The template the name picks, or why there is none.
-    std::optional<模版信息> templateNamed(const QString &name, QString *reason) const;
+    std::optional<ChosenTemplate> templateNamed(const QString &name, CardRefusal *refusal) const;
 
     // Makes the card and writes it, complete or not at all.
-    CardFailure makeCard(const CardOrder &order) const;
+    OrderOutcome makeCard(const CardOrder &order) const;
 
-    // The card's file bytes, for the caller to write; empty, with the reason, when the card
-    // cannot be made or must not be written at its path.
-    QByteArray cardFile(const CardOrder &order, CardFailure *failure) const;
+    // The card's file bytes, for the caller to write; empty, with the outcome's problem, when
+    // the card cannot be made or must not be written at its path. The outcome carries the
+    // notes either way.
+    QByteArray cardFile(const CardOrder &order, OrderOutcome *outcome) const;
 
-    // The card's picture alone (no file); null with a reason when it cannot be made.
-    QImage drawCard(const CardOrder &order, QString *reason) const;
+    // The card's picture alone (no file); null when it cannot be made.
+    QImage drawCard(const CardOrder &order) const;
 
-    const QFont &font() const { return m_font; }
+    const CardMaker &maker() const { return m_maker; }
 
 private:
-    struct ChosenTemplate
-    {
-        模版信息 模版;
-        Picture background;
-        // Its one-based place in the window's chooser; 0 for a file that is not installed.
-        int position = 0;
-    };
-    std::optional<ChosenTemplate> chooseTemplate(const QString &name, QString *reason) const;
-    const QList<模版信息> &storedTemplates() const;
-    std::optional<ChosenTemplate> remembered(const QString &key) const;
-    ChosenTemplate remember(const QString &key, ChosenTemplate chosen) const;
-    QImage drawCard(const CardOrder &order, const ChosenTemplate &chosen, QSize *avatarPicture,
-        QString *reason) const;
-    Picture builtinAvatar(QSize size, imaging::Sizing sizing) const;
-    QByteArray encode(const CardOrder &order, const ChosenTemplate &chosen, const QImage &card,
-        QSize avatarPicture) const;
+    std::optional<Card> cardOf(const CardOrder &order, OrderOutcome *outcome) const;
 
-    QFont m_font;
-    std::vector<模版信息> m_templates;
-    std::vector<Picture> m_backgrounds;
-    QSize m_builtinBox;
-    Picture m_builtinAvatar;
-    Picture m_builtinCover;
-
-    mutable std::once_flag m_storeRead;
-    mutable QList<模版信息> m_stored;
-    mutable std::mutex m_lock;
-    mutable std::vector<std::pair<QString, ChosenTemplate>> m_chosen;
+    CardMaker m_maker;
 };
 
 // Writes a card's bytes at its path, complete or not at all, replacing a file there only when
 // the order says so.
-CardFailure saveCard(const CardOrder &order, const QByteArray &bytes);
+OrderOutcome saveCard(const CardOrder &order, const QByteArray &bytes);
 
-// The extension a format's file is given: png, bmp, jpg, gif.
-QString extensionOf(CardFormat format);
-// The format a name (png, bmp, jpg, jpeg, gif) or a file's extension names.
-std::optional<CardFormat> formatNamed(const QString &name);
-
-// Sets the content's framing from a --framing value (framingoption.h); empty when it could,
-// else why the value cannot be used, in Chinese.
-QString applyFraming(const QString &framing, CardContent &content);
-
-// A member's template from its file, read within the template files' bounds and checked whole;
-// nothing, with the reason in Chinese, when the file is no template this program can use.
-std::optional<模版信息> templateFromFile(const QString &path, QString *reason);
+// Sets the framing from a --framing value (framingoption.h); empty when it could, else why the
+// value cannot be used, in Chinese.
+QString applyFraming(const QString &framing, AvatarFraming &framed);
 
 } // namespace cli

@@ -1,7 +1,9 @@
 #include "commandline.h"
 
 #include "batch.h"
+#include "cardmessages.h"
 #include "cardorder.h"
+#include "climessages.h"
 #include "language.h"
 
 #include <QCommandLineParser>
@@ -92,6 +94,10 @@ const std::vector<OptionText> &cardOptions()
         {{QStringLiteral("shrink")}, nullptr, nullptr,
             "超出名片右边的行用小一些的字写下（最小 9 像素）",
             "draw lines that run past the card smaller (down to 9 px)"},
+        {{QStringLiteral("strict")}, nullptr, nullptr,
+            "有行超出名片或有字没有字体能显示时不生成名片（默认截去并提示）",
+            "make no card when a line runs past it or a character has no font (default: cut "
+            "and tell)"},
         {{QStringLiteral("o"), QStringLiteral("output")}, "文件", "FILE",
             "名片文件；格式按扩展名：bmp、png、jpg、gif（头像是动画时为动画）",
             "the card's file; its extension sets the format: bmp, png, jpg, gif (animated when "
@@ -120,6 +126,10 @@ const std::vector<OptionText> &batchOptions()
         {{QStringLiteral("shrink")}, nullptr, nullptr,
             "超出名片右边的行用小一些的字写下（最小 9 像素）",
             "draw lines that run past the card smaller (down to 9 px)"},
+        {{QStringLiteral("strict")}, nullptr, nullptr,
+            "有行超出名片或有字没有字体能显示时不生成那张名片（默认截去并提示）",
+            "make no card for a row whose line runs past it or whose character has no font "
+            "(default: cut and tell)"},
         {{QStringLiteral("format")}, "格式", "FORMAT", "png（默认）、bmp、jpg 或 gif",
             "png (default), bmp, jpg or gif"},
         {{QStringLiteral("name")}, "样式", "PATTERN",
@@ -228,7 +238,7 @@ std::optional<int> readCommand(QCommandLineParser &parser, const std::vector<Opt
 // Why the --framing value cannot be used; empty when it can.
 QString framingProblem(const QString &framing)
 {
-    CardContent unused;
+    AvatarFraming unused;
     return applyFraming(framing, unused);
 }
 
@@ -245,7 +255,7 @@ int runCard(const QStringList &arguments)
     const QString output = parser.value(QStringLiteral("output"));
     if (output.isEmpty())
         return wrong(text("缺少 -o 文件", "missing -o FILE"), "card");
-    const std::optional<CardFormat> format = formatNamed(QFileInfo(output).suffix());
+    const std::optional<CardFormat> format = cardformats::formatNamed(QFileInfo(output).suffix());
     if (!format)
         return wrong(text("文件的扩展名应是 bmp、png、jpg 或 gif：%1",
                          "the file's extension must be bmp, png, jpg or gif: %1")
@@ -258,22 +268,25 @@ int runCard(const QStringList &arguments)
     for (std::size_t i = 0; i < order.lines.size(); ++i)
         order.lines[i] = parser.value(QLatin1String(lineOptions[i]));
     order.templateName = parser.value(QStringLiteral("template"));
-    QString refused;
+    CardRefusal refused;
     if (!workshop.templateNamed(order.templateName, &refused))
-        return wrong(refused, "card");
+        return wrong(cardRefusalText(refused), "card");
     order.avatarPath = parser.value(QStringLiteral("avatar"));
     order.framing = parser.value(QStringLiteral("framing"));
     if (const QString framing = framingProblem(order.framing); !framing.isEmpty())
         return wrong(framing, "card");
     order.shrinkToFit = parser.isSet(QStringLiteral("shrink"));
+    order.strict = parser.isSet(QStringLiteral("strict"));
     order.format = *format;
     order.outputPath = output;
     order.replace = parser.isSet(QStringLiteral("force"));
-    const CardFailure failure = workshop.makeCard(order);
-    if (failure.isEmpty())
+    const OrderOutcome outcome = workshop.makeCard(order);
+    for (const QString &note : outcomeNotes(outcome))
+        print(stderr, QStringLiteral("namecard: %1\n").arg(note));
+    if (outcome.problem == OrderProblem::None)
         return AllMade;
-    print(stderr, QStringLiteral("namecard: %1\n").arg(failure));
-    return SomeFailed;
+    print(stderr, QStringLiteral("namecard: %1\n").arg(outcomeText(outcome)));
+    return outcome.failed() ? SomeFailed : AllMade;
 }
 
 int runBatchCommand(const QStringList &arguments)
@@ -297,7 +310,7 @@ int runBatchCommand(const QStringList &arguments)
     options.shrinkToFit = parser.isSet(QStringLiteral("shrink"));
     if (parser.isSet(QStringLiteral("format"))) {
         const std::optional<CardFormat> format
-            = formatNamed(parser.value(QStringLiteral("format")));
+            = cardformats::formatNamed(parser.value(QStringLiteral("format")));
         if (!format)
             return wrong(
                 text("格式应是 png、bmp、jpg 或 gif", "the format must be png, bmp, jpg or gif"),
@@ -326,10 +339,11 @@ int runBatchCommand(const QStringList &arguments)
                 "batch");
         options.encoding = *encoding;
     }
+    options.strict = parser.isSet(QStringLiteral("strict"));
     CardWorkshop workshop;
-    QString refused;
+    CardRefusal refused;
     if (!workshop.templateNamed(options.templateName, &refused))
-        return wrong(refused, "batch");
+        return wrong(cardRefusalText(refused), "batch");
     if (const QString framing = framingProblem(options.framing); !framing.isEmpty())
         return wrong(framing, "batch");
     return runBatch(options, workshop);

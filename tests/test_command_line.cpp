@@ -441,11 +441,23 @@ TEST_F(CommandLine, DrawsAMembersTemplateByNumberNameOrFile)
             .toUtf8());
     const QStringList batch {
         "batch", path("members.csv"), "-o", path("cards"), "--name", "{行号}", "--force"};
-    const ProgramRun strict = runProgram(batch, "zh_CN.UTF-8", data);
+    // As the window does, the long line is cut at the card's edge and the row told; with
+    // --strict it makes no card.
+    const ProgramRun cut = runProgram(batch, "zh_CN.UTF-8", data);
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_TRUE(cut.err.contains(QStringLiteral("第 3 行"))) << cut.err.toStdString();
+    EXPECT_TRUE(cut.err.contains(QStringLiteral("第 4 行：个性签名超出名片，已截去一部分")))
+        << cut.err.toStdString();
+    EXPECT_EQ(QImage(path("cards/4.png")).convertToFormat(QImage::Format_RGB32),
+        rendererCard(*templateAt(1), imaging::loadPicture(templateAt(1)->背景图片),
+            {QStringLiteral("丙"), {}, {}, {}, longSignature}, {}, AvatarFraming()));
+    QFile::remove(path("cards/4.png"));
+    const ProgramRun strict = runProgram(batch + QStringList {"--strict"}, "zh_CN.UTF-8", data);
     EXPECT_EQ(strict.status, 1);
     EXPECT_TRUE(strict.err.contains(QStringLiteral("第 3 行"))) << strict.err.toStdString();
     EXPECT_TRUE(strict.err.contains(QStringLiteral("第 4 行"))) << strict.err.toStdString();
     EXPECT_TRUE(strict.err.contains(QStringLiteral("--shrink"))) << strict.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("cards/4.png")));
     EXPECT_EQ(QImage(path("cards/2.png")).convertToFormat(QImage::Format_RGB32),
         rendererCard(*read, background, {QStringLiteral("甲")}, {}, circle));
     {

@@ -1,6 +1,7 @@
 #include "composition.h"
 
 #include "avatarpath.h"
+#include "cardmaker.h"
 #include "cardmetadata.h"
 #include "cardpreviewsize.h"
 #include "cardrenderer.h"
@@ -18,6 +19,15 @@ std::optional<模版信息> currentTemplate(const CardUnits &units)
     return templateAt(units.组合框1->currentIndex() + 1);
 }
 
+std::optional<ChosenTemplate> chosenTemplate(const CardUnits &units)
+{
+    const int position = units.组合框1->currentIndex() + 1;
+    std::optional<模版信息> 模版 = templateAt(position);
+    if (!模版)
+        return std::nullopt;
+    return ChosenTemplate {std::move(*模版), position};
+}
+
 CardLines linesOf(const CardUnits &units)
 {
     CardLines lines;
@@ -27,19 +37,34 @@ CardLines linesOf(const CardUnits &units)
     return lines;
 }
 
-// What the avatar's picture is decoded to for a box: the box itself when it is stretched, its
-// own shape covering the box at the largest zoom when it is cropped.
-struct AvatarSizing
-{
-    QSize size;
-    imaging::Sizing sizing = imaging::Sizing::Stretch;
-};
+} // namespace
 
-AvatarSizing avatarSizingFor(const CardUnits &units, QSize box)
+CardMaker &windowCardMaker()
 {
-    if (units.controller.framing().fit == AvatarFit::Crop)
-        return {croppedAvatarCover(box), imaging::Sizing::Cover};
-    return {box, imaging::Sizing::Stretch};
+    // The window's templates are in 模版表 already: 初始化模版 builds them.
+    static CardMaker maker(CardMaker::MemberTemplates::InCatalogue);
+    return maker;
+}
+
+std::optional<Card> cardIn(const CardUnits &units)
+{
+    std::optional<ChosenTemplate> chosen = chosenTemplate(units);
+    if (!chosen)
+        return std::nullopt;
+    Card card;
+    card.lines = linesOf(units);
+    card.chosen = std::move(*chosen);
+    card.framing = units.controller.framing();
+    card.shrinkToFit = units.controller.shrinkToFit();
+    card.avatarPath = units.controller.shownAvatarPath();
+    return card;
+}
+
+namespace {
+
+AvatarDecoding avatarSizingFor(const CardUnits &units, QSize box)
+{
+    return avatarDecodingFor(box, units.controller.framing());
 }
 
 struct DrawnAvatar
@@ -55,7 +80,7 @@ struct DrawnAvatar
 DrawnAvatar avatarFor(CardUnits &units, QSize box)
 {
     const QString avatarPath = avatarPathIn(units);
-    const AvatarSizing wanted = avatarSizingFor(units, box);
+    const AvatarDecoding wanted = avatarSizingFor(units, box);
     CardController &controller = units.controller;
     if (avatarPath.isEmpty() && !controller.openedAvatar().isNull())
         return {controller.openedAvatar().stretched(box), {}};
@@ -79,13 +104,13 @@ DrawnAvatar avatarFor(CardUnits &units, QSize box)
 
 bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
 {
-    const std::optional<模版信息> 模版 = currentTemplate(units);
-    if (!模版)
+    const std::optional<Card> card = cardIn(units);
+    if (!card)
         return false;
 
     // The avatar is stretched into its box whatever its own shape, unless the member crops it;
     // a path that names no readable picture shows the built-in avatar.
-    const QSize box = avatarBoxOf(*模版).size();
+    const QSize box = avatarBoxOf(card->chosen.模版).size();
     units.controller.followAvatar(avatarPathIn(units));
     DrawnAvatar avatar;
     if (avatarFrame)
@@ -94,13 +119,12 @@ bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
     if (avatar.picture.isNull() && !box.isEmpty())
         avatar = avatarFor(units, box);
 
-    const CardContent content {
-        linesOf(units), avatar.picture, units.controller.framing(), units.controller.shrinkToFit()};
-    const QImage card = renderCard(*模版, units.controller.pictures().fromBytes(模版->背景图片),
-        content, units.合成画板->font());
+    CardMaker &maker = windowCardMaker();
+    maker.setFont(units.合成画板->font());
+    const QImage image = maker.render(*card, avatar.picture);
     DrawingBoard &合成画板 = *units.合成画板;
-    合成画板.resize(card.width(), card.height());
-    合成画板.setImage(card);
+    合成画板.resize(image.width(), image.height());
+    合成画板.setImage(image);
     if (drawn)
         *drawn = std::move(avatar);
     return true;
@@ -125,7 +149,7 @@ imaging::PictureProblem avatarProblem(CardUnits &units)
     const QString avatarPath = avatarPathIn(units);
     if (avatarPath.isEmpty() || box.isEmpty())
         return imaging::PictureProblem::None;
-    const AvatarSizing wanted = avatarSizingFor(units, box.size());
+    const AvatarDecoding wanted = avatarSizingFor(units, box.size());
     return units.controller.pictures().fromFile(avatarPath, wanted.size, wanted.sizing).problem;
 }
 
@@ -144,11 +168,11 @@ QList<EditBox *> linesPastCard(const CardUnits &units)
 
 CardRecipe cardRecipe(const CardUnits &units)
 {
+    const std::optional<Card> card = cardIn(units);
+    if (card)
+        return CardMaker::recipeOf(*card);
     CardRecipe recipe;
     recipe.lines = linesOf(units);
-    recipe.templateName = units.组合框1->currentText();
-    recipe.templatePosition = units.组合框1->currentIndex() + 1;
-    recipe.shrinkToFit = units.controller.shrinkToFit();
     return recipe;
 }
 
