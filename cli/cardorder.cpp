@@ -24,9 +24,9 @@ CardWorkshop::CardWorkshop()
 }
 
 std::optional<ChosenTemplate> CardWorkshop::templateNamed(
-    const QString &name, CardRefusal *refusal) const
+    const QString &name, CardRefusal *refusal, bool allowFile) const
 {
-    return m_maker.templateNamed(name, refusal);
+    return m_maker.templateNamed(name, refusal, allowFile);
 }
 
 std::optional<Card> CardWorkshop::cardOf(const CardOrder &order, OrderOutcome *outcome) const

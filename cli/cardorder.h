@@ -83,8 +83,9 @@ class CardWorkshop
 public:
     CardWorkshop();
 
-    // The template the name picks, or why there is none.
-    std::optional<ChosenTemplate> templateNamed(const QString &name, CardRefusal *refusal) const;
+    // The template the name picks, or why there is none; a file only when allowFile.
+    std::optional<ChosenTemplate> templateNamed(
+        const QString &name, CardRefusal *refusal, bool allowFile = true) const;
 
     // Makes the card and writes it, complete or not at all.
     OrderOutcome makeCard(const CardOrder &order) const;

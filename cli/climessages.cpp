@@ -67,6 +67,28 @@ QString outcomeText(const OrderOutcome &outcome)
     return {};
 }
 
+QString listPathText(ListFile kind, const QString &value, ListPathProblem problem)
+{
+    const QString file = kind == ListFile::Avatar ? QStringLiteral("头像") : QStringLiteral("模版");
+    QString why;
+    switch (problem) {
+    case ListPathProblem::None:
+        return {};
+    case ListPathProblem::Absolute:
+        why = QStringLiteral("是绝对路径");
+        break;
+    case ListPathProblem::ParentFolder:
+        why = QStringLiteral("用了“..”");
+        break;
+    case ListPathProblem::OutsideFolder:
+        why = QStringLiteral("指向名单所在的文件夹之外");
+        break;
+    }
+    return QStringLiteral(
+        "%1“%2”%3：名单里的文件须在名单所在的文件夹里（要允许请用 --allow-outside）")
+        .arg(file, value, why);
+}
+
 QStringList outcomeNotes(const OrderOutcome &outcome)
 {
     QStringList notes;

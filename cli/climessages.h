@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cardorder.h"
+#include "listpaths.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,5 +16,11 @@ QString outcomeText(const OrderOutcome &outcome);
 // What the member should hear about a card that was made: each line cut at the card's edge and
 // each line with characters no installed font draws, one text each.
 QStringList outcomeNotes(const OrderOutcome &outcome);
+
+// Which of a list's files a path names.
+enum class ListFile { Avatar, Template };
+
+// Why a path in a member list's row is refused.
+QString listPathText(ListFile kind, const QString &value, ListPathProblem problem);
 
 } // namespace cli

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -130,6 +131,10 @@ const std::vector<OptionText> &batchOptions()
             "有行超出名片或有字没有字体能显示时不生成那张名片（默认截去并提示）",
             "make no card for a row whose line runs past it or whose character has no font "
             "(default: cut and tell)"},
+        {{QStringLiteral("allow-outside")}, nullptr, nullptr,
+            "名单里的头像和模版可以在名单所在的文件夹之外（默认不许）",
+            "let the list's avatar and template paths leave the list's folder (refused by "
+            "default)"},
         {{QStringLiteral("format")}, "格式", "FORMAT", "png（默认）、bmp、jpg 或 gif",
             "png (default), bmp, jpg or gif"},
         {{QStringLiteral("name")}, "样式", "PATTERN",
@@ -185,12 +190,12 @@ QString batchHelp()
                 "为名单的每一行生成一张名片。名单是 CSV 或 TSV（UTF-8 或 GBK），第一行是列名：\n"
                 "论坛昵称、论坛名称、论坛职位、联系QQ、个性签名、头像、模版、头像取景（或英文\n"
                 "nickname、forum、position、qq、signature、avatar、template、framing）。头像和"
-                "模版文件的路径相对于名单所在的文件夹。\n\n选项：\n",
+                "模版文件的路径相对于名单所在的文件夹，且须在其中。\n\n选项：\n",
                "Usage: namecard batch [OPTIONS] LIST -o FOLDER\n"
                "Make a card for every row of the list, a CSV or TSV file (UTF-8 or GBK) whose\n"
                "first row names the columns: nickname, forum, position, qq, signature, avatar,\n"
                "template, framing (or their Chinese names). Avatar and template file paths are\n"
-               "relative to the list's folder.\n\nOptions:\n")
+               "relative to the list's folder and must stay inside it.\n\nOptions:\n")
         + optionList(batchOptions());
 }
 
@@ -340,6 +345,7 @@ int runBatchCommand(const QStringList &arguments)
         options.encoding = *encoding;
     }
     options.strict = parser.isSet(QStringLiteral("strict"));
+    options.allowOutside = parser.isSet(QStringLiteral("allow-outside"));
     CardWorkshop workshop;
     CardRefusal refused;
     if (!workshop.templateNamed(options.templateName, &refused))
@@ -349,16 +355,49 @@ int runBatchCommand(const QStringList &arguments)
     return runBatch(options, workshop);
 }
 
-QtMessageHandler qtHandler = nullptr;
-
-// Qt's remark that a headless session has no runtime folder is no problem of the user's: a normal
-// run prints nothing.
-void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// The command line speaks to the member in its own lines only: what Qt logs (a picture
+// reader's remark, a headless session's missing runtime folder, debugging a member switched on
+// with QT_LOGGING_RULES) is no problem of theirs, and a normal run prints nothing. Only a fatal
+// message, after which Qt ends the program, is still told.
+void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    if (message.startsWith(QLatin1String("QStandardPaths: ")))
-        return;
-    if (qtHandler)
-        qtHandler(type, context, message);
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "namecard: %s\n", message.toLocal8Bit().constData());
+}
+
+// How many single-character edits turn one word into the other.
+int editDistance(const QString &a, const QString &b)
+{
+    std::vector<int> row(std::size_t(b.size()) + 1);
+    for (std::size_t j = 0; j < row.size(); ++j)
+        row[j] = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = int(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int above = row[std::size_t(j)];
+            row[std::size_t(j)] = std::min({above + 1, row[std::size_t(j - 1)] + 1,
+                diagonal + (a.at(i - 1) == b.at(j - 1) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row.back();
+}
+
+// A word where a command should be: a usage error, with the command meant when it is near.
+int unknownCommand(const QString &command)
+{
+    QString problem = text("不认识的命令“%1”（命令有 card 和 batch）",
+        "unknown command '%1' (the commands are card and batch)")
+                          .arg(command);
+    for (const char *known : {"card", "batch"}) {
+        if (editDistance(command.toLower(), QLatin1String(known)) <= 2)
+            problem += text("；是不是“%1”？", "; did you mean '%1'?").arg(QLatin1String(known));
+    }
+    print(stderr,
+        QStringLiteral("namecard: %1\n").arg(problem)
+            + text("用“namecard --help”查看用法。\n", "Try 'namecard --help'.\n"));
+    return WrongCommand;
 }
 
 } // namespace
@@ -367,33 +406,54 @@ bool wantsCommandLine(int argc, char **argv)
 {
     if (argc < 2)
         return false;
+    // The window takes no word: any word is a command, known or mistyped. An option that is not
+    // the command line's own is Qt's (-platform, -style) and goes to the window.
     const QByteArray first(argv[1]);
-    return first == "card" || first == "batch" || first == "help" || first == "--help"
-        || first == "-h" || first == "--version" || first == "-v";
+    if (!first.startsWith('-'))
+        return true;
+    return first == "--help" || first == "-h" || first == "--version" || first == "-v";
 }
 
-int runCommandLine(int argc, char **argv)
+bool wantsHelpOrVersion(int argc, char **argv)
 {
-    // Nothing here needs a display: cards are drawn into pictures in memory.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qtHandler = qInstallMessageHandler(quietHandler);
-    QGuiApplication application(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    const QString command = arguments.value(1);
-    if (command == QLatin1String("--version") || command == QLatin1String("-v")) {
+    if (argc < 2)
+        return false;
+    const QByteArray first(argv[1]);
+    return first == "help" || first == "--help" || first == "-h" || first == "--version"
+        || first == "-v";
+}
+
+int answerHelpOrVersion(int argc, char **argv)
+{
+    qInstallMessageHandler(quietHandler);
+    const QByteArray command = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (command == "--version" || command == "-v") {
         print(stdout,
             QStringLiteral("namecard %1\n").arg(QLatin1String(NAMECARD_VERSION))
                 + text("映笺坊：论坛名片生成工具\n", "映笺坊: a forum name card maker\n"));
         return AllMade;
     }
-    if (command == QLatin1String("--help") || command == QLatin1String("-h")
-        || command == QLatin1String("help")) {
-        print(stdout, mainHelp());
-        return AllMade;
-    }
+    print(stdout, mainHelp());
+    return AllMade;
+}
+
+int runCommandLine(int argc, char **argv)
+{
+    qInstallMessageHandler(quietHandler);
+    // Help and version are answered before anything of Qt's starts.
+    if (wantsHelpOrVersion(argc, argv))
+        return answerHelpOrVersion(argc, argv);
+    const QByteArray command(argv[1]);
+    if (command != "card" && command != "batch")
+        return unknownCommand(QString::fromLocal8Bit(command));
+    // Nothing here needs a display: cards are drawn into pictures in memory, on the platform
+    // that connects to none, so a card is the same with a display or without.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
     // The parser takes the command as the program's name.
     arguments.removeAt(0);
-    if (command == QLatin1String("card"))
+    if (command == "card")
         return runCard(arguments);
     return runBatchCommand(arguments);
 }
