@@ -16,16 +16,18 @@ struct LineEntry
     // pattern's key ({联系QQ}), and the English one its English key ({qq}).
     const char *column;
     const char *englishColumn;
-    // The option's value in the help, and what the line is, in English.
+    // What the line is, in English, for the help.
     const char *englishHelp;
+    // The line holds a number (the QQ number); the others hold text.
+    bool numeric;
 };
 
 inline constexpr std::array<LineEntry, 5> LineTable {{
-    {"论坛昵称", "nickname", "论坛昵称", "nickname", "forum nickname"},
-    {"论坛名称", "forum", "论坛名称", "forum", "forum name"},
-    {"论坛职位", "position", "论坛职位", "position", "position in the forum"},
-    {"联系ＱＱ", "qq", "联系QQ", "qq", "QQ number"},
-    {"个性签名", "signature", "个性签名", "signature", "signature"},
+    {"论坛昵称", "nickname", "论坛昵称", "nickname", "forum nickname", false},
+    {"论坛名称", "forum", "论坛名称", "forum", "forum name", false},
+    {"论坛职位", "position", "论坛职位", "position", "position in the forum", false},
+    {"联系ＱＱ", "qq", "联系QQ", "qq", "QQ number", true},
+    {"个性签名", "signature", "个性签名", "signature", "signature", false},
 }};
 
 // The line a member list's column header names: Chinese or English, any case, full-width

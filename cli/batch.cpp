@@ -155,6 +155,10 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
 
     QThreadPool pool;
     pool.setMaxThreadCount(options.jobs);
+    // One thread that syncs and names the groups of cards, one group at a time.
+    QThreadPool committer;
+    committer.setMaxThreadCount(1);
+    std::atomic<bool> committing {false};
     // Rows in flight: enough to keep every thread fed, few enough that memory stays flat.
     QSemaphore room(options.jobs * 2);
     std::atomic<qint64> made {0};
@@ -207,8 +211,13 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
         if (saver.supported()) {
             const QString failure = saver.add(QFileInfo(order.outputPath).fileName(), bytes, row);
             if (failure.isEmpty()) {
-                if (saver.pending() >= GroupSize)
-                    commit();
+                // The group's sync waits on the disk: it runs on a thread of its own, so both
+                // cores go on making cards meanwhile.
+                if (saver.pending() >= GroupSize && !committing.exchange(true))
+                    committer.start([&] {
+                        commit();
+                        committing = false;
+                    });
                 return;
             }
             if (saver.supported()) {
@@ -309,6 +318,7 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
     }
     while (!pool.waitForDone(200))
         reporter.progress(made, failed, fraction());
+    committer.waitForDone();
     commit();
     if (reader.failed()) {
         reporter.error(text("名单没有读完：读取出错", "the list could not be read to its end"));

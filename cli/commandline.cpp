@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "batch.h"
+#include "cardlines.h"
 #include "cardmessages.h"
 #include "cardorder.h"
 #include "climessages.h"
@@ -72,42 +73,55 @@ QList<QCommandLineOption> parserOptions(const std::vector<OptionText> &options)
     return list;
 }
 
+// The five lines' options, from the card's table of its lines.
+std::vector<OptionText> lineOptions()
+{
+    std::vector<OptionText> options;
+    for (const LineEntry &line : LineTable) {
+        options.push_back({{QLatin1String(line.option)}, line.numeric ? "号码" : "文字",
+            line.numeric ? "NUMBER" : "TEXT", line.column, line.englishHelp});
+    }
+    return options;
+}
+
 const std::vector<OptionText> &cardOptions()
 {
-    static const std::vector<OptionText> options {
-        {{QStringLiteral("nickname")}, "文字", "TEXT", "论坛昵称", "forum nickname"},
-        {{QStringLiteral("forum")}, "文字", "TEXT", "论坛名称", "forum name"},
-        {{QStringLiteral("position")}, "文字", "TEXT", "论坛职位", "position in the forum"},
-        {{QStringLiteral("qq")}, "号码", "NUMBER", "联系QQ", "QQ number"},
-        {{QStringLiteral("signature")}, "文字", "TEXT", "个性签名", "signature"},
-        {{QStringLiteral("t"), QStringLiteral("template")}, "模版", "TEMPLATE",
-            "模版：序号（内置 1 到 4，你的模版接着排）、名称（名片模版1 或你的模版的名称）"
-            "或模版文件（默认 1）",
-            "template: a number (built-in 1 to 4, yours after them), a name (名片模版1 or "
-            "your template's name) or a template file (default 1)"},
-        {{QStringLiteral("a"), QStringLiteral("avatar")}, "文件", "FILE",
-            "头像图片（默认内置头像）", "avatar picture (default: the built-in avatar)"},
-        {{QStringLiteral("framing")}, "方式", "MODE",
-            "头像取景：stretch（拉伸，默认）或 crop（裁剪填满），可加 ,rounded 或 ,circle（圆角、"
-            "圆形）、,zoom=1.5（1 到 4）、,pan=X:Y（0 到 1，0.5:0.5 居中）",
-            "avatar framing: stretch (default) or crop (fill, shape kept), optionally followed "
-            "by ,rounded or ,circle, ,zoom=1.5 (1 to 4), ,pan=X:Y (0 to 1, 0.5:0.5 the middle)"},
-        {{QStringLiteral("shrink")}, nullptr, nullptr,
-            "超出名片右边的行用小一些的字写下（最小 9 像素）",
-            "draw lines that run past the card smaller (down to 9 px)"},
-        {{QStringLiteral("strict")}, nullptr, nullptr,
-            "有行超出名片或有字没有字体能显示时不生成名片（默认截去并提示）",
-            "make no card when a line runs past it or a character has no font (default: cut "
-            "and tell)"},
-        {{QStringLiteral("o"), QStringLiteral("output")}, "文件", "FILE",
-            "名片文件；格式按扩展名：bmp、png、jpg、gif（头像是动画时为动画）",
-            "the card's file; its extension sets the format: bmp, png, jpg, gif (animated when "
-            "the avatar is)"},
-        {{QStringLiteral("f"), QStringLiteral("force")}, nullptr, nullptr, "覆盖已有的文件",
-            "replace an existing file"},
-        {{QStringLiteral("h"), QStringLiteral("help")}, nullptr, nullptr, "显示这段说明",
-            "show this help"},
-    };
+    static const std::vector<OptionText> options = [] {
+        std::vector<OptionText> options = lineOptions();
+        const std::vector<OptionText> others {
+            {{QStringLiteral("t"), QStringLiteral("template")}, "模版", "TEMPLATE",
+                "模版：序号（内置 1 到 4，你的模版接着排）、名称（名片模版1 或你的模版的名称）"
+                "或模版文件（默认 1）",
+                "template: a number (built-in 1 to 4, yours after them), a name (名片模版1 or "
+                "your template's name) or a template file (default 1)"},
+            {{QStringLiteral("a"), QStringLiteral("avatar")}, "文件", "FILE",
+                "头像图片（默认内置头像）", "avatar picture (default: the built-in avatar)"},
+            {{QStringLiteral("framing")}, "方式", "MODE",
+                "头像取景：stretch（拉伸，默认）或 crop（裁剪填满），可加 ,rounded 或 "
+                ",circle（圆角、"
+                "圆形）、,zoom=1.5（1 到 4）、,pan=X:Y（0 到 1，0.5:0.5 居中）",
+                "avatar framing: stretch (default) or crop (fill, shape kept), optionally followed "
+                "by ,rounded or ,circle, ,zoom=1.5 (1 to 4), ,pan=X:Y (0 to 1, 0.5:0.5 the "
+                "middle)"},
+            {{QStringLiteral("shrink")}, nullptr, nullptr,
+                "超出名片右边的行用小一些的字写下（最小 9 像素）",
+                "draw lines that run past the card smaller (down to 9 px)"},
+            {{QStringLiteral("strict")}, nullptr, nullptr,
+                "有行超出名片或有字没有字体能显示时不生成名片（默认截去并提示）",
+                "make no card when a line runs past it or a character has no font (default: cut "
+                "and tell)"},
+            {{QStringLiteral("o"), QStringLiteral("output")}, "文件", "FILE",
+                "名片文件；格式按扩展名：bmp、png、jpg、gif（头像是动画时为动画）",
+                "the card's file; its extension sets the format: bmp, png, jpg, gif (animated when "
+                "the avatar is)"},
+            {{QStringLiteral("f"), QStringLiteral("force")}, nullptr, nullptr, "覆盖已有的文件",
+                "replace an existing file"},
+            {{QStringLiteral("h"), QStringLiteral("help")}, nullptr, nullptr, "显示这段说明",
+                "show this help"},
+        };
+        options.insert(options.end(), others.begin(), others.end());
+        return options;
+    }();
     return options;
 }
 
@@ -269,9 +283,8 @@ int runCard(const QStringList &arguments)
 
     CardWorkshop workshop;
     CardOrder order;
-    const char *lineOptions[] = {"nickname", "forum", "position", "qq", "signature"};
     for (std::size_t i = 0; i < order.lines.size(); ++i)
-        order.lines[i] = parser.value(QLatin1String(lineOptions[i]));
+        order.lines[i] = parser.value(QLatin1String(LineTable[i].option));
     order.templateName = parser.value(QStringLiteral("template"));
     CardRefusal refused;
     if (!workshop.templateNamed(order.templateName, &refused))

@@ -108,7 +108,7 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
     // Never the avatar's own file: a fresh name for the card.
     if (!dialog.show({.kind = FileDialogKind::Save,
             .filter = cardformats::saveFilter(),
-            .defaultExtension = QStringLiteral("bmp"),
+            .defaultExtension = cardformats::extensionOf(cardformats::DefaultSaveFormat),
             .fileName = units.controller.suggestedCardPath(units.编辑框1->text())}))
         return {};
 
