@@ -69,8 +69,9 @@ for program in "$@"; do
     /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$program" batch "$work/list-$kind.csv" \
       -o "$work/out" --jobs 2 --name '{row}' --quiet >/dev/null 2>&1
     read -r wall user sys peak <"$work/time"
-    printf 'batch %d rows, %s avatars: %6.0f cards/s, %.2f cores busy, peak %d MB\n' "$rows" \
-      "$kind" "$(echo "$rows / $wall" | bc -l)" "$(echo "($user + $sys) / $wall" | bc -l)" \
-      $((peak / 1024))
+    # Processor time a card is the measure that holds on a machine others share as well.
+    printf 'batch %d rows, %s avatars: %6.0f cards/s, %.2f cores busy, %.2f ms CPU a card, peak %d MB\n' \
+      "$rows" "$kind" "$(echo "$rows / $wall" | bc -l)" "$(echo "($user + $sys) / $wall" | bc -l)" \
+      "$(echo "($user + $sys) * 1000 / $rows" | bc -l)" $((peak / 1024))
   done
 done

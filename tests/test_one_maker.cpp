@@ -162,4 +162,46 @@ TEST(OneCardMaker, DecodesTheAvatarByOneRule)
     }
 }
 
+// A batch decodes an avatar file once for the rows that share it; a file that changes is read
+// again, and each framing has its own decode.
+TEST(OneCardMaker, KeepsAvatarsDecodedUntilTheirFileChanges)
+{
+    QTemporaryDir dir;
+    const QString face = dir.filePath(QStringLiteral("face.png"));
+    QImage green(60, 40, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(face));
+
+    CardMaker maker;
+    Card card;
+    card.chosen = *maker.templateAtPosition(1);
+    card.avatarPath = face;
+    CardRefusal refusal;
+    const Picture first = maker.avatarPicture(card, &refusal);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.image().size(), avatarBoxOf(card.chosen.模版).size());
+    // The same decode, not a new one: the pictures share their pixels.
+    EXPECT_EQ(maker.avatarPicture(card, &refusal).image().constBits(), first.image().constBits());
+
+    Card cropped = card;
+    cropped.framing.fit = AvatarFit::Crop;
+    const Picture cover = maker.avatarPicture(cropped, &refusal);
+    // Cropped, the picture keeps its own shape.
+    EXPECT_EQ(cover.image().width() * 2, cover.image().height() * 3);
+
+    // Another picture in the same file, with another size: read again.
+    QImage red(80, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(face));
+    const Picture changed = maker.avatarPicture(card, &refusal);
+    ASSERT_FALSE(changed.isNull());
+    EXPECT_EQ(changed.image().pixel(5, 5), qRgb(255, 0, 0));
+
+    // A file gone is told, never drawn from what was kept.
+    ASSERT_TRUE(QFile::remove(face));
+    EXPECT_TRUE(maker.avatarPicture(card, &refusal).isNull());
+    EXPECT_EQ(refusal.problem, CardProblem::AvatarUnreadable);
+    EXPECT_EQ(refusal.picture, imaging::PictureProblem::NoFile);
+}
+
 } // namespace
