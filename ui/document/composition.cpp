@@ -41,9 +41,10 @@ CardLines linesOf(const CardUnits &units)
 
 CardMaker &windowCardMaker()
 {
-    // The window's templates are in 模版表 already: 初始化模版 builds them.
-    static CardMaker maker(CardMaker::MemberTemplates::InCatalogue);
-    return maker;
+    // The window's templates are in 模版表 already: 初始化模版 builds them. Kept until the
+    // process ends, past the application and its fonts.
+    static CardMaker *const maker = new CardMaker(CardMaker::MemberTemplates::InCatalogue);
+    return *maker;
 }
 
 std::optional<Card> cardIn(const CardUnits &units)
