@@ -67,8 +67,8 @@ for program in "$@"; do
   for kind in bmp png; do
     rm -rf "$work/out"
     /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$program" batch "$work/list-$kind.csv" \
-      -o "$work/out" --jobs 2 --name '{row}' --quiet >/dev/null 2>&1
-    read -r wall user sys peak <"$work/time"
+      -o "$work/out" --jobs 2 --name '{row}' --quiet >/dev/null 2>"$work/err" || echo "(exit status $?: $(head -c 200 "$work/err"))"
+    read -r wall user sys peak < <(tail -n 1 "$work/time")
     # Processor time a card is the measure that holds on a machine others share as well.
     printf 'batch %d rows, %s avatars: %6.0f cards/s, %.2f cores busy, %.2f ms CPU a card, peak %d MB\n' \
       "$rows" "$kind" "$(echo "$rows / $wall" | bc -l)" "$(echo "($user + $sys) / $wall" | bc -l)" \
