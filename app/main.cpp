@@ -1,24 +1,23 @@
 #include "commandline.h"
-#include "helperprocess.h"
-#include "mainwindow.h"
-#include "startup.h"
+#include "moduleentry.h"
+#include "privatemodule.h"
+#include "windowmodule.h"
 
-#include <QApplication>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    // The command line decides before any window, web engine or tune is made.
+    // The command line decides before anything else: help and version with no application at
+    // all, cards on a QGuiApplication. No widget library is loaded for them.
     if (cli::wantsCommandLine(argc, argv))
         return cli::runCommandLine(argc, argv);
 
-    prepareStart();
-    QApplication app(argc, argv);
-    setUpApplication();
-
-    MainWindow window;
-    window.准备窗口();
-    const int status = app.exec();
-    // A picture still being decoded for the closed window is no longer wanted.
-    sys::killRunningHelpers();
-    return status;
+    // Only the window's start loads the window, and with it Qt Widgets and the rest.
+    const auto *window = static_cast<const WindowModule *>(
+        sys::privateModuleInterface<ModuleEntry>(WindowModule::Module, WindowModule::Kind));
+    if (!window) {
+        std::fputs("namecard: 找不到窗口模块（namecard_window），程序安装不完整\n", stderr);
+        return 1;
+    }
+    return window->run(argc, argv);
 }

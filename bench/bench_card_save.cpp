@@ -2,7 +2,7 @@
 // durable write of the same bytes alone, the floor no encoder can go under; and the parts.
 // Runs on the offscreen platform: no display.
 
-#include "cardmaker.h"
+#include "cardorder.h"
 #include "files.h"
 #include "stillwriters.h"
 
@@ -34,7 +34,7 @@ void SaveCard(benchmark::State &state)
     QTemporaryDir folder(QStringLiteral("./bench-XXXXXX"));
     const cli::CardOrder card = order(folder.filePath(QStringLiteral("card.png")));
     for (auto _ : state) {
-        if (!workshop().makeCard(card).isEmpty())
+        if (workshop().makeCard(card).problem != cli::OrderProblem::None)
             state.SkipWithError("not saved");
     }
 }
@@ -43,8 +43,8 @@ BENCHMARK(SaveCard)->Unit(benchmark::kMillisecond)->UseRealTime();
 void DurableWriteFloor(benchmark::State &state)
 {
     QTemporaryDir folder(QStringLiteral("./bench-XXXXXX"));
-    const QByteArray bytes = imaging::encodePng(
-        workshop().drawCard(order({}), nullptr).convertToFormat(QImage::Format_RGB32));
+    const QByteArray bytes
+        = imaging::encodePng(workshop().drawCard(order({})).convertToFormat(QImage::Format_RGB32));
     const QString path = folder.filePath(QStringLiteral("card.png"));
     for (auto _ : state) {
         if (sys::saveFile(path, bytes).outcome != sys::SaveOutcome::Saved)
@@ -58,14 +58,13 @@ void ComposeCard(benchmark::State &state)
 {
     const cli::CardOrder card = order({});
     for (auto _ : state)
-        benchmark::DoNotOptimize(workshop().drawCard(card, nullptr));
+        benchmark::DoNotOptimize(workshop().drawCard(card));
 }
 BENCHMARK(ComposeCard)->Unit(benchmark::kMillisecond);
 
 void EncodePng(benchmark::State &state)
 {
-    const QImage card
-        = workshop().drawCard(order({}), nullptr).convertToFormat(QImage::Format_RGB32);
+    const QImage card = workshop().drawCard(order({})).convertToFormat(QImage::Format_RGB32);
     for (auto _ : state)
         benchmark::DoNotOptimize(imaging::encodePng(card));
 }

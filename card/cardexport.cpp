@@ -66,6 +66,11 @@ ExportResult exportCard(const QImage &card, const QString &path, CardFormat form
     return written(path, encodeCard(card, format, recipe));
 }
 
+ExportResult exportBytes(const QString &path, const QByteArray &bytes)
+{
+    return written(path, bytes);
+}
+
 ExportResult exportAnimatedCard(const AvatarFrames &frames, QRect avatarBox, const QString &path,
     const std::optional<CardRecipe> &recipe)
 {

@@ -44,5 +44,7 @@ QByteArray encodeAnimatedCard(
 // replaced whole or left as it was. Every card the program saves passes its recipe.
 ExportResult exportCard(const QImage &card, const QString &path, CardFormat format,
     const std::optional<CardRecipe> &recipe = {});
+// Writes a card's file bytes likewise; empty bytes are a card that was not made.
+ExportResult exportBytes(const QString &path, const QByteArray &bytes);
 ExportResult exportAnimatedCard(const AvatarFrames &frames, QRect avatarBox, const QString &path,
     const std::optional<CardRecipe> &recipe = {});

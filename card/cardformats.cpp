@@ -10,25 +10,6 @@
 
 namespace {
 
-struct FormatEntry
-{
-    CardFormat format;
-    const char *entry;
-    QStringList extensions;
-};
-
-const std::array<FormatEntry, 4> &formatEntries()
-{
-    static const std::array<FormatEntry, 4> entries {{
-        {CardFormat::Bmp, "图片文件(*.bmp)|*.bmp", {QStringLiteral("bmp")}},
-        {CardFormat::Png, "PNG图片文件(*.png)|*.png", {QStringLiteral("png")}},
-        {CardFormat::Jpeg, "JPEG图片文件(*.jpg;*.jpeg)|*.jpg;*.jpeg",
-            {QStringLiteral("jpg"), QStringLiteral("jpeg")}},
-        {CardFormat::Gif, "GIF动画文件(*.gif)|*.gif", {QStringLiteral("gif")}},
-    }};
-    return entries;
-}
-
 // The avatar dialog's entry of every format the avatar is drawn from.
 const QString AllPictures = QString::fromUtf8(cardformats::AllPicturesEntry);
 
@@ -36,11 +17,61 @@ const QString AllPictures = QString::fromUtf8(cardformats::AllPicturesEntry);
 
 namespace cardformats {
 
+const std::array<FormatEntry, 4> &formatTable()
+{
+    static const std::array<FormatEntry, 4> entries {{
+        {CardFormat::Bmp, "bmp", nullptr, "图片文件(*.bmp)|*.bmp", "image/bmp", false},
+        {CardFormat::Png, "png", nullptr, "PNG图片文件(*.png)|*.png", "image/png", true},
+        {CardFormat::Jpeg, "jpg", "jpeg", "JPEG图片文件(*.jpg;*.jpeg)|*.jpg;*.jpeg", "image/jpeg",
+            false},
+        {CardFormat::Gif, "gif", nullptr, "GIF动画文件(*.gif)|*.gif", "image/gif", true},
+    }};
+    return entries;
+}
+
+const FormatEntry &entryOf(CardFormat format)
+{
+    for (const FormatEntry &entry : formatTable()) {
+        if (entry.format == format)
+            return entry;
+    }
+    return formatTable().front();
+}
+
+QString extensionOf(CardFormat format)
+{
+    return QLatin1String(entryOf(format).extension);
+}
+
+QString mimeTypeOf(CardFormat format)
+{
+    return QLatin1String(entryOf(format).mimeType);
+}
+
+std::optional<CardFormat> formatNamed(const QString &name)
+{
+    const QString key = name.toLower();
+    for (const FormatEntry &entry : formatTable()) {
+        if (key == QLatin1String(entry.extension)
+            || (entry.otherExtension && key == QLatin1String(entry.otherExtension)))
+            return entry.format;
+    }
+    return std::nullopt;
+}
+
+QString extensionList(const QString &separator)
+{
+    QStringList extensions;
+    for (const FormatEntry &entry : formatTable())
+        extensions << QLatin1String(entry.extension);
+    return extensions.join(separator);
+}
+
 QString saveFilter()
 {
     QStringList entries;
-    for (const FormatEntry &entry : formatEntries())
-        entries << QString::fromUtf8(entry.entry);
+    for (const FormatEntry &entry : formatTable())
+        entries << QString::fromUtf8(entry.dialogEntry);
     return entries.join(QLatin1Char('|'));
 }
 
@@ -66,14 +97,11 @@ QString avatarFilter()
 
 CardFormat formatFor(const QString &path, int filterIndex)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    for (const FormatEntry &entry : formatEntries()) {
-        if (entry.extensions.contains(suffix))
-            return entry.format;
-    }
-    if (filterIndex >= 0 && filterIndex < int(formatEntries().size()))
-        return formatEntries().at(std::size_t(filterIndex)).format;
-    return CardFormat::Bmp;
+    if (const std::optional<CardFormat> typed = formatNamed(QFileInfo(path).suffix()))
+        return *typed;
+    if (filterIndex >= 0 && filterIndex < int(formatTable().size()))
+        return formatTable().at(std::size_t(filterIndex)).format;
+    return DefaultSaveFormat;
 }
 
 } // namespace cardformats

@@ -2,11 +2,43 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
+#include <optional>
 
 // The formats a card can be saved in, in the order of the save dialog's entries.
 enum class CardFormat { Bmp = 0, Png, Jpeg, Gif };
 
 namespace cardformats {
+
+// What the program knows of each card format, in one place.
+struct FormatEntry
+{
+    CardFormat format;
+    // The extension a card's file is given, and another one the format is known by.
+    const char *extension;
+    const char *otherExtension;
+    // The save dialog's entry.
+    const char *dialogEntry;
+    const char *mimeType;
+    // The file carries the card's recipe (cardmetadata.h), so that it can be opened again.
+    bool carriesRecipe;
+};
+const std::array<FormatEntry, 4> &formatTable();
+const FormatEntry &entryOf(CardFormat format);
+
+// The save dialog's format unless the user says otherwise.
+inline constexpr CardFormat DefaultSaveFormat = CardFormat::Bmp;
+// The command line's batch format unless --format says otherwise.
+inline constexpr CardFormat DefaultBatchFormat = CardFormat::Png;
+
+// The extension a format's file is given: bmp, png, jpg, gif.
+QString extensionOf(CardFormat format);
+// The format a name or an extension (bmp, png, jpg, jpeg, gif; any case) names.
+std::optional<CardFormat> formatNamed(const QString &name);
+// The MIME type of a format's file.
+QString mimeTypeOf(CardFormat format);
+// Every format's extension, in the table's order, joined by sep: "bmp、png、jpg、gif".
+QString extensionList(const QString &separator);
 
 // The save dialog's entries; BMP comes first and is the default.
 QString saveFilter();

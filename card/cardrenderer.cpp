@@ -1,6 +1,7 @@
 #include "cardrenderer.h"
 
 #include "assets.h"
+#include "cardlines.h"
 #include "linefit.h"
 #include "templatetext.h"
 
@@ -9,8 +10,6 @@
 #include <QPainter>
 
 namespace {
-
-constexpr const char *LineCaptions[] = {"论坛昵称", "论坛名称", "论坛职位", "联系ＱＱ", "个性签名"};
 
 // The card's size: the template's; a template without one takes its background's.
 QSize cardSizeOf(const 模版信息 &模版, const Picture &background)
@@ -33,8 +32,8 @@ void drawBackground(QPainter &painter, const Picture &background, QSize card)
 
 QString lineCaption(int index)
 {
-    Q_ASSERT(index >= 0 && index < int(std::size(LineCaptions)));
-    return QString::fromUtf8(LineCaptions[index]);
+    Q_ASSERT(index >= 0 && index < int(LineTable.size()));
+    return QString::fromUtf8(LineTable[std::size_t(index)].caption);
 }
 
 QRect avatarBoxOf(const 模版信息 &模版)

@@ -1,9 +1,12 @@
 #include "batch.h"
 
-#include "cardmaker.h"
+#include "cardlines.h"
+#include "cardorder.h"
+#include "climessages.h"
 #include "filenames.h"
 #include "foldersaver.h"
 #include "language.h"
+#include "listpaths.h"
 #include "progress.h"
 
 #include <QDir>
@@ -25,29 +28,41 @@ namespace {
 // Cards written before one sync puts them all on disk and names them.
 constexpr qsizetype GroupSize = 64;
 
-enum class Column { Nickname, Forum, Position, Qq, Signature, Avatar, Template, Framing, Unknown };
+// The list's columns beyond the card's five lines (cardlines.h), which come first.
+enum class Column { Avatar = 5, Template, Framing, Unknown };
 
-Column columnNamed(const QString &header)
+struct ColumnName
 {
-    struct Name
-    {
-        const char *chinese;
-        const char *english;
-        Column column;
-    };
-    static const std::array<Name, 8> Names {
-        {{"论坛昵称", "nickname", Column::Nickname}, {"论坛名称", "forum", Column::Forum},
-            {"论坛职位", "position", Column::Position}, {"联系QQ", "qq", Column::Qq},
-            {"个性签名", "signature", Column::Signature}, {"头像", "avatar", Column::Avatar},
-            {"模版", "template", Column::Template}, {"头像取景", "framing", Column::Framing}}};
-    // Full-width letters, as in the card's own caption 联系ＱＱ, count as the ASCII ones.
+    const char *chinese;
+    const char *english;
+    Column column;
+};
+constexpr std::array<ColumnName, 3> OtherColumns {{{"头像", "avatar", Column::Avatar},
+    {"模版", "template", Column::Template}, {"头像取景", "framing", Column::Framing}}};
+
+// The column a header names: one of the five lines (0 to 4) or another column.
+int columnNamed(const QString &header)
+{
+    if (const std::optional<int> line = lineOfColumn(header))
+        return *line;
     const QString key = header.trimmed().normalized(QString::NormalizationForm_KC);
-    for (const Name &name : Names) {
+    for (const ColumnName &name : OtherColumns) {
         if (key == QString::fromUtf8(name.chinese)
             || key.compare(QLatin1String(name.english), Qt::CaseInsensitive) == 0)
-            return name.column;
+            return int(name.column);
     }
-    return Column::Unknown;
+    return int(Column::Unknown);
+}
+
+// The column names as the list's help and its first-row complaint give them.
+QString columnNames(bool english)
+{
+    QStringList names;
+    for (const LineEntry &line : LineTable)
+        names << QString::fromUtf8(english ? line.englishColumn : line.column);
+    for (const ColumnName &name : OtherColumns)
+        names << QString::fromUtf8(english ? name.english : name.chinese);
+    return names.join(english ? QStringLiteral(", ") : QStringLiteral("、"));
 }
 
 // Told on the standard error, one line each, never two threads' lines mixed.
@@ -117,23 +132,21 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
     std::optional<CsvRecord> header = reader.next();
     while (header && header->isBlank())
         header = reader.next();
-    std::vector<Column> columns;
+    std::vector<int> columns;
     QStringList unknown;
     bool anyKnown = false;
     if (header) {
         for (const QString &name : header->fields) {
             columns.push_back(columnNamed(name));
-            if (columns.back() == Column::Unknown && !name.trimmed().isEmpty())
+            if (columns.back() == int(Column::Unknown) && !name.trimmed().isEmpty())
                 unknown << name.trimmed();
-            anyKnown = anyKnown || columns.back() != Column::Unknown;
+            anyKnown = anyKnown || columns.back() != int(Column::Unknown);
         }
     }
     if (!anyKnown) {
-        reporter.error(text("名单的第一行应是列名：论坛昵称、论坛名称、论坛职位、联系QQ、个性签名、"
-                            "头像、模版（或 nickname, forum, position, qq, signature, avatar, "
-                            "template）",
-            "the list's first row must name its columns: nickname, forum, position, qq, "
-            "signature, avatar, template (or their Chinese names)"));
+        reporter.error(text("名单的第一行应是列名：%1（或 %2）",
+            "the list's first row must name its columns: %2 (or their Chinese names)")
+                           .arg(columnNames(false), columnNames(true)));
         return WrongCommand;
     }
     if (!unknown.isEmpty())
@@ -142,6 +155,10 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
 
     QThreadPool pool;
     pool.setMaxThreadCount(options.jobs);
+    // One thread that syncs and names the groups of cards, one group at a time.
+    QThreadPool committer;
+    committer.setMaxThreadCount(1);
+    std::atomic<bool> committing {false};
     // Rows in flight: enough to keep every thread fed, few enough that memory stays flat.
     QSemaphore room(options.jobs * 2);
     std::atomic<qint64> made {0};
@@ -165,40 +182,62 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
     sys::FolderSaver saver(options.outputFolder, options.replace);
     const auto commit = [&] {
         for (const sys::FolderSaver::Outcome &outcome : saver.commit()) {
-            if (outcome.failure.isEmpty())
+            if (outcome.failure.isEmpty()) {
                 ++made;
-            else if (outcome.failure == QStringLiteral("文件已存在"))
-                fail(outcome.tag,
-                    QStringLiteral("文件已存在（要覆盖请用 --force）（%1）").arg(outcome.name));
-            else
-                fail(outcome.tag, QStringLiteral("%1（%2）").arg(outcome.failure, outcome.name));
+                continue;
+            }
+            // A name refused where a file is: the file was there, or came meanwhile.
+            OrderOutcome refused;
+            refused.path = output.filePath(outcome.name);
+            refused.detail = outcome.failure;
+            refused.problem = !options.replace && QFileInfo(refused.path).exists()
+                ? OrderProblem::FileExists
+                : OrderProblem::NotWritten;
+            fail(outcome.tag, outcomeText(refused));
         }
     };
+    const auto tell = [&](qint64 row, const OrderOutcome &outcome) {
+        for (const QString &note : outcomeNotes(outcome))
+            reporter.error(text("第 %1 行：%2", "row %1: %2").arg(row).arg(note));
+    };
     const auto makeOne = [&](const CardOrder &order, qint64 row) {
-        CardFailure failure;
-        const QByteArray bytes = workshop.cardFile(order, &failure);
+        OrderOutcome outcome;
+        const QByteArray bytes = workshop.cardFile(order, &outcome);
         if (bytes.isEmpty()) {
-            fail(row, failure);
+            fail(row, outcomeText(outcome));
             return;
         }
+        tell(row, outcome);
         if (saver.supported()) {
-            failure = saver.add(QFileInfo(order.outputPath).fileName(), bytes, row);
+            const QString failure = saver.add(QFileInfo(order.outputPath).fileName(), bytes, row);
             if (failure.isEmpty()) {
-                if (saver.pending() >= GroupSize)
-                    commit();
+                // The group's sync waits on the disk: it runs on a thread of its own, so both
+                // cores go on making cards meanwhile.
+                if (saver.pending() >= GroupSize && !committing.exchange(true))
+                    committer.start([&] {
+                        commit();
+                        committing = false;
+                    });
                 return;
             }
             if (saver.supported()) {
-                fail(row, failure);
+                OrderOutcome refused;
+                refused.problem = OrderProblem::NotWritten;
+                refused.detail = failure;
+                refused.path = order.outputPath;
+                fail(row, outcomeText(refused));
                 return;
             }
         }
         // A file system without unnamed files: each card saved and synced on its own.
-        failure = saveCard(order, bytes);
-        if (failure.isEmpty())
+        const OrderOutcome saved = saveCard(order, bytes);
+        if (saved.problem == OrderProblem::None)
             ++made;
-        else
-            fail(row, failure);
+        else if (!saved.failed()) {
+            ++made;
+            reporter.error(text("第 %1 行：%2", "row %1: %2").arg(row).arg(outcomeText(saved)));
+        } else
+            fail(row, outcomeText(saved));
     };
 
     while (std::optional<CsvRecord> record = reader.next()) {
@@ -210,52 +249,63 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
             continue;
         }
         CardOrder order;
+        // The first of the row's paths that leaves the list's folder, told for the row.
+        QString refusedPath;
+        const auto inList = [&](ListFile kind, const QString &value) {
+            ListPathProblem problem;
+            const QString file
+                = fileInList(value, listFolder.absolutePath(), options.allowOutside, &problem);
+            if (problem != ListPathProblem::None && refusedPath.isEmpty())
+                refusedPath = listPathText(kind, value, problem);
+            return file;
+        };
         order.templateName = options.templateName;
         order.framing = options.framing;
         order.shrinkToFit = options.shrinkToFit;
+        order.strict = options.strict;
         order.format = options.format;
         order.replace = options.replace;
         order.keep = {options.listPath};
         for (std::size_t i = 0; i < columns.size() && i < std::size_t(record->fields.size()); ++i) {
             const QString &value = record->fields.at(qsizetype(i));
-            switch (columns[i]) {
-            case Column::Nickname:
-            case Column::Forum:
-            case Column::Position:
-            case Column::Qq:
-            case Column::Signature:
+            if (columns[i] < int(LineTable.size())) {
                 // A card line is one line: a break inside a quoted field reads as a space.
                 order.lines[std::size_t(columns[i])]
                     = QString(value)
                           .replace(QLatin1String("\r\n"), QLatin1String(" "))
                           .replace(QLatin1Char('\n'), QLatin1Char(' '))
                           .replace(QLatin1Char('\r'), QLatin1Char(' '));
-                break;
+                continue;
+            }
+            const QString trimmed = value.trimmed();
+            if (trimmed.isEmpty())
+                continue;
+            switch (Column(columns[i])) {
             case Column::Avatar:
-                if (!value.trimmed().isEmpty())
-                    order.avatarPath = listFolder.absoluteFilePath(value.trimmed());
+                order.avatarPath = inList(ListFile::Avatar, trimmed);
                 break;
             case Column::Template:
-                // A template file, like an avatar, is found beside the list.
-                if (const QString name = value.trimmed(); name.isEmpty())
-                    break;
-                else if (QDir::isRelativePath(name)
-                    && QFileInfo(listFolder.filePath(name)).isFile())
-                    order.templateName = listFolder.absoluteFilePath(name);
+                // A template of the chooser by its place or name; anything else is a template
+                // file in the list's folder.
+                if (workshop.templateNamed(trimmed, nullptr, false))
+                    order.templateName = trimmed;
                 else
-                    order.templateName = name;
+                    order.templateName = inList(ListFile::Template, trimmed);
                 break;
             case Column::Framing:
-                if (!value.trimmed().isEmpty())
-                    order.framing = value.trimmed();
+                order.framing = trimmed;
                 break;
             case Column::Unknown:
                 break;
             }
         }
+        if (!refusedPath.isEmpty()) {
+            fail(record->row, refusedPath);
+            continue;
+        }
         order.outputPath = output.filePath(
             names.take(fillNamePattern(options.namePattern, order.lines, record->row),
-                extensionOf(options.format)));
+                cardformats::extensionOf(options.format)));
 
         while (!room.tryAcquire(1, 200))
             reporter.progress(made, failed, fraction());
@@ -268,6 +318,7 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
     }
     while (!pool.waitForDone(200))
         reporter.progress(made, failed, fraction());
+    committer.waitForDone();
     commit();
     if (reader.failed()) {
         reporter.error(text("名单没有读完：读取出错", "the list could not be read to its end"));

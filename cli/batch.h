@@ -17,7 +17,11 @@ struct BatchOptions
     QString templateName;
     QString framing;
     bool shrinkToFit = false;
-    CardFormat format = CardFormat::Png;
+    // A row whose line would be cut, or whose character no font draws, makes no card.
+    bool strict = false;
+    // Avatar and template paths may leave the list's folder.
+    bool allowOutside = false;
+    CardFormat format = cardformats::DefaultBatchFormat;
     QString namePattern = QStringLiteral("{论坛昵称}的名片");
     bool replace = false;
     int jobs = 1;

@@ -1,7 +1,10 @@
 #include "commandline.h"
 
 #include "batch.h"
-#include "cardmaker.h"
+#include "cardlines.h"
+#include "cardmessages.h"
+#include "cardorder.h"
+#include "climessages.h"
 #include "language.h"
 
 #include <QCommandLineParser>
@@ -9,6 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -69,38 +73,55 @@ QList<QCommandLineOption> parserOptions(const std::vector<OptionText> &options)
     return list;
 }
 
+// The five lines' options, from the card's table of its lines.
+std::vector<OptionText> lineOptions()
+{
+    std::vector<OptionText> options;
+    for (const LineEntry &line : LineTable) {
+        options.push_back({{QLatin1String(line.option)}, line.numeric ? "号码" : "文字",
+            line.numeric ? "NUMBER" : "TEXT", line.column, line.englishHelp});
+    }
+    return options;
+}
+
 const std::vector<OptionText> &cardOptions()
 {
-    static const std::vector<OptionText> options {
-        {{QStringLiteral("nickname")}, "文字", "TEXT", "论坛昵称", "forum nickname"},
-        {{QStringLiteral("forum")}, "文字", "TEXT", "论坛名称", "forum name"},
-        {{QStringLiteral("position")}, "文字", "TEXT", "论坛职位", "position in the forum"},
-        {{QStringLiteral("qq")}, "号码", "NUMBER", "联系QQ", "QQ number"},
-        {{QStringLiteral("signature")}, "文字", "TEXT", "个性签名", "signature"},
-        {{QStringLiteral("t"), QStringLiteral("template")}, "模版", "TEMPLATE",
-            "模版：序号（内置 1 到 4，你的模版接着排）、名称（名片模版1 或你的模版的名称）"
-            "或模版文件（默认 1）",
-            "template: a number (built-in 1 to 4, yours after them), a name (名片模版1 or "
-            "your template's name) or a template file (default 1)"},
-        {{QStringLiteral("a"), QStringLiteral("avatar")}, "文件", "FILE",
-            "头像图片（默认内置头像）", "avatar picture (default: the built-in avatar)"},
-        {{QStringLiteral("framing")}, "方式", "MODE",
-            "头像取景：stretch（拉伸，默认）或 crop（裁剪填满），可加 ,rounded 或 ,circle（圆角、"
-            "圆形）、,zoom=1.5（1 到 4）、,pan=X:Y（0 到 1，0.5:0.5 居中）",
-            "avatar framing: stretch (default) or crop (fill, shape kept), optionally followed "
-            "by ,rounded or ,circle, ,zoom=1.5 (1 to 4), ,pan=X:Y (0 to 1, 0.5:0.5 the middle)"},
-        {{QStringLiteral("shrink")}, nullptr, nullptr,
-            "超出名片右边的行用小一些的字写下（最小 9 像素）",
-            "draw lines that run past the card smaller (down to 9 px)"},
-        {{QStringLiteral("o"), QStringLiteral("output")}, "文件", "FILE",
-            "名片文件；格式按扩展名：bmp、png、jpg、gif（头像是动画时为动画）",
-            "the card's file; its extension sets the format: bmp, png, jpg, gif (animated when "
-            "the avatar is)"},
-        {{QStringLiteral("f"), QStringLiteral("force")}, nullptr, nullptr, "覆盖已有的文件",
-            "replace an existing file"},
-        {{QStringLiteral("h"), QStringLiteral("help")}, nullptr, nullptr, "显示这段说明",
-            "show this help"},
-    };
+    static const std::vector<OptionText> options = [] {
+        std::vector<OptionText> options = lineOptions();
+        const std::vector<OptionText> others {
+            {{QStringLiteral("t"), QStringLiteral("template")}, "模版", "TEMPLATE",
+                "模版：序号（内置 1 到 4，你的模版接着排）、名称（名片模版1 或你的模版的名称）"
+                "或模版文件（默认 1）",
+                "template: a number (built-in 1 to 4, yours after them), a name (名片模版1 or "
+                "your template's name) or a template file (default 1)"},
+            {{QStringLiteral("a"), QStringLiteral("avatar")}, "文件", "FILE",
+                "头像图片（默认内置头像）", "avatar picture (default: the built-in avatar)"},
+            {{QStringLiteral("framing")}, "方式", "MODE",
+                "头像取景：stretch（拉伸，默认）或 crop（裁剪填满），可加 ,rounded 或 "
+                ",circle（圆角、"
+                "圆形）、,zoom=1.5（1 到 4）、,pan=X:Y（0 到 1，0.5:0.5 居中）",
+                "avatar framing: stretch (default) or crop (fill, shape kept), optionally followed "
+                "by ,rounded or ,circle, ,zoom=1.5 (1 to 4), ,pan=X:Y (0 to 1, 0.5:0.5 the "
+                "middle)"},
+            {{QStringLiteral("shrink")}, nullptr, nullptr,
+                "超出名片右边的行用小一些的字写下（最小 9 像素）",
+                "draw lines that run past the card smaller (down to 9 px)"},
+            {{QStringLiteral("strict")}, nullptr, nullptr,
+                "有行超出名片或有字没有字体能显示时不生成名片（默认截去并提示）",
+                "make no card when a line runs past it or a character has no font (default: cut "
+                "and tell)"},
+            {{QStringLiteral("o"), QStringLiteral("output")}, "文件", "FILE",
+                "名片文件；格式按扩展名：bmp、png、jpg、gif（头像是动画时为动画）",
+                "the card's file; its extension sets the format: bmp, png, jpg, gif (animated when "
+                "the avatar is)"},
+            {{QStringLiteral("f"), QStringLiteral("force")}, nullptr, nullptr, "覆盖已有的文件",
+                "replace an existing file"},
+            {{QStringLiteral("h"), QStringLiteral("help")}, nullptr, nullptr, "显示这段说明",
+                "show this help"},
+        };
+        options.insert(options.end(), others.begin(), others.end());
+        return options;
+    }();
     return options;
 }
 
@@ -120,6 +141,14 @@ const std::vector<OptionText> &batchOptions()
         {{QStringLiteral("shrink")}, nullptr, nullptr,
             "超出名片右边的行用小一些的字写下（最小 9 像素）",
             "draw lines that run past the card smaller (down to 9 px)"},
+        {{QStringLiteral("strict")}, nullptr, nullptr,
+            "有行超出名片或有字没有字体能显示时不生成那张名片（默认截去并提示）",
+            "make no card for a row whose line runs past it or whose character has no font "
+            "(default: cut and tell)"},
+        {{QStringLiteral("allow-outside")}, nullptr, nullptr,
+            "名单里的头像和模版可以在名单所在的文件夹之外（默认不许）",
+            "let the list's avatar and template paths leave the list's folder (refused by "
+            "default)"},
         {{QStringLiteral("format")}, "格式", "FORMAT", "png（默认）、bmp、jpg 或 gif",
             "png (default), bmp, jpg or gif"},
         {{QStringLiteral("name")}, "样式", "PATTERN",
@@ -175,12 +204,12 @@ QString batchHelp()
                 "为名单的每一行生成一张名片。名单是 CSV 或 TSV（UTF-8 或 GBK），第一行是列名：\n"
                 "论坛昵称、论坛名称、论坛职位、联系QQ、个性签名、头像、模版、头像取景（或英文\n"
                 "nickname、forum、position、qq、signature、avatar、template、framing）。头像和"
-                "模版文件的路径相对于名单所在的文件夹。\n\n选项：\n",
+                "模版文件的路径相对于名单所在的文件夹，且须在其中。\n\n选项：\n",
                "Usage: namecard batch [OPTIONS] LIST -o FOLDER\n"
                "Make a card for every row of the list, a CSV or TSV file (UTF-8 or GBK) whose\n"
                "first row names the columns: nickname, forum, position, qq, signature, avatar,\n"
                "template, framing (or their Chinese names). Avatar and template file paths are\n"
-               "relative to the list's folder.\n\nOptions:\n")
+               "relative to the list's folder and must stay inside it.\n\nOptions:\n")
         + optionList(batchOptions());
 }
 
@@ -228,7 +257,7 @@ std::optional<int> readCommand(QCommandLineParser &parser, const std::vector<Opt
 // Why the --framing value cannot be used; empty when it can.
 QString framingProblem(const QString &framing)
 {
-    CardContent unused;
+    AvatarFraming unused;
     return applyFraming(framing, unused);
 }
 
@@ -245,7 +274,7 @@ int runCard(const QStringList &arguments)
     const QString output = parser.value(QStringLiteral("output"));
     if (output.isEmpty())
         return wrong(text("缺少 -o 文件", "missing -o FILE"), "card");
-    const std::optional<CardFormat> format = formatNamed(QFileInfo(output).suffix());
+    const std::optional<CardFormat> format = cardformats::formatNamed(QFileInfo(output).suffix());
     if (!format)
         return wrong(text("文件的扩展名应是 bmp、png、jpg 或 gif：%1",
                          "the file's extension must be bmp, png, jpg or gif: %1")
@@ -254,26 +283,28 @@ int runCard(const QStringList &arguments)
 
     CardWorkshop workshop;
     CardOrder order;
-    const char *lineOptions[] = {"nickname", "forum", "position", "qq", "signature"};
     for (std::size_t i = 0; i < order.lines.size(); ++i)
-        order.lines[i] = parser.value(QLatin1String(lineOptions[i]));
+        order.lines[i] = parser.value(QLatin1String(LineTable[i].option));
     order.templateName = parser.value(QStringLiteral("template"));
-    QString refused;
+    CardRefusal refused;
     if (!workshop.templateNamed(order.templateName, &refused))
-        return wrong(refused, "card");
+        return wrong(cardRefusalText(refused), "card");
     order.avatarPath = parser.value(QStringLiteral("avatar"));
     order.framing = parser.value(QStringLiteral("framing"));
     if (const QString framing = framingProblem(order.framing); !framing.isEmpty())
         return wrong(framing, "card");
     order.shrinkToFit = parser.isSet(QStringLiteral("shrink"));
+    order.strict = parser.isSet(QStringLiteral("strict"));
     order.format = *format;
     order.outputPath = output;
     order.replace = parser.isSet(QStringLiteral("force"));
-    const CardFailure failure = workshop.makeCard(order);
-    if (failure.isEmpty())
+    const OrderOutcome outcome = workshop.makeCard(order);
+    for (const QString &note : outcomeNotes(outcome))
+        print(stderr, QStringLiteral("namecard: %1\n").arg(note));
+    if (outcome.problem == OrderProblem::None)
         return AllMade;
-    print(stderr, QStringLiteral("namecard: %1\n").arg(failure));
-    return SomeFailed;
+    print(stderr, QStringLiteral("namecard: %1\n").arg(outcomeText(outcome)));
+    return outcome.failed() ? SomeFailed : AllMade;
 }
 
 int runBatchCommand(const QStringList &arguments)
@@ -297,7 +328,7 @@ int runBatchCommand(const QStringList &arguments)
     options.shrinkToFit = parser.isSet(QStringLiteral("shrink"));
     if (parser.isSet(QStringLiteral("format"))) {
         const std::optional<CardFormat> format
-            = formatNamed(parser.value(QStringLiteral("format")));
+            = cardformats::formatNamed(parser.value(QStringLiteral("format")));
         if (!format)
             return wrong(
                 text("格式应是 png、bmp、jpg 或 gif", "the format must be png, bmp, jpg or gif"),
@@ -326,25 +357,60 @@ int runBatchCommand(const QStringList &arguments)
                 "batch");
         options.encoding = *encoding;
     }
+    options.strict = parser.isSet(QStringLiteral("strict"));
+    options.allowOutside = parser.isSet(QStringLiteral("allow-outside"));
     CardWorkshop workshop;
-    QString refused;
+    CardRefusal refused;
     if (!workshop.templateNamed(options.templateName, &refused))
-        return wrong(refused, "batch");
+        return wrong(cardRefusalText(refused), "batch");
     if (const QString framing = framingProblem(options.framing); !framing.isEmpty())
         return wrong(framing, "batch");
     return runBatch(options, workshop);
 }
 
-QtMessageHandler qtHandler = nullptr;
-
-// Qt's remark that a headless session has no runtime folder is no problem of the user's: a normal
-// run prints nothing.
-void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// The command line speaks to the member in its own lines only: what Qt logs (a picture
+// reader's remark, a headless session's missing runtime folder, debugging a member switched on
+// with QT_LOGGING_RULES) is no problem of theirs, and a normal run prints nothing. Only a fatal
+// message, after which Qt ends the program, is still told.
+void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    if (message.startsWith(QLatin1String("QStandardPaths: ")))
-        return;
-    if (qtHandler)
-        qtHandler(type, context, message);
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "namecard: %s\n", message.toLocal8Bit().constData());
+}
+
+// How many single-character edits turn one word into the other.
+int editDistance(const QString &a, const QString &b)
+{
+    std::vector<int> row(std::size_t(b.size()) + 1);
+    for (std::size_t j = 0; j < row.size(); ++j)
+        row[j] = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = int(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int above = row[std::size_t(j)];
+            row[std::size_t(j)] = std::min({above + 1, row[std::size_t(j - 1)] + 1,
+                diagonal + (a.at(i - 1) == b.at(j - 1) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row.back();
+}
+
+// A word where a command should be: a usage error, with the command meant when it is near.
+int unknownCommand(const QString &command)
+{
+    QString problem = text("不认识的命令“%1”（命令有 card 和 batch）",
+        "unknown command '%1' (the commands are card and batch)")
+                          .arg(command);
+    for (const char *known : {"card", "batch"}) {
+        if (editDistance(command.toLower(), QLatin1String(known)) <= 2)
+            problem += text("；是不是“%1”？", "; did you mean '%1'?").arg(QLatin1String(known));
+    }
+    print(stderr,
+        QStringLiteral("namecard: %1\n").arg(problem)
+            + text("用“namecard --help”查看用法。\n", "Try 'namecard --help'.\n"));
+    return WrongCommand;
 }
 
 } // namespace
@@ -353,33 +419,54 @@ bool wantsCommandLine(int argc, char **argv)
 {
     if (argc < 2)
         return false;
+    // The window takes no word: any word is a command, known or mistyped. An option that is not
+    // the command line's own is Qt's (-platform, -style) and goes to the window.
     const QByteArray first(argv[1]);
-    return first == "card" || first == "batch" || first == "help" || first == "--help"
-        || first == "-h" || first == "--version" || first == "-v";
+    if (!first.startsWith('-'))
+        return true;
+    return first == "--help" || first == "-h" || first == "--version" || first == "-v";
 }
 
-int runCommandLine(int argc, char **argv)
+bool wantsHelpOrVersion(int argc, char **argv)
 {
-    // Nothing here needs a display: cards are drawn into pictures in memory.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qtHandler = qInstallMessageHandler(quietHandler);
-    QGuiApplication application(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    const QString command = arguments.value(1);
-    if (command == QLatin1String("--version") || command == QLatin1String("-v")) {
+    if (argc < 2)
+        return false;
+    const QByteArray first(argv[1]);
+    return first == "help" || first == "--help" || first == "-h" || first == "--version"
+        || first == "-v";
+}
+
+int answerHelpOrVersion(int argc, char **argv)
+{
+    qInstallMessageHandler(quietHandler);
+    const QByteArray command = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (command == "--version" || command == "-v") {
         print(stdout,
             QStringLiteral("namecard %1\n").arg(QLatin1String(NAMECARD_VERSION))
                 + text("映笺坊：论坛名片生成工具\n", "映笺坊: a forum name card maker\n"));
         return AllMade;
     }
-    if (command == QLatin1String("--help") || command == QLatin1String("-h")
-        || command == QLatin1String("help")) {
-        print(stdout, mainHelp());
-        return AllMade;
-    }
+    print(stdout, mainHelp());
+    return AllMade;
+}
+
+int runCommandLine(int argc, char **argv)
+{
+    qInstallMessageHandler(quietHandler);
+    // Help and version are answered before anything of Qt's starts.
+    if (wantsHelpOrVersion(argc, argv))
+        return answerHelpOrVersion(argc, argv);
+    const QByteArray command(argv[1]);
+    if (command != "card" && command != "batch")
+        return unknownCommand(QString::fromLocal8Bit(command));
+    // Nothing here needs a display: cards are drawn into pictures in memory, on the platform
+    // that connects to none, so a card is the same with a display or without.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
     // The parser takes the command as the program's name.
     arguments.removeAt(0);
-    if (command == QLatin1String("card"))
+    if (command == "card")
         return runCard(arguments);
     return runBatchCommand(arguments);
 }

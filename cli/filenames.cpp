@@ -1,18 +1,12 @@
 #include "filenames.h"
 
+#include "cardlines.h"
+
 #include <array>
 
 namespace cli {
 
 namespace {
-
-struct Field
-{
-    const char *chinese;
-    const char *english;
-};
-constexpr std::array<Field, 5> Fields {{{"论坛昵称", "nickname"}, {"论坛名称", "forum"},
-    {"论坛职位", "position"}, {"联系QQ", "qq"}, {"个性签名", "signature"}}};
 
 bool unsafe(QChar c)
 {
@@ -65,17 +59,38 @@ QString trimmedOfDotsAndSpaces(const QString &text)
 
 QString fillNamePattern(const QString &pattern, const CardLines &lines, qint64 row)
 {
-    QString name = pattern;
-    for (std::size_t i = 0; i < Fields.size(); ++i) {
-        const QString value = lines[i].trimmed();
-        name.replace(
-            QLatin1Char('{') + QString::fromUtf8(Fields[i].chinese) + QLatin1Char('}'), value);
-        name.replace(QLatin1Char('{') + QLatin1String(Fields[i].english) + QLatin1Char('}'), value,
-            Qt::CaseInsensitive);
+    // The placeholders are read from the pattern once, left to right: what a line holds is text,
+    // never a placeholder, even when it looks like one ("{row}" in a nickname stays as it is).
+    QString name;
+    qsizetype at = 0;
+    while (at < pattern.size()) {
+        const qsizetype open = pattern.indexOf(QLatin1Char('{'), at);
+        const qsizetype close = open < 0 ? -1 : pattern.indexOf(QLatin1Char('}'), open);
+        if (open < 0 || close < 0) {
+            name += pattern.mid(at);
+            break;
+        }
+        name += pattern.mid(at, open - at);
+        const QString key = pattern.mid(open + 1, close - open - 1);
+        std::optional<QString> value;
+        for (std::size_t i = 0; i < LineTable.size() && !value; ++i) {
+            if (key == QString::fromUtf8(LineTable[i].column)
+                || key.compare(QLatin1String(LineTable[i].englishColumn), Qt::CaseInsensitive) == 0)
+                value = lines[i].trimmed();
+        }
+        if (!value
+            && (key == QStringLiteral("行号")
+                || key.compare(QLatin1String("row"), Qt::CaseInsensitive) == 0))
+            value = QString::number(row);
+        if (value) {
+            name += *value;
+            at = close + 1;
+        } else {
+            // Not a placeholder: the brace is text, and the search goes on after it.
+            name += QLatin1Char('{');
+            at = open + 1;
+        }
     }
-    const QString number = QString::number(row);
-    name.replace(QStringLiteral("{行号}"), number);
-    name.replace(QStringLiteral("{row}"), number, Qt::CaseInsensitive);
     return name;
 }
 

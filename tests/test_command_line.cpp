@@ -20,6 +20,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -274,8 +275,10 @@ struct ProgramRun
 };
 
 // dataHome, when given, is the member's data folder: where the program finds their templates.
+// More variables, and the folder it runs in, may be given.
 ProgramRun runProgram(const QStringList &arguments, const QByteArray &lang = "zh_CN.UTF-8",
-    const QString &dataHome = {})
+    const QString &dataHome = {}, const QStringList &variables = {},
+    const QString &workingFolder = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -285,7 +288,12 @@ ProgramRun runProgram(const QStringList &arguments, const QByteArray &lang = "zh
     environment.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
     if (!dataHome.isEmpty())
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    for (const QString &variable : variables)
+        environment.insert(
+            variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
     process.setProcessEnvironment(environment);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
     process.start(buildPath("NAMECARD_PROGRAM"), arguments);
     ProgramRun run;
     if (!process.waitForFinished(60000))
@@ -534,11 +542,23 @@ TEST_F(CommandLine, DrawsAMembersTemplateByNumberNameOrFile)
             .toUtf8());
     const QStringList batch {
         "batch", path("members.csv"), "-o", path("cards"), "--name", "{行号}", "--force"};
-    const ProgramRun strict = runProgram(batch, "zh_CN.UTF-8", data);
+    // As the window does, the long line is cut at the card's edge and the row told; with
+    // --strict it makes no card.
+    const ProgramRun cut = runProgram(batch, "zh_CN.UTF-8", data);
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_TRUE(cut.err.contains(QStringLiteral("第 3 行"))) << cut.err.toStdString();
+    EXPECT_TRUE(cut.err.contains(QStringLiteral("第 4 行：个性签名超出名片，已截去一部分")))
+        << cut.err.toStdString();
+    EXPECT_EQ(QImage(path("cards/4.png")).convertToFormat(QImage::Format_RGB32),
+        rendererCard(*templateAt(1), imaging::loadPicture(templateAt(1)->背景图片),
+            {QStringLiteral("丙"), {}, {}, {}, longSignature}, {}, AvatarFraming()));
+    QFile::remove(path("cards/4.png"));
+    const ProgramRun strict = runProgram(batch + QStringList {"--strict"}, "zh_CN.UTF-8", data);
     EXPECT_EQ(strict.status, 1);
     EXPECT_TRUE(strict.err.contains(QStringLiteral("第 3 行"))) << strict.err.toStdString();
     EXPECT_TRUE(strict.err.contains(QStringLiteral("第 4 行"))) << strict.err.toStdString();
     EXPECT_TRUE(strict.err.contains(QStringLiteral("--shrink"))) << strict.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("cards/4.png")));
     EXPECT_EQ(QImage(path("cards/2.png")).convertToFormat(QImage::Format_RGB32),
         rendererCard(*read, background, {QStringLiteral("甲")}, {}, circle));
     {
@@ -659,6 +679,197 @@ TEST_F(CommandLine, AnExistingFileIsReplacedOnlyWithForce)
     EXPECT_EQ(QFileInfo(path("out/x的名片.png")).size(), 3);
     EXPECT_EQ(runProgram(batch + QStringList {"--force"}).status, 0);
     EXPECT_EQ(QImage(path("out/x的名片.png")).size(), QSize(300, 140));
+}
+
+// A line past the card is cut as the window cuts it, and told; a character no installed font
+// has is drawn as the window draws it, and told; --strict refuses either, writing nothing.
+TEST_F(CommandLine, TellsWhatTheCardCutsOrCannotDrawAndStrictRefusesIt)
+{
+    const QString longSignature = QStringLiteral("除了她不会再爱了除了她不会再");
+    const QString undrawn = QStringLiteral("苇") + QChar(0x0378);
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        int status;
+        // Each line told on the standard error, in order; none for a quiet run.
+        QStringList told;
+        bool written;
+    } cases[] = {
+        {"cut", {"--signature", longSignature}, 0,
+            {QStringLiteral("namecard: 个性签名超出名片，已截去一部分")}, true},
+        {"cut, strict", {"--signature", longSignature, "--strict"}, 1,
+            {QStringLiteral("namecard: 个性签名超出名片，有 --strict，没有生成名片（可用 --shrink "
+                            "缩小过长的行）")},
+            false},
+        {"shrunk to fit", {"--signature", longSignature, "--shrink"}, 0, {}, true},
+        {"shrunk to fit, strict", {"--signature", longSignature, "--shrink", "--strict"}, 0, {},
+            true},
+        {"no font", {"--nickname", undrawn}, 0,
+            {QStringLiteral("namecard: 论坛昵称里的“") + QChar(0x0378)
+                + QStringLiteral("”(U+0378)没有字体能显示，在名片上是空框")},
+            true},
+        {"no font, strict", {"--nickname", undrawn, "--strict"}, 1,
+            {QStringLiteral("namecard: 论坛昵称里的“") + QChar(0x0378)
+                + QStringLiteral("”(U+0378)没有字体能显示，有 --strict，没有生成名片")},
+            false},
+    };
+    const 模版信息 模版 = *templateAt(1);
+    const Picture background = imaging::loadPicture(模版.背景图片);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString card = path(QStringLiteral("told.png"));
+        QFile::remove(card);
+        const ProgramRun run = runProgram(QStringList {"card", "-o", card} + c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        EXPECT_EQ(run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts), c.told);
+        EXPECT_EQ(QFile::exists(card), c.written);
+        if (c.written && c.arguments.first() == QLatin1String("--signature")) {
+            CardLines lines;
+            lines[4] = longSignature;
+            EXPECT_EQ(QImage(card).convertToFormat(QImage::Format_RGB32),
+                rendererCard(模版, background, lines, {}, AvatarFraming(),
+                    c.arguments.contains(QLatin1String("--shrink"))));
+        }
+    }
+}
+
+// Qt's own log lines never reach the member's terminal, even with its debugging switched on;
+// a mistyped command is a wrong command, told in Chinese, with no display needed.
+TEST_F(CommandLine, SaysOnlyItsOwnLinesAndKnowsAMistypedCommand)
+{
+    const ProgramRun logged = runProgram({"card", "--nickname", "苇舟", "-o", path("a.png")},
+        "zh_CN.UTF-8", {}, {QStringLiteral("QT_LOGGING_RULES=*.debug=true")});
+    EXPECT_EQ(logged.status, 0);
+    EXPECT_TRUE(logged.err.isEmpty()) << logged.err.toStdString();
+    EXPECT_TRUE(logged.out.isEmpty()) << logged.out.toStdString();
+
+    const struct
+    {
+        const char *command;
+        const char *told;
+    } cases[] = {
+        {"bacth", "不认识的命令“bacth”（命令有 card 和 batch）；是不是“batch”？"},
+        {"crad", "不认识的命令“crad”（命令有 card 和 batch）；是不是“card”？"},
+        {"open", "不认识的命令“open”（命令有 card 和 batch）"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        const ProgramRun run = runProgram({QString::fromUtf8(c.command), "x.csv"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("namecard: ") + QString::fromUtf8(c.told)))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("namecard --help")));
+    }
+    const ProgramRun version = runProgram({"--version"});
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("namecard " NAMECARD_VERSION "\n")))
+        << version.out.toStdString();
+}
+
+// A list's files stay in its folder: a path that leaves it is refused for its row, which is
+// named, unless the member allows it; a template is never looked for in the current folder.
+TEST_F(CommandLine, AListsFilesStayInItsFolder)
+{
+    QImage green(40, 40, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(QDir().mkpath(path("list/faces")));
+    ASSERT_TRUE(QDir().mkpath(path("private")));
+    ASSERT_TRUE(QDir().mkpath(path("elsewhere")));
+    ASSERT_TRUE(green.save(path("list/faces/green.png")));
+    ASSERT_TRUE(red.save(path("private/red.png")));
+    ASSERT_TRUE(QFile::link(path("private/red.png"), path("list/faces/link.png")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("green.png"), path("list/faces/near.png")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("list/pipe.png")).constData(), 0600), 0);
+    // A template of the current folder's is not the list's.
+    const QByteArray templateFile
+        = writeTemplate(memberTemplate(), cornersPicture().scaled(400, 125));
+    write(QStringLiteral("elsewhere/mine.png"), templateFile);
+
+    const QString absolute = path("private/red.png");
+    const struct
+    {
+        QString avatar;
+        QString templateName;
+        // Empty: the card is made, with the green face when the avatar is given.
+        QString told;
+        bool allowOutside;
+    } cases[] = {
+        {QStringLiteral("faces/green.png"), {}, {}, false},
+        {QStringLiteral("faces/near.png"), {}, {}, false},
+        {absolute, {}, QStringLiteral("头像“") + absolute + QStringLiteral("”是绝对路径"), false},
+        {QStringLiteral("../private/red.png"), {},
+            QStringLiteral("头像“../private/red.png”用了“..”"), false},
+        {QStringLiteral("faces/../faces/green.png"), {},
+            QStringLiteral("头像“faces/../faces/green.png”用了“..”"), false},
+        {QStringLiteral("faces/link.png"), {},
+            QStringLiteral("头像“faces/link.png”指向名单所在的文件夹之外"), false},
+        {absolute, {}, {}, true},
+        {QStringLiteral("faces/link.png"), {}, {}, true},
+        {{}, QStringLiteral("pipe.png"),
+            QStringLiteral("模版不是普通文件（") + path("list/pipe.png") + QStringLiteral("）"),
+            false},
+        {{}, QStringLiteral("mine.png"),
+            QStringLiteral("模版文件不存在（") + path("list/mine.png") + QStringLiteral("）"),
+            false},
+        {{}, QStringLiteral("../elsewhere/mine.png"),
+            QStringLiteral("模版“../elsewhere/mine.png”用了“..”"), false},
+        {{}, QStringLiteral("2"), {}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.avatar + QLatin1Char(' ') + c.templateName).toStdString());
+        write(QStringLiteral("list/members.csv"),
+            (QStringLiteral("论坛昵称,头像,模版\n苇舟,\"%1\",\"%2\"\n")
+                    .arg(c.avatar, c.templateName))
+                .toUtf8());
+        QDir(path("cards")).removeRecursively();
+        QStringList arguments {
+            "batch", path("list/members.csv"), "-o", path("cards"), "--name", "{行号}"};
+        if (c.allowOutside)
+            arguments << "--allow-outside";
+        const ProgramRun run = runProgram(arguments, "zh_CN.UTF-8", {}, {}, path("elsewhere"));
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(run.status, 0) << run.err.toStdString();
+            EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+            const QImage card(path("cards/2.png"));
+            const QRgb expected = c.allowOutside ? qRgb(255, 0, 0) : qRgb(0, 255, 0);
+            if (!c.avatar.isEmpty())
+                EXPECT_EQ(card.pixel(avatarBoxOf(*templateAt(1)).center()), expected);
+            else
+                EXPECT_EQ(card.size(), QSize(300, 140));
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_TRUE(run.err.startsWith(QStringLiteral("namecard: 第 2 行：") + c.told))
+                << run.err.toStdString();
+            EXPECT_FALSE(QFile::exists(path("cards/2.png")));
+        }
+    }
+}
+
+// The file name pattern's placeholders are read from the pattern only: a nickname that looks
+// like one is text.
+TEST(FileNames, APlaceholderInALineIsText)
+{
+    CardLines lines;
+    lines[0] = QStringLiteral("{row}{行号}{qq}");
+    lines[3] = QStringLiteral("{nickname}");
+    const struct
+    {
+        const char *pattern;
+        const char *name;
+    } cases[] = {
+        {"{论坛昵称}-{行号}", "{row}{行号}{qq}-7"},
+        {"{联系QQ}", "{nickname}"},
+        {"{QQ}{{row}}", "{nickname}{7}"},
+        {"{备注}{row", "{备注}{row"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(cli::fillNamePattern(QString::fromUtf8(c.pattern), lines, 7),
+            QString::fromUtf8(c.name));
+    }
 }
 
 } // namespace

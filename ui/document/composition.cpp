@@ -1,6 +1,6 @@
 #include "composition.h"
 
-#include "avatarpath.h"
+#include "cardmaker.h"
 #include "cardmetadata.h"
 #include "cardpreviewsize.h"
 #include "cardrenderer.h"
@@ -18,19 +18,44 @@ std::optional<模版信息> currentTemplate(const CardUnits &units)
     return templateAt(units.document.templatePosition());
 }
 
-// What the avatar's picture is decoded to for a box: the box itself when it is stretched, its
-// own shape covering the box at the largest zoom when it is cropped.
-struct AvatarSizing
+std::optional<ChosenTemplate> chosenTemplate(const CardUnits &units)
 {
-    QSize size;
-    imaging::Sizing sizing = imaging::Sizing::Stretch;
-};
+    const qsizetype position = units.document.templatePosition();
+    std::optional<模版信息> 模版 = templateAt(position);
+    if (!模版)
+        return std::nullopt;
+    return ChosenTemplate {std::move(*模版), position};
+}
 
-AvatarSizing avatarSizingFor(const CardUnits &units, QSize box)
+} // namespace
+
+CardMaker &windowCardMaker()
 {
-    if (units.document.framing().fit == AvatarFit::Crop)
-        return {croppedAvatarCover(box), imaging::Sizing::Cover};
-    return {box, imaging::Sizing::Stretch};
+    // The window's templates are in 模版表 already: 初始化模版 builds them. Kept until the
+    // process ends, past the application and its fonts.
+    static CardMaker *const maker = new CardMaker(CardMaker::MemberTemplates::InCatalogue);
+    return *maker;
+}
+
+std::optional<Card> cardIn(const CardUnits &units)
+{
+    std::optional<ChosenTemplate> chosen = chosenTemplate(units);
+    if (!chosen)
+        return std::nullopt;
+    Card card;
+    card.lines = units.document.lines();
+    card.chosen = std::move(*chosen);
+    card.framing = units.document.framing();
+    card.shrinkToFit = units.document.shrinkToFit();
+    card.avatarPath = units.document.shownAvatarPath();
+    return card;
+}
+
+namespace {
+
+AvatarDecoding avatarSizingFor(const CardUnits &units, QSize box)
+{
+    return avatarDecodingFor(box, units.document.framing());
 }
 
 struct DrawnAvatar
@@ -46,7 +71,7 @@ struct DrawnAvatar
 DrawnAvatar avatarFor(CardUnits &units, QSize box)
 {
     const QString avatarPath = avatarPathIn(units);
-    const AvatarSizing wanted = avatarSizingFor(units, box);
+    const AvatarDecoding wanted = avatarSizingFor(units, box);
     CardDocument &document = units.document;
     if (avatarPath.isEmpty() && !document.openedAvatar().isNull())
         return {document.openedAvatar().stretched(box), {}};
@@ -57,23 +82,24 @@ DrawnAvatar avatarFor(CardUnits &units, QSize box)
             return {lookup.picture, avatarPath};
         // A cropped avatar is drawn in its own shape, whatever its size.
         if (lookup.pending && !document.shownAvatar().isNull())
-            return {wanted.sizing == imaging::Sizing::Cover ? document.shownAvatar()
-                                                            : document.shownAvatar().stretched(box),
+            return {wanted.sizing == imaging::Sizing::Cover
+                    ? document.shownAvatar()
+                    : document.shownAvatar().stretched(box),
                 document.shownAvatarPath()};
     }
-    return {
-        units.document.pictures().fromBytes(builtinAvatarBytes(), wanted.size, wanted.sizing), {}};
+    return {units.document.pictures().fromBytes(builtinAvatarBytes(), wanted.size, wanted.sizing),
+        {}};
 }
 
 bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
 {
-    const std::optional<模版信息> 模版 = currentTemplate(units);
-    if (!模版)
+    const std::optional<Card> card = cardIn(units);
+    if (!card)
         return false;
 
     // The avatar is stretched into its box whatever its own shape, unless the member crops it;
     // a path that names no readable picture shows the built-in avatar.
-    const QSize box = avatarBoxOf(*模版).size();
+    const QSize box = avatarBoxOf(card->chosen.模版).size();
     DrawnAvatar avatar;
     if (avatarFrame)
         avatar.picture = Picture(*avatarFrame).stretched(box);
@@ -81,13 +107,12 @@ bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
     if (avatar.picture.isNull() && !box.isEmpty())
         avatar = avatarFor(units, box);
 
-    const CardContent content {units.document.lines(), avatar.picture, units.document.framing(),
-        units.document.shrinkToFit()};
-    const QImage card = renderCard(*模版, units.document.pictures().fromBytes(模版->背景图片),
-        content, units.合成画板->font());
+    CardMaker &maker = windowCardMaker();
+    maker.setFont(units.合成画板->font());
+    const QImage image = maker.render(*card, avatar.picture);
     DrawingBoard &合成画板 = *units.合成画板;
-    合成画板.resize(card.width(), card.height());
-    合成画板.setImage(card);
+    合成画板.resize(image.width(), image.height());
+    合成画板.setImage(image);
     if (drawn)
         *drawn = std::move(avatar);
     return true;
@@ -112,7 +137,7 @@ imaging::PictureProblem avatarProblem(CardUnits &units)
     const QString avatarPath = avatarPathIn(units);
     if (avatarPath.isEmpty() || box.isEmpty())
         return imaging::PictureProblem::None;
-    const AvatarSizing wanted = avatarSizingFor(units, box.size());
+    const AvatarDecoding wanted = avatarSizingFor(units, box.size());
     return units.document.pictures().fromFile(avatarPath, wanted.size, wanted.sizing).problem;
 }
 
@@ -131,11 +156,11 @@ QList<EditBox *> linesPastCard(const CardUnits &units)
 
 CardRecipe cardRecipe(const CardUnits &units)
 {
+    const std::optional<Card> card = cardIn(units);
+    if (card)
+        return CardMaker::recipeOf(*card);
     CardRecipe recipe;
     recipe.lines = units.document.lines();
-    recipe.templatePosition = units.document.templatePosition();
-    recipe.templateName = templateTitle(recipe.templatePosition);
-    recipe.shrinkToFit = units.document.shrinkToFit();
     return recipe;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cardmaker.h"
 #include "cardrenderer.h"
 #include "cardunits.h"
 #include "picture.h"
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <optional>
 
 struct CardRecipe;
 class EditBox;
@@ -22,6 +24,13 @@ void 画名片(CardUnits &units);
 // given an avatar frame, that frame is drawn in the avatar box in place of the avatar that the
 // path names. False, with nothing drawn, when the chooser names no template.
 bool composeCard(CardUnits &units, const QImage *avatarFrame = nullptr);
+
+// The window's card maker: the one the command line makes its cards with, over 模版表.
+CardMaker &windowCardMaker();
+
+// What the card shown is made of: the five lines, the chosen template, the framing, the
+// shrinking and the avatar's file as shown; nothing when the chooser names no template.
+std::optional<Card> cardIn(const CardUnits &units);
 
 // Builds the templates anew, refills the chooser, selects its first item and composes the
 // first card.

@@ -3,6 +3,7 @@
 #include "animatedcard.h"
 #include "cardexport.h"
 #include "cardformats.h"
+#include "cardmaker.h"
 #include "commondialog.h"
 #include "composition.h"
 #include "dialoghost.h"
@@ -48,7 +49,7 @@ bool reportWritten(CardUnits &units, const QString &path, const ExportResult &re
 ExportResult exportGif(
     const AnimatedCardSource &source, const QString &path, const CardRecipe &recipe)
 {
-    return exportAnimatedCard(animatedCardFrames(source), source.avatarBox, path, recipe);
+    return exportBytes(path, CardMaker::encodeAnimated(source, recipe));
 }
 
 // Makes and writes the GIF on a pool thread. The window's thread only takes the card's source
@@ -83,24 +84,22 @@ void saveGifInBackground(CardUnits &units, const QString &path, const SaveProgre
 
 AnimatedCardSource animatedCardSource(CardUnits &units)
 {
-    AnimatedCardSource source;
-    source.card = units.显示画板->image().copy();
-    source.avatarBox = avatarBox(units);
-    if (source.avatarBox.isEmpty())
-        return source;
+    const QImage still = units.显示画板->image().copy();
+    const std::optional<Card> card = cardIn(units);
     // The avatar of a card opened again is a still picture: the card as shown is the one frame.
-    if (showsOpenedAvatar(units))
+    if (!card || showsOpenedAvatar(units)) {
+        AnimatedCardSource source;
+        source.card = still;
+        source.avatarBox = avatarBox(units);
         return source;
-    source.avatarPath = units.document.shownAvatarPath();
-    source.framing = units.document.framing();
-    source.avatarPictureSize = units.document.shownAvatar().image().size();
-    // A clear avatar frame draws nothing over the background.
-    QImage clear(source.avatarBox.size(), QImage::Format_ARGB32_Premultiplied);
-    clear.fill(Qt::transparent);
-    if (composeCard(units, &clear))
-        source.withoutAvatar = units.合成画板->image().copy();
-    units.合成画板->clear();
-    return source;
+    }
+    return windowCardMaker().animatedSource(
+        *card, still, units.document.shownAvatar().image().size());
+}
+
+QByteArray animatedCardGif(CardUnits &units)
+{
+    return animatedCardGif(animatedCardSource(units));
 }
 
 QString 保存名片(CardUnits &units, const SaveProgress *progress)
@@ -109,7 +108,7 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
     // Never the avatar's own file: a fresh name for the card.
     if (!dialog.show({.kind = FileDialogKind::Save,
             .filter = cardformats::saveFilter(),
-            .defaultExtension = QStringLiteral("bmp"),
+            .defaultExtension = cardformats::extensionOf(cardformats::DefaultSaveFormat),
             .fileName = units.document.suggestedCardPath(units.document.lines()[0])}))
         return {};
 
@@ -128,6 +127,6 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
     const CardRecipe recipe = cardRecipe(units);
     const ExportResult written = format == CardFormat::Gif
         ? exportGif(animatedCardSource(units), path, recipe)
-        : exportCard(units.显示画板->image(), path, format, recipe);
+        : exportBytes(path, CardMaker::encodeStill(units.显示画板->image(), format, recipe));
     return reportWritten(units, path, written) ? path : QString();
 }

@@ -1,5 +1,7 @@
 #include "savednotice.h"
 
+#include "cardformats.h"
+
 #include <QAccessibleWidget>
 #include <QDir>
 #include <QFileInfo>
@@ -82,8 +84,7 @@ void SavedNotice::showSaved(const QString &path)
     const QString shown = fontMetrics().elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle,
         2 * (width() - 8) - fontMetrics().horizontalAdvance(size));
     QString text = QStringLiteral("名片已保存到：%1%2").arg(shown, size);
-    if (bytes > ForumLimitBytes
-        && saved.suffix().compare(QStringLiteral("png"), Qt::CaseInsensitive) != 0)
+    if (bytes > ForumLimitBytes && cardformats::formatNamed(saved.suffix()) != CardFormat::Png)
         text += QStringLiteral("\n文件较大，论坛签名图常限 100 KB 以内，可改存为 PNG");
     setText(text);
     setToolTip(QDir::toNativeSeparators(path));

@@ -1,6 +1,7 @@
 #include "carddrag.h"
 
 #include "cardexport.h"
+#include "cardformats.h"
 #include "cardunits.h"
 #include "composition.h"
 #include "drawingboard.h"
@@ -46,7 +47,7 @@ std::unique_ptr<QMimeData> CardDrag::cardData() const
     // The dragged file is a saved card like any other: it can be opened again.
     const QByteArray png = encodeCard(card, CardFormat::Png, cardRecipe(m_card));
 
-    data->setData(QStringLiteral("image/png"), png);
+    data->setData(cardformats::mimeTypeOf(CardFormat::Png), png);
     data->setImageData(card);
     data->setData(cardMarkerFormat(), QByteArray());
     // A file manager makes a file of a drop, and most upload boxes take only files.

@@ -191,6 +191,6 @@ void MainWindow::buildAboutFrame()
 {
     标签3 = makeTitleBar(外形框2, "标签3", QStringLiteral("关于本程序"));
     标签4 = makeUnit<Label>(外形框2, "标签4", QRect(4, 28, 204, 62));
-    标签4->setText(
-        QStringLiteral("作者：苇舟\r\n\r\n主页：苇舟小筑\r\n\r\n映笺坊 1.0 论坛名片制作"));
+    标签4->setText(QStringLiteral("作者：苇舟\r\n\r\n主页：苇舟小筑\r\n\r\n映笺坊 %1 论坛名片制作")
+                       .arg(QLatin1String(NAMECARD_VERSION)));
 }

@@ -1,0 +1,104 @@
+#include "climessages.h"
+
+#include "cardmessages.h"
+
+#include <QDir>
+
+namespace cli {
+
+namespace {
+
+QString withPath(const QString &reason, const QString &path)
+{
+    return QStringLiteral("%1（%2）").arg(reason, QDir::toNativeSeparators(path));
+}
+
+QString cutText(const OrderOutcome &outcome, int line)
+{
+    return outcome.shrinkToFit ? QStringLiteral("%1缩到最小仍超出名片").arg(lineNameText(line))
+                               : QStringLiteral("%1超出名片").arg(lineNameText(line));
+}
+
+QString undrawnText(const std::pair<int, QList<char32_t>> &line)
+{
+    return QStringLiteral("%1里的%2没有字体能显示")
+        .arg(lineNameText(line.first), undrawnCharactersText(line.second));
+}
+
+} // namespace
+
+QString outcomeText(const OrderOutcome &outcome)
+{
+    switch (outcome.problem) {
+    case OrderProblem::None:
+        return {};
+    case OrderProblem::Card:
+        return cardRefusalText(outcome.refusal);
+    case OrderProblem::Framing:
+        return outcome.detail;
+    case OrderProblem::WriteOverKept:
+        return withPath(QStringLiteral("不能把名片写在这个文件上"), outcome.path);
+    case OrderProblem::WriteOverAvatar:
+        return withPath(QStringLiteral("那是头像所用的图片，不能写成名片"), outcome.path);
+    case OrderProblem::FileExists:
+        return withPath(QStringLiteral("文件已存在（要覆盖请用 --force）"), outcome.path);
+    case OrderProblem::LinesCut: {
+        QStringList lines;
+        for (const int line : outcome.cutLines)
+            lines << cutText(outcome, line);
+        return lines.join(QStringLiteral("；"))
+            + (outcome.shrinkToFit
+                    ? QStringLiteral("，有 --strict，没有生成名片")
+                    : QStringLiteral("，有 --strict，没有生成名片（可用 --shrink 缩小过长的行）"));
+    }
+    case OrderProblem::UndrawnCharacters: {
+        QStringList lines;
+        for (const auto &line : outcome.undrawnLines)
+            lines << undrawnText(line);
+        return lines.join(QStringLiteral("；")) + QStringLiteral("，有 --strict，没有生成名片");
+    }
+    case OrderProblem::NotWritten:
+        return withPath(
+            outcome.detail.isEmpty() ? QStringLiteral("写入失败") : outcome.detail, outcome.path);
+    case OrderProblem::WrittenUnconfirmed:
+        return withPath(QStringLiteral("名片已写入，但未能确认已写入磁盘：%1").arg(outcome.detail),
+            outcome.path);
+    }
+    return {};
+}
+
+QString listPathText(ListFile kind, const QString &value, ListPathProblem problem)
+{
+    const QString file = kind == ListFile::Avatar ? QStringLiteral("头像") : QStringLiteral("模版");
+    QString why;
+    switch (problem) {
+    case ListPathProblem::None:
+        return {};
+    case ListPathProblem::Absolute:
+        why = QStringLiteral("是绝对路径");
+        break;
+    case ListPathProblem::ParentFolder:
+        why = QStringLiteral("用了“..”");
+        break;
+    case ListPathProblem::OutsideFolder:
+        why = QStringLiteral("指向名单所在的文件夹之外");
+        break;
+    }
+    return QStringLiteral(
+        "%1“%2”%3：名单里的文件须在名单所在的文件夹里（要允许请用 --allow-outside）")
+        .arg(file, value, why);
+}
+
+QStringList outcomeNotes(const OrderOutcome &outcome)
+{
+    QStringList notes;
+    if (outcome.failed())
+        return notes;
+    for (const int line : outcome.cutLines)
+        notes << cutText(outcome, line) + QStringLiteral("，已截去一部分");
+    for (const auto &line : outcome.undrawnLines)
+        notes << undrawnText(line) + QStringLiteral("，在名片上是空框");
+    return notes;
+}
+
+} // namespace cli

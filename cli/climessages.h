@@ -1,0 +1,26 @@
+#pragma once
+
+#include "cardorder.h"
+#include "listpaths.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace cli {
+
+// The command line's texts for the member about a card, in Chinese, from its typed outcomes.
+
+// Why the card was not made, or not confirmed on the disk; empty when it is on disk.
+QString outcomeText(const OrderOutcome &outcome);
+
+// What the member should hear about a card that was made: each line cut at the card's edge and
+// each line with characters no installed font draws, one text each.
+QStringList outcomeNotes(const OrderOutcome &outcome);
+
+// Which of a list's files a path names.
+enum class ListFile { Avatar, Template };
+
+// Why a path in a member list's row is refused.
+QString listPathText(ListFile kind, const QString &value, ListPathProblem problem);
+
+} // namespace cli
