@@ -167,7 +167,7 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
         for (const sys::FolderSaver::Outcome &outcome : saver.commit()) {
             if (outcome.failure.isEmpty())
                 ++made;
-            else if (outcome.failure == QStringLiteral("文件已存在"))
+            else if (outcome.problem == sys::SaveProblem::Exists)
                 fail(outcome.tag,
                     QStringLiteral("文件已存在（要覆盖请用 --force）（%1）").arg(outcome.name));
             else

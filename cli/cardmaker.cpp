@@ -370,7 +370,7 @@ CardFailure saveCard(const CardOrder &order, const QByteArray &bytes)
     case sys::SaveOutcome::Failed:
         break;
     }
-    if (saved.reason == QStringLiteral("文件已存在"))
+    if (saved.problem == sys::SaveProblem::Exists)
         return withPath(QStringLiteral("文件已存在（要覆盖请用 --force）"), order.outputPath);
     return withPath(
         saved.reason.isEmpty() ? QStringLiteral("写入失败") : saved.reason, order.outputPath);

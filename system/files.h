@@ -1,5 +1,7 @@
 #pragma once
 
+#include "savemessages.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -49,8 +51,12 @@ enum class SaveOutcome {
 struct SaveResult
 {
     SaveOutcome outcome = SaveOutcome::Failed;
-    // Why the save failed or is unconfirmed, in Chinese; empty when saved.
+    // Why the save failed or is unconfirmed, in Chinese, made from problem; empty when saved.
     QString reason;
+    // What code compares: None when saved.
+    SaveProblem problem = SaveProblem::None;
+    // The errno behind the problem, where there is one.
+    int systemError = 0;
     bool inPlace() const { return outcome != SaveOutcome::Failed; }
 };
 
@@ -64,7 +70,7 @@ struct SaveResult
 SaveResult saveFile(const QString &path, const QByteArray &bytes);
 
 // saveFile for a file that must not exist yet: a file at the path, there before or come
-// meanwhile, is never replaced, and the save fails with the reason 文件已存在.
+// meanwhile, is never replaced, and the save fails with SaveProblem::Exists.
 SaveResult saveNewFile(const QString &path, const QByteArray &bytes);
 
 // saveFile for callers that need only to know whether the bytes are safely on disk: true only

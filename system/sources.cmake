@@ -6,4 +6,6 @@ set(NAMECARD_SYSTEM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/privatemodule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qtsettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/savecalls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/savemessages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/saveprotocol.cpp
   ${CMAKE_CURRENT_LIST_DIR}/translations.cpp)
