@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -189,6 +190,38 @@ std::optional<FileContents> readRegularFile(const QString &path, qint64 maxBytes
     if (::fstat(fd, &after) != 0 || stampFrom(after) != contents.stamp)
         return std::nullopt;
     return contents;
+}
+
+QByteArray readFilePart(const QString &path, qint64 offset, qint64 count)
+{
+    if (path.isEmpty() || count <= 0)
+        return {};
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray part;
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        const qint64 from
+            = std::clamp<qint64>(offset < 0 ? info.st_size + offset : offset, 0, info.st_size);
+        part.resize(qsizetype(std::min<qint64>(count, info.st_size - from)));
+        qsizetype done = 0;
+        while (done < part.size()) {
+            const ssize_t got
+                = ::pread(fd, part.data() + done, size_t(part.size() - done), off_t(from + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        part.truncate(done);
+    }
+    ::close(fd);
+    return part;
 }
 
 QString writeFailureReason(int errorNumber)

@@ -37,6 +37,11 @@ struct FileContents
 // while it was read.
 std::optional<FileContents> readRegularFile(const QString &path, qint64 maxBytes);
 
+// At most count bytes of a regular file from offset (counted from its end when negative), opened
+// as readRegularFile opens it (no FIFO or device holds the caller); empty when there is no such
+// file.
+QByteArray readFilePart(const QString &path, qint64 offset, qint64 count);
+
 // What became of a save.
 enum class SaveOutcome {
     // The new bytes are in place and on the medium.

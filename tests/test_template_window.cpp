@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -41,6 +42,12 @@ QImage plain(QSize size, QColor colour)
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     return image;
+}
+
+void waitForImport(const TemplateActions &actions)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !actions.importing(); }, 10000));
+    QCoreApplication::processEvents();
 }
 
 QStringList chooserItems(const CardUnits &units)
@@ -135,6 +142,7 @@ TEST_F(TemplateWindow, TheChoosersMenuImportsRenamesAndDeletes)
     // A file that is no template is refused with its reason, and nothing is kept.
     m_host.answerNextFileDialog(fileOutside("photo.png", good.left(100)));
     actions.importAction()->trigger();
+    waitForImport(actions);
     ASSERT_EQ(m_host.messages.size(), 1);
     EXPECT_TRUE(m_host.messages.front().startsWith(QStringLiteral("没有导入模版：")));
     EXPECT_TRUE(QDir(templateFolder()).entryList(QDir::Files).isEmpty());
@@ -142,6 +150,7 @@ TEST_F(TemplateWindow, TheChoosersMenuImportsRenamesAndDeletes)
 
     m_host.answerNextFileDialog(fileOutside("晚霞.png", good));
     actions.importAction()->trigger();
+    waitForImport(actions);
     EXPECT_EQ(m_host.messages.size(), 1);
     EXPECT_EQ(chooserItems(m_card.units), (BuiltinItems + QStringList {"晚霞"}));
     // The imported template is chosen and drawn.
@@ -179,6 +188,7 @@ TEST_F(TemplateWindow, ATemplateDroppedOnTheChooserIsImported)
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(m_card.units.组合框1, &drop);
     EXPECT_TRUE(drop.isAccepted());
+    waitForImport(actions);
     EXPECT_EQ(chooserItems(m_card.units), (BuiltinItems + QStringList {"Dropped"}));
 }
 

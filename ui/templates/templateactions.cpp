@@ -7,6 +7,7 @@
 #include "dialoghost.h"
 #include "drawingboard.h"
 #include "editbox.h"
+#include "offthread.h"
 #include "templatemaker.h"
 #include "templates.h"
 #include "templatestore.h"
@@ -40,6 +41,7 @@ TemplateActions::TemplateActions(
     , m_card(card)
     , m_cardChanged(std::move(cardChanged))
 {
+    m_pool.setMaxThreadCount(1);
     m_import = new QAction(QStringLiteral("导入模版…"), this);
     m_rename = new QAction(QStringLiteral("重命名模版…"), this);
     m_delete = new QAction(QStringLiteral("删除模版"), this);
@@ -90,15 +92,26 @@ void TemplateActions::reload(const QString &chosenPath)
         m_cardChanged();
 }
 
-bool TemplateActions::importFile(const QString &path)
+void TemplateActions::importFile(const QString &path)
 {
-    const TemplateChange imported = importTemplate(path);
-    if (!imported.done()) {
-        widgets::messageBox(m_window, QStringLiteral("没有导入模版：%1").arg(imported.problem));
-        return false;
-    }
-    reload(imported.path);
-    return true;
+    const quint64 request = ++m_importRequest;
+    ++m_importsPending;
+    runOffThread<TemplateChange>(
+        m_pool, this, [path] { return importTemplate(path); },
+        [this, request](const TemplateChange &imported) {
+            --m_importsPending;
+            if (request == m_importRequest) {
+                if (imported.done())
+                    reload(imported.path);
+                else
+                    widgets::messageBox(
+                        m_window, QStringLiteral("没有导入模版：%1").arg(imported.problem));
+            } else if (imported.done()) {
+                // A later import is on its way and will be chosen: this one is only listed.
+                reload(chosenPath());
+            }
+            emit importFinished();
+        });
 }
 
 void TemplateActions::chooseImport()

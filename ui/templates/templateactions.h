@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <functional>
 
 struct CardUnits;
@@ -13,7 +14,8 @@ class QWidget;
 // chooser), 重命名模版 and 删除模版 (the member's templates only; deleting is confirmed) and
 // 模版制作, in the chooser's right-click menu (also from the keyboard: the menu key or
 // Shift+F10 on the chooser). After a change the
-// chooser is filled again and the card composed; cardChanged then runs.
+// chooser is filled again and the card composed; cardChanged then runs. A file imported is read
+// and checked off the window's thread; the chooser changes when it is done.
 class TemplateActions : public QObject
 {
     Q_OBJECT
@@ -26,8 +28,12 @@ public:
     QAction *deleteAction() const { return m_delete; }
     QAction *makeAction() const { return m_make; }
 
-    // Imports the template file; the member is told why when it is refused.
-    bool importFile(const QString &path);
+    // Starts importing the template file and returns at once; when it is done the template is
+    // chosen, or the member is told why it was refused. A later import wins over one that is
+    // still on its way.
+    void importFile(const QString &path);
+    // True while a file is being imported.
+    bool importing() const { return m_importsPending > 0; }
     void renameChosen();
     void deleteChosen();
     // Opens the template maker (not waiting on it); a saved template is then chosen.
@@ -36,6 +42,10 @@ public:
     // Builds the templates anew, fills the chooser and chooses the template of that file, or
     // the first.
     void reload(const QString &chosenPath = {});
+
+signals:
+    // An import has been done, refused, or dropped for a later one.
+    void importFinished();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -52,4 +62,7 @@ private:
     QAction *m_rename = nullptr;
     QAction *m_delete = nullptr;
     QAction *m_make = nullptr;
+    QThreadPool m_pool;
+    quint64 m_importRequest = 0;
+    int m_importsPending = 0;
 };
