@@ -73,14 +73,9 @@ QList<模版信息> readStoredTemplates()
     const QStringList names = folder.entryList(
         {QStringLiteral("*.png")}, QDir::Files | QDir::Readable | QDir::NoDotAndDotDot, QDir::Name);
     for (qsizetype i = 0; i < names.size() && i < StoredTemplateLimit; ++i) {
-        const QString path = folder.filePath(names[i]);
-        const std::optional<QByteArray> bytes = readBounded(path);
-        if (!bytes)
-            continue;
-        TemplateReading reading = readTemplate(*bytes, false);
+        TemplateReading reading = readTemplateHeader(folder.filePath(names[i]));
         if (!reading.value)
             continue;
-        reading.value->filePath = path;
         stored.append(std::move(*reading.value));
     }
     std::stable_sort(stored.begin(), stored.end(), [](const 模版信息 &a, const 模版信息 &b) {

@@ -7,6 +7,7 @@
 #include "files.h"
 #include "framingoption.h"
 #include "pictureproblemtext.h"
+#include "templatebackground.h"
 #include "templatefile.h"
 #include "templatestore.h"
 
@@ -169,14 +170,15 @@ std::optional<CardWorkshop::ChosenTemplate> CardWorkshop::chooseTemplate(
     for (qsizetype i = 0; i < stored.size(); ++i) {
         if (key == QString::number(first + i)
             || key.compare(stored[i].name, Qt::CaseInsensitive) == 0) {
-            const Picture background = imaging::loadPicture(stored[i].背景图片);
-            if (background.isNull()) {
+            const TemplateBackground background = templateBackground(stored[i]);
+            if (!background.usable()) {
                 if (reason)
-                    *reason = withPath(
-                        QStringLiteral("模版“%1”的背景图片无法读取").arg(key), stored[i].filePath);
+                    *reason = withPath(QStringLiteral("模版“%1”的背景图片无法读取：%2")
+                                           .arg(key, background.problem),
+                        stored[i].filePath);
                 return std::nullopt;
             }
-            return remember(key, {stored[i], background, int(first + i)});
+            return remember(key, {stored[i], background.picture, int(first + i)});
         }
     }
 

@@ -7,6 +7,7 @@
 #include "drawingboard.h"
 #include "editbox.h"
 #include "picturecache.h"
+#include "templatebackground.h"
 #include "templates.h"
 
 #include <QComboBox>
@@ -96,8 +97,11 @@ bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
 
     const CardContent content {
         linesOf(units), avatar.picture, units.controller.framing(), units.controller.shrinkToFit()};
-    const QImage card = renderCard(*模版, units.controller.pictures().fromBytes(模版->背景图片),
-        content, units.合成画板->font());
+    // A template whose background cannot be drawn draws no card: the card shown stays.
+    const TemplateBackground background = templateBackground(*模版);
+    if (!background.usable())
+        return false;
+    const QImage card = renderCard(*模版, background.picture, content, units.合成画板->font());
     DrawingBoard &合成画板 = *units.合成画板;
     合成画板.resize(card.width(), card.height());
     合成画板.setImage(card);

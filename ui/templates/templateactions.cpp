@@ -8,6 +8,7 @@
 #include "drawingboard.h"
 #include "editbox.h"
 #include "offthread.h"
+#include "templatebackground.h"
 #include "templatemaker.h"
 #include "templates.h"
 #include "templatestore.h"
@@ -70,6 +71,23 @@ QString TemplateActions::chosenPath() const
 
 void TemplateActions::chosenChanged()
 {
+    // A template whose background cannot be drawn is refused with its reason when chosen, and
+    // the template before it stays chosen, with its card.
+    QComboBox &chooser = *m_card.组合框1;
+    const int index = chooser.currentIndex();
+    if (const std::optional<模版信息> 模版 = templateAt(index + 1)) {
+        const TemplateBackground background = templateBackground(*模版);
+        if (background.usable()) {
+            m_usableIndex = index;
+        } else if (m_usableIndex != index && m_usableIndex >= 0
+            && m_usableIndex < chooser.count()) {
+            widgets::messageBox(m_window,
+                QStringLiteral("模版“%1”不能使用：%2")
+                    .arg(chooser.itemText(index), background.problem));
+            chooser.setCurrentIndex(m_usableIndex);
+            return;
+        }
+    }
     // Only the member's own templates can be renamed or deleted.
     const bool own = !chosenPath().isEmpty();
     m_rename->setEnabled(own);

@@ -62,6 +62,8 @@ private:
     QAction *m_rename = nullptr;
     QAction *m_delete = nullptr;
     QAction *m_make = nullptr;
+    // The last template chosen whose background can be drawn.
+    int m_usableIndex = -1;
     QThreadPool m_pool;
     quint64 m_importRequest = 0;
     int m_importsPending = 0;
