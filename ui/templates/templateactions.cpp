@@ -9,6 +9,7 @@
 #include "editbox.h"
 #include "offthread.h"
 #include "templatebackground.h"
+#include "templatefile.h"
 #include "templatemaker.h"
 #include "templates.h"
 #include "templatestore.h"
@@ -115,7 +116,18 @@ void TemplateActions::importFile(const QString &path)
     const quint64 request = ++m_importRequest;
     ++m_importsPending;
     runOffThread<TemplateChange>(
-        m_pool, this, [path] { return importTemplate(path); },
+        m_pool, this,
+        [path] {
+            const TemplateChange imported = importTemplate(path);
+            // Its background decoded here too, into the backgrounds kept: the window then draws
+            // the template chosen without decoding it.
+            if (imported.done()) {
+                if (const TemplateReading reading = readTemplateHeader(imported.path);
+                    reading.value)
+                    templateBackground(*reading.value);
+            }
+            return imported;
+        },
         [this, request](const TemplateChange &imported) {
             --m_importsPending;
             if (request == m_importRequest) {
