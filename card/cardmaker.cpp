@@ -3,6 +3,7 @@
 #include "cardexport.h"
 #include "defaultfont.h"
 #include "glyphcoverage.h"
+#include "templatebackground.h"
 #include "templatefile.h"
 #include "templatestore.h"
 
@@ -163,6 +164,10 @@ std::optional<ChosenTemplate> CardMaker::templateFromFile(
 
 Picture CardMaker::background(const 模版信息 &模版) const
 {
+    // A member's template is listed from its header alone: its file is read, checked and its
+    // background decoded (and kept) when it is first drawn.
+    if (模版.背景图片.isEmpty() && !模版.filePath.isEmpty())
+        return templateBackground(模版).picture;
     {
         std::lock_guard guard(m_lock);
         for (const auto &[bytes, picture] : m_backgrounds) {

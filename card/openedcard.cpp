@@ -2,6 +2,29 @@
 
 #include "files.h"
 #include "picturedecoder.h"
+#include "pngreader.h"
+#include "templatefile.h"
+
+#include <QSize>
+
+namespace {
+
+// The picture's size as its header declares it (PNG's IHDR, GIF's logical screen); empty when
+// the header is no PNG or GIF one.
+QSize declaredSize(const QByteArray &bytes)
+{
+    if (const std::optional<imaging::PngHeader> png = imaging::readPngHeader(bytes))
+        return {png->width, png->height};
+    if (bytes.size() >= 10 && (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))) {
+        const auto byte = [&](int at) {
+            return int(static_cast<unsigned char>(bytes[at]));
+        };
+        return {byte(6) | byte(7) << 8, byte(8) | byte(9) << 8};
+    }
+    return {};
+}
+
+} // namespace
 
 OpenedCard openCardBytes(const QByteArray &bytes)
 {
@@ -13,6 +36,15 @@ OpenedCard openCardBytes(const QByteArray &bytes)
     }
     if (!read.recipe) {
         opened.status = OpenedCard::Status::Damaged;
+        return opened;
+    }
+    const QSize declared = declaredSize(bytes);
+    if (declared.isEmpty()) {
+        opened.status = OpenedCard::Status::Damaged;
+        return opened;
+    }
+    if (declared.width() > MaxCardWidth || declared.height() > MaxCardHeight) {
+        opened.status = OpenedCard::Status::TooLarge;
         return opened;
     }
     const QImage card = imaging::decodePicture(bytes);
@@ -63,6 +95,8 @@ QString openFailureReason(OpenedCard::Status status)
                               "只有本程序保存的 PNG 或 GIF 名片才能再次打开。");
     case OpenedCard::Status::Damaged:
         return QStringLiteral("名片文件里的内容已损坏或不完整，无法打开。");
+    case OpenedCard::Status::TooLarge:
+        return QStringLiteral("名片文件里的图片比任何名片都大，不是本程序保存的名片，没有打开。");
     }
     return {};
 }

@@ -18,6 +18,8 @@ struct OpenedCard
         NotACard,
         // A recipe is there but broken, or the card's picture cannot be decoded.
         Damaged,
+        // The picture is larger than any card: refused from its header, never decoded.
+        TooLarge,
     };
     Status status = Status::NoFile;
     CardRecipe recipe;
@@ -26,8 +28,9 @@ struct OpenedCard
 };
 
 // Reads the card file at path within MaxCardFileBytes (a FIFO or device never holds the
-// caller), then its recipe, then decodes its first frame within the decoder's budget: only a
-// file that carries a recipe is decoded.
+// caller), then its recipe, then decodes its first frame: only a file that carries a recipe is
+// decoded, and only when its header declares a picture no larger than the largest card (which
+// is all a card of ours can be).
 OpenedCard openCardFile(const QString &path);
 
 // The same from bytes already read.

@@ -1,10 +1,14 @@
 #include "templatebackground.h"
 
+#include "files.h"
 #include "templatefile.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
+#include <list>
+#include <mutex>
 
 QImage framingCopy(const QImage &picture)
 {
@@ -50,4 +54,88 @@ QImage designedBackground(const BackgroundDesign &design, QSize card)
     }
     }
     return background;
+}
+
+namespace {
+
+struct CachedBackground
+{
+    QString path;
+    sys::FileStamp stamp;
+    // For a built-in template: its bytes.
+    QByteArray bytes;
+    TemplateBackground background;
+};
+
+std::mutex cacheLock;
+// The most recently used first.
+std::list<CachedBackground> cache;
+std::atomic<int> decodes {0};
+
+// A member's background must have the card's size; a built-in one is drawn as it is.
+TemplateBackground decodeBackground(const QByteArray &bytes, std::optional<QSize> cardSize)
+{
+    ++decodes;
+    TemplateBackground background {imaging::loadPicture(bytes), {}};
+    if (background.picture.isNull())
+        background.problem = QStringLiteral("背景图片无法读出。");
+    else if (cardSize
+        && QSize(background.picture.width(), background.picture.height()) != *cardSize)
+        background.problem = QStringLiteral("背景图片的尺寸与模版的名片尺寸不符。");
+    if (!background.usable())
+        background.picture = {};
+    return background;
+}
+
+TemplateBackground readMemberBackground(const QString &path, QSize cardSize)
+{
+    const std::optional<sys::FileContents> contents = sys::readRegularFile(path, TemplateFileLimit);
+    if (!contents)
+        return {{}, QStringLiteral("模版文件无法读取。")};
+    const TemplateReading reading = readTemplate(contents->bytes, false);
+    if (!reading.value)
+        return {{}, reading.problem};
+    if (reading.value->cardSize != cardSize)
+        return {{}, QStringLiteral("模版文件已被改动，与列出的模版不符。")};
+    return decodeBackground(contents->bytes, cardSize);
+}
+
+} // namespace
+
+TemplateBackground templateBackground(const 模版信息 &模版)
+{
+    const bool member = 模版.背景图片.isEmpty() && !模版.filePath.isEmpty();
+    std::optional<sys::FileStamp> stamp;
+    if (member) {
+        stamp = sys::stampOf(模版.filePath);
+        if (!stamp)
+            return {{}, QStringLiteral("模版文件已不在了。")};
+    }
+    const auto same = [&](const CachedBackground &cached) {
+        return member ? cached.path == 模版.filePath && cached.stamp == *stamp
+                      : cached.path.isEmpty() && cached.bytes == 模版.背景图片;
+    };
+    {
+        std::lock_guard guard(cacheLock);
+        if (const auto hit = std::find_if(cache.begin(), cache.end(), same); hit != cache.end()) {
+            cache.splice(cache.begin(), cache, hit);
+            return cache.front().background;
+        }
+    }
+    // Decoded outside the lock: two threads may decode one background at once, but neither
+    // waits on the other's decode.
+    TemplateBackground background = member ? readMemberBackground(模版.filePath, 模版.cardSize)
+                                           : decodeBackground(模版.背景图片, std::nullopt);
+    std::lock_guard guard(cacheLock);
+    std::erase_if(cache, same);
+    cache.push_front({member ? 模版.filePath : QString(), stamp.value_or(sys::FileStamp {}),
+        member ? QByteArray() : 模版.背景图片, background});
+    while (cache.size() > size_t(BackgroundCacheSize))
+        cache.pop_back();
+    return background;
+}
+
+int backgroundDecodeCount()
+{
+    return decodes.load();
 }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "picture.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPointF>
 #include <QSize>
+#include <QString>
+
+struct 模版信息;
 
 // How the template maker draws a template's background at the card's size.
 struct BackgroundDesign
@@ -29,3 +34,25 @@ QImage framingCopy(const QImage &picture);
 
 // The background at the card's size; a picture kind without a picture draws the first colour.
 QImage designedBackground(const BackgroundDesign &design, QSize card);
+
+// A template's background as drawn: the picture, or why there is none (in Chinese).
+struct TemplateBackground
+{
+    Picture picture;
+    QString problem;
+    bool usable() const { return problem.isEmpty(); }
+};
+
+// The template's background, decoded when first asked for. A member's template, listed from
+// its header only, has its file read and checked whole here (every chunk, the settings, the
+// picture's size), and its picture decoded within the decoder's budget; a built-in one decodes
+// its own bytes. The last few decoded backgrounds are kept (BackgroundCacheSize, the least
+// recently used given up first), known by the file's identity, size and time, so that a file
+// that changes is read again; a background that cannot be decoded is kept with its problem.
+// Safe on any thread.
+TemplateBackground templateBackground(const 模版信息 &模版);
+
+constexpr int BackgroundCacheSize = 8;
+
+// How many backgrounds have been decoded since the program started: for tests.
+int backgroundDecodeCount();

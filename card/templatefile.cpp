@@ -6,12 +6,17 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QtEndian>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -320,6 +325,85 @@ TemplateReading readTemplate(const QByteArray &bytes, bool decodeBackground)
     }
     模版.背景图片 = bytes;
     return {std::move(模版), {}};
+}
+
+TemplateReading readTemplateHeader(const QString &path)
+{
+    const auto refused = [](const QString &problem) {
+        return TemplateReading {std::nullopt, problem};
+    };
+    const int fd
+        = ::open(QFile::encodeName(path).constData(),
+            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return refused(QStringLiteral("无法读取模版文件。"));
+    struct CloseOnExit
+    {
+        int fd;
+        ~CloseOnExit() { ::close(fd); }
+    } closer {fd};
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return refused(QStringLiteral("无法读取模版文件。"));
+    if (info.st_size > TemplateFileLimit)
+        return refused(QStringLiteral("文件超过 4 MB，不是模版。"));
+    const qint64 size = info.st_size;
+    const auto readAt = [&](qint64 at, qint64 count) {
+        QByteArray bytes;
+        if (at < 0 || count < 0 || at + count > size)
+            return bytes;
+        bytes.resize(qsizetype(count));
+        qint64 done = 0;
+        while (done < count) {
+            const ssize_t got
+                = ::pread(fd, bytes.data() + done, size_t(count - done), off_t(at + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return QByteArray();
+            done += got;
+        }
+        return bytes;
+    };
+
+    // The chunks that matter, copied whole (length, type, data, CRC) into a small PNG that
+    // readTemplate then checks as it checks a whole file.
+    QByteArray header = readAt(0, PngSignature.size());
+    if (header != PngSignature)
+        return refused(QStringLiteral("这不是 PNG 图片，不是模版。"));
+    const QByteArray settingsStart = QByteArray(SettingsKeyword) + '\0';
+    qint64 at = PngSignature.size();
+    for (int count = 0; count < ChunkLimit; ++count) {
+        const QByteArray head = readAt(at, 8);
+        if (head.size() != 8)
+            return refused(QStringLiteral("PNG 图片已损坏。"));
+        const qint64 length = qFromBigEndian<quint32>(head.constData());
+        const QByteArray type = head.mid(4, 4);
+        if (length > size - at - 12)
+            return refused(QStringLiteral("PNG 图片已损坏。"));
+        bool wanted = count == 0 || type == "IEND";
+        if (type == "iTXt" && length <= settingsStart.size() + 4 + TemplateSettingsLimit) {
+            wanted = readAt(at + 8, qMin<qint64>(length, settingsStart.size())) == settingsStart;
+        }
+        if (wanted) {
+            const QByteArray whole = readAt(at, 12 + length);
+            if (whole.size() != 12 + length)
+                return refused(QStringLiteral("PNG 图片已损坏。"));
+            header += whole;
+        }
+        at += 12 + length;
+        if (type == "IEND") {
+            TemplateReading reading = readTemplate(header, false);
+            if (reading.value) {
+                reading.value->背景图片.clear();
+                reading.value->filePath = path;
+            }
+            return reading;
+        }
+    }
+    return refused(QStringLiteral("PNG 图片已损坏。"));
 }
 
 QByteArray withTemplateSettings(const QByteArray &png, const 模版信息 &模版)

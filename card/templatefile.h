@@ -36,6 +36,13 @@ struct TemplateReading
 // 背景图片 is the file's bytes.
 TemplateReading readTemplate(const QByteArray &bytes, bool decodeBackground = true);
 
+// Reads a template file's header only: the PNG signature, IHDR and the settings chunk, each
+// checked with its CRC, with the settings checked as readTemplate checks them; every other
+// chunk is passed over unread, and no pixel is decoded. The template's 背景图片 stays empty and
+// its filePath is the path: the background is read and decoded when first drawn
+// (templateBackground).
+TemplateReading readTemplateHeader(const QString &path);
+
 // Why a template name cannot be used, in Chinese; empty for a good one.
 QString templateNameProblem(const QString &name);
 

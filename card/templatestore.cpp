@@ -248,10 +248,9 @@ QList<模版信息> readStoredTemplates()
     const QStringList names = folder.pictureNames();
     const QDir paths(templateFolder());
     for (qsizetype i = 0; i < names.size() && i < StoredTemplateLimit; ++i) {
-        const std::optional<QByteArray> bytes = folder.read(names[i]);
-        if (!bytes)
-            continue;
-        TemplateReading reading = readTemplate(*bytes, false);
+        // The header only: the background is decoded when the template is first drawn. The
+        // name is one the folder's own listing gave, and a link there is never followed.
+        TemplateReading reading = readTemplateHeader(paths.filePath(names[i]));
         if (!reading.value)
             continue;
         reading.value->filePath = paths.filePath(names[i]);

@@ -186,11 +186,10 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
                 ++made;
                 continue;
             }
-            // A name refused where a file is: the file was there, or came meanwhile.
             OrderOutcome refused;
             refused.path = output.filePath(outcome.name);
             refused.detail = outcome.failure;
-            refused.problem = !options.replace && QFileInfo(refused.path).exists()
+            refused.problem = outcome.problem == sys::SaveProblem::Exists
                 ? OrderProblem::FileExists
                 : OrderProblem::NotWritten;
             fail(outcome.tag, outcomeText(refused));

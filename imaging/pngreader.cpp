@@ -31,12 +31,32 @@ struct MemoryInput
     const QDeadlineTimer deadline;
     qsizetype at = 0;
     bool expired = false;
+    // Set once the rows are being read: height and interlacing are known then.
+    bool readingRows = false;
+    bool interlaced = false;
+    png_uint_32 height = 0;
+    // Every row was read when libpng asked for more.
+    bool rowsDone = false;
 };
+
+// After the last row libpng goes on inflating whatever the image data holds past it, to its end:
+// a small file can carry gigabytes there. The rows are all there by then, so reading stops.
+bool allRowsRead(png_structp png, const MemoryInput &input)
+{
+    if (!input.readingRows)
+        return false;
+    return input.interlaced ? png_get_current_pass_number(png) >= 7
+                            : png_get_current_row_number(png) >= input.height;
+}
 
 // libpng reads chunk by chunk as it decodes, so checking the time here stops a slow decode soon.
 void readFromMemory(png_structp png, png_bytep data, size_t length)
 {
     auto *input = static_cast<MemoryInput *>(png_get_io_ptr(png));
+    if (allRowsRead(png, *input)) {
+        input->rowsDone = true;
+        png_error(png, "all rows read");
+    }
     if (length > size_t(input->bytes.size() - input->at))
         png_error(png, "truncated");
     if (input->deadline.hasExpired()) {
@@ -73,6 +93,14 @@ QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time, Decode
     QImage row;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
+        if (input.rowsDone) {
+            if (!reducer)
+                return image;
+            // The last row was read into its buffer before libpng went on for more.
+            row.convertTo(QImage::Format_ARGB32_Premultiplied);
+            reducer->addRow(reinterpret_cast<const QRgb *>(row.constBits()));
+            return reducer->result();
+        }
         if (problem)
             *problem = input.expired ? DecodeProblem::TooSlow : DecodeProblem::Damaged;
         return {};
@@ -96,6 +124,9 @@ QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time, Decode
     const int height = int(png_get_image_height(png, info));
     if (png_get_rowbytes(png, info) != size_t(width) * 4)
         png_error(png, "unexpected row size");
+    input.interlaced = passes > 1;
+    input.height = png_uint_32(height);
+    input.readingRows = true;
     if (passes == 1 && !drawnSize.isEmpty()) {
         // Row by row into the reducer: one row of the picture in memory, not all of them.
         reducer.emplace(QSize(width, height), drawnSize);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "savemessages.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -35,6 +37,11 @@ struct FileContents
 // while it was read.
 std::optional<FileContents> readRegularFile(const QString &path, qint64 maxBytes);
 
+// At most count bytes of a regular file from offset (counted from its end when negative), opened
+// as readRegularFile opens it (no FIFO or device holds the caller); empty when there is no such
+// file.
+QByteArray readFilePart(const QString &path, qint64 offset, qint64 count);
+
 // What became of a save.
 enum class SaveOutcome {
     // The new bytes are in place and on the medium.
@@ -49,8 +56,12 @@ enum class SaveOutcome {
 struct SaveResult
 {
     SaveOutcome outcome = SaveOutcome::Failed;
-    // Why the save failed or is unconfirmed, in Chinese; empty when saved.
+    // Why the save failed or is unconfirmed, in Chinese, made from problem; empty when saved.
     QString reason;
+    // What code compares: None when saved.
+    SaveProblem problem = SaveProblem::None;
+    // The errno behind the problem, where there is one.
+    int systemError = 0;
     bool inPlace() const { return outcome != SaveOutcome::Failed; }
 };
 
@@ -64,7 +75,7 @@ struct SaveResult
 SaveResult saveFile(const QString &path, const QByteArray &bytes);
 
 // saveFile for a file that must not exist yet: a file at the path, there before or come
-// meanwhile, is never replaced, and the save fails with the reason 文件已存在.
+// meanwhile, is never replaced, and the save fails with SaveProblem::Exists.
 SaveResult saveNewFile(const QString &path, const QByteArray &bytes);
 
 // saveFile for callers that need only to know whether the bytes are safely on disk: true only

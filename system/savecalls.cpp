@@ -27,6 +27,7 @@ SaveCalls systemSaveCalls()
         },
         [](int folder) { return ::fsync(folder); },
         [](int folder) { return ::close(folder); },
+        [](int file) { return ::syncfs(file); },
     };
 }
 

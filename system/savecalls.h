@@ -8,8 +8,9 @@ namespace sys {
 // the copy's own name in its folder.
 inline constexpr char TemporaryAttribute[] = "user.namecard.temporary";
 
-// The system calls through which writeFile puts a file on disk, one pointer each, so that a
-// test can make any one step fail as a failing disk, a full one or a dying process would.
+// The system calls through which saveFile and FolderSaver put a file on disk, one pointer each,
+// so that a test can make any one step fail as a failing disk, a full one or a dying process
+// would.
 struct SaveCalls
 {
     int (*openAt)(int folder, const char *name, int flags, mode_t mode);
@@ -26,6 +27,9 @@ struct SaveCalls
     int (*syncFolder)(int folder);
     // The folder, once the new name is in it.
     int (*closeFolder)(int folder);
+    // Every written file of the file system that holds the open file onto the medium at once:
+    // FolderSaver's one sync for a group.
+    int (*syncFileSystem)(int file);
 };
 
 // The calls writeFile makes now. A test may replace some and puts the saved copy back.

@@ -12,6 +12,8 @@
 #include "framingmenu.h"
 #include "mainwindow.h"
 #include "openedcard.h"
+#include "picturedecoder.h"
+#include "picturefiles.h"
 #include "templatestore.h"
 #include "temporarydatahome.h"
 #include "windowfixture.h"
@@ -22,12 +24,15 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QMutex>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -70,6 +75,14 @@ protected:
         ASSERT_TRUE(enter.isAccepted());
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &drop);
+        settle();
+    }
+
+    // Until the file asked for is read and its card applied, reported or taken as the avatar.
+    void settle()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->cardOpener()->busy(); }, 10000));
+        QCoreApplication::processEvents();
     }
 
     // A picture with a different colour in each corner, so that a cut turned or shifted shows.
@@ -121,6 +134,7 @@ protected:
     {
         host.answerNextFileDialog(path);
         window->cardOpener()->openAction()->trigger();
+        settle();
     }
 
     void save(const QString &path, int filterIndex)
@@ -154,6 +168,7 @@ TEST_F(CardReopen, ASavedPngOpensAgainIntoTheSameFieldsTemplateAndPixels)
     host.answerNextFileDialog(path);
     card().编辑框1->setFocus();
     QTest::keyClick(card().编辑框1, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    settle();
     ASSERT_EQ(host.fileRequests.size(), 2u);
     EXPECT_EQ(host.fileRequests.back().kind, FileDialogKind::Open);
     EXPECT_TRUE(host.fileRequests.back().filter.contains("*.png"));
@@ -225,6 +240,7 @@ TEST_F(CardReopen, TheMenusOfferItAndItsKeyClashesWithNoOther)
     // A picture that is no card of ours is said to be none, and changes nothing.
     host.answerNextFileDialog(writePicture("plain.png", Qt::green));
     open->trigger();
+    settle();
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages.front().contains("不是本程序保存的名片"));
     EXPECT_EQ(fields(), before);
@@ -381,4 +397,95 @@ TEST_F(CardReopen, AMembersTemplateOfAnotherSizeIsFoundByNameAndOpensAsSaved)
     EXPECT_EQ(fields(), lines);
     EXPECT_EQ(shown(), before);
     EXPECT_TRUE(host.messages.isEmpty()) << qPrintable(host.messages.join('\n'));
+}
+
+// Nothing read back holds the window: the opener returns at once, the file is read and decoded
+// on another thread, the card arrives later, and a card asked for later wins over one still on
+// its way.
+TEST_F(CardReopen, TheCardIsReadOffTheWindowsThreadAndTheLastOneAskedForWins)
+{
+    const auto saveCard = [&](const QString &name, const QString &first) {
+        CardRecipe recipe;
+        recipe.lines = {first, {}, {}, {}, {}};
+        recipe.templateName = QStringLiteral("名片模版2");
+        recipe.templatePosition = 2;
+        QImage picture(300, 140, QImage::Format_RGB32);
+        picture.fill(Qt::darkYellow);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(exportCard(picture, path, CardFormat::Png, recipe).inPlace());
+        return path;
+    };
+    const QString slow = saveCard("slow.png", QStringLiteral("先开的"));
+    const QString fast = saveCard("fast.png", QStringLiteral("后开的"));
+
+    QMutex lock;
+    QList<QThread *> readers;
+    QSemaphore release;
+    CardOpener &opener = *window->cardOpener();
+    opener.setReader([&](const QString &path) {
+        {
+            QMutexLocker locked(&lock);
+            readers << QThread::currentThread();
+        }
+        if (path == slow)
+            release.acquire();
+        return openCardFile(path);
+    });
+    setFields({"1", "2", "3", "4", "5"});
+    opener.open(slow);
+    // Returned with the file still being read: nothing has changed yet.
+    EXPECT_TRUE(opener.busy());
+    EXPECT_EQ(fields(), QStringList({"1", "2", "3", "4", "5"}));
+    opener.open(fast);
+    release.release();
+    settle();
+    EXPECT_EQ(fields(), QStringList({QStringLiteral("后开的"), "", "", "", ""}));
+    EXPECT_EQ(card().组合框1->currentIndex(), 1);
+    ASSERT_EQ(readers.size(), 2);
+    for (QThread *reader : readers)
+        EXPECT_NE(reader, QThread::currentThread());
+    EXPECT_TRUE(host.messages.isEmpty()) << qPrintable(host.messages.join('\n'));
+
+    // A card whose picture is far larger than any card (4800 × 4800, a small file) is refused
+    // from its header, on the reading thread, and the window's card stays.
+    CardRecipe recipe;
+    recipe.templateName = QStringLiteral("名片模版1");
+    picturefiles::PngLayout huge;
+    huge.width = huge.height = 4800;
+    const QByteArray bytes = cardmetadata::withRecipe(
+        picturefiles::png(huge, [](int, int, int) { return 90; }), CardFormat::Png, recipe);
+    ASSERT_LT(bytes.size(), 1 << 20);
+    EXPECT_EQ(openCardBytes(bytes).status, OpenedCard::Status::TooLarge);
+    const QString hugePath = dir.filePath("huge.png");
+    QFile out(hugePath);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    opener.open(hugePath);
+    settle();
+    ASSERT_EQ(readers.size(), 3);
+    EXPECT_NE(readers.back(), QThread::currentThread());
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.front().contains(QStringLiteral("比任何名片都大")))
+        << qPrintable(host.messages.front());
+    EXPECT_EQ(fields(), QStringList({QStringLiteral("后开的"), "", "", "", ""}));
+}
+
+// A PNG whose image data goes on inflating past its last row is read to its last row and no
+// further: cut anywhere in that tail, it still gives the whole picture, as it does whole.
+TEST(CardPictureBudget, TheImageDataPastTheLastRowIsNotInflated)
+{
+    picturefiles::PngLayout layout;
+    layout.width = 300;
+    layout.height = 140;
+    const QByteArray plainFile = picturefiles::png(layout);
+    const QImage expected = imaging::decodePicture(plainFile);
+    ASSERT_FALSE(expected.isNull());
+    const QByteArray tailed = picturefiles::withInflatingTail(plainFile, qint64(64) << 20);
+    EXPECT_EQ(imaging::decodePicture(tailed), expected);
+    // The tail's end and everything after it gone: reading on would fail on the missing bytes.
+    imaging::DecodeProblem problem = imaging::DecodeProblem::None;
+    EXPECT_EQ(
+        imaging::decodePicture(tailed.left(tailed.size() - 2000), {}, {}, &problem), expected);
+    EXPECT_EQ(problem, imaging::DecodeProblem::None);
 }

@@ -224,10 +224,14 @@ sys::SaveCalls failing(const char *step)
         calls.write = [](int, const void *, size_t) -> ssize_t {
             return 0;
         };
-    if (which == "sync")
+    if (which == "sync") {
         calls.syncFile = [](int) {
             return (errno = injected), -1;
         };
+        calls.syncFileSystem = [](int) {
+            return (errno = injected), -1;
+        };
+    }
     if (which == "link")
         calls.linkAt = [](int, const char *, int, const char *, int) {
             return (errno = injected), -1;
@@ -534,6 +538,7 @@ TEST(FolderSaver, NamesFilesOnlyOnCommitAndReplacesOnlyWhenAsked)
         ASSERT_EQ(outcomes.size(), 2u);
         EXPECT_TRUE(outcomes[0].failure.isEmpty());
         EXPECT_EQ(outcomes[1].tag, 3);
+        EXPECT_EQ(outcomes[1].problem, sys::SaveProblem::Exists);
         EXPECT_EQ(outcomes[1].failure, QStringLiteral("文件已存在"));
         // Added and never committed: never named.
         EXPECT_TRUE(saver.add(QStringLiteral("dropped.png"), "card c", 4).isEmpty());
@@ -551,7 +556,122 @@ TEST(FolderSaver, NamesFilesOnlyOnCommitAndReplacesOnlyWhenAsked)
     EXPECT_EQ(old.readAll(), QByteArray("card b"));
 }
 
+// The batch's saver goes through the same calls as saveFile: a step that fails is told with its
+// typed problem and reason, the old card stays whole and no copy is left, whether the group
+// replaces or not; only a failed folder sync leaves the new cards in place, unconfirmed.
+TEST(FolderSaver, AFailureAtAnyStepIsToldAndLeavesTheOldCardWhole)
+{
+    {
+        QTemporaryDir probe;
+        if (!sys::FolderSaver(probe.path(), false).supported())
+            GTEST_SKIP() << "no unnamed files here";
+    }
+    const struct
+    {
+        const char *step;
+        int errorNumber;
+        sys::SaveProblem problem;
+        const char *says;
+        // The step is only taken by a group that replaces.
+        bool replacingOnly;
+    } table[] = {
+        {"open", EMFILE, sys::SaveProblem::TooManyOpenFiles, "打开的文件太多", false},
+        {"write", ENOSPC, sys::SaveProblem::NoRoom, "磁盘已满", false},
+        {"write nothing", 0, sys::SaveProblem::NoRoom, "磁盘已满", false},
+        {"sync", EIO, sys::SaveProblem::DeviceError, "读写设备时出错", false},
+        {"link", EDQUOT, sys::SaveProblem::NoRoom, "磁盘已满", false},
+        {"link", ENOTUNIQ, sys::SaveProblem::SystemError, "写入失败（系统错误", false},
+        {"rename", EXDEV, sys::SaveProblem::AcrossDevices, "不同的磁盘", true},
+        {"close", EIO, sys::SaveProblem::DeviceError, "读写设备时出错", false},
+        {"sync folder", EIO, sys::SaveProblem::DeviceError, "未能确认已写入磁盘", false},
+    };
+    for (const bool replace : {false, true}) {
+        for (const auto &row : table) {
+            if (row.replacingOnly && !replace)
+                continue;
+            const QString where
+                = QString("%1 %2 %3").arg(row.step).arg(row.errorNumber).arg(replace);
+            QTemporaryDir dir;
+            const QString card = dir.filePath("card.png");
+            ASSERT_TRUE(sys::writeFile(card, "old"));
+            injected = row.errorNumber;
+            SaveCallsScope scope(failing(row.step));
+            const bool inPlace = QByteArray(row.step) == "sync folder";
+
+            sys::FolderSaver saver(dir.path(), replace);
+            ASSERT_TRUE(saver.supported()) << qPrintable(where);
+            const QString name = replace ? QStringLiteral("card.png") : QStringLiteral("new.png");
+            const QString added = saver.add(name, "new", 7);
+            std::vector<sys::FolderSaver::Outcome> outcomes;
+            if (added.isEmpty())
+                outcomes = saver.commit();
+            else
+                outcomes.push_back({7, name, added, sys::SaveProblem::None, false});
+            ASSERT_EQ(outcomes.size(), 1u) << qPrintable(where);
+            const sys::FolderSaver::Outcome &outcome = outcomes.front();
+            EXPECT_EQ(outcome.tag, 7) << qPrintable(where);
+            EXPECT_TRUE(outcome.failure.contains(QString::fromUtf8(row.says)))
+                << qPrintable(where) << ": " << qPrintable(outcome.failure);
+            EXPECT_FALSE(outcome.failure.contains(QRegularExpression("[a-z]{3}")))
+                << qPrintable(where) << ": " << qPrintable(outcome.failure);
+            if (added.isEmpty())
+                EXPECT_EQ(outcome.problem, row.problem) << qPrintable(where);
+            EXPECT_EQ(outcome.inPlace, inPlace) << qPrintable(where);
+            EXPECT_EQ(readFileBytes(card), inPlace && replace ? "new" : "old") << qPrintable(where);
+            const QStringList expected = inPlace && !replace ? QStringList {"card.png", "new.png"}
+                                                             : QStringList {"card.png"};
+            EXPECT_EQ(folderEntries(dir.path()), expected) << qPrintable(where);
+        }
+    }
+}
+
 } // namespace
+
+// A replacing batch killed between naming a card's copy and renaming it over the old card leaves
+// the old card and a marked copy; the next run into that folder takes the copy away at once,
+// and leaves alone files that only look like one.
+TEST(FolderSaver, ACopyLeftByAKilledReplacingRunIsGoneWhenTheNextRunStarts)
+{
+    QTemporaryDir dir;
+    if (!marksWork(dir.path()))
+        GTEST_SKIP() << "no extended attributes here: nothing is ever cleaned up";
+    if (!sys::FolderSaver(dir.path(), true).supported())
+        GTEST_SKIP() << "no unnamed files here";
+    const QString card = dir.filePath("card.png");
+    ASSERT_TRUE(sys::writeFile(card, "old"));
+    // Someone's own file with a name like a copy's, unmarked.
+    const QString lookalike = dir.filePath(".card.png.namecard-ABCDEF");
+    ASSERT_TRUE(sys::writeFile(lookalike, "mine"));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sys::SaveCalls calls = sys::systemSaveCalls();
+        calls.renameAt = [](int, const char *, int, const char *) {
+            return ::raise(SIGKILL);
+        };
+        sys::saveCalls() = calls;
+        sys::FolderSaver saver(QFileInfo(card).absolutePath(), true);
+        saver.add(QStringLiteral("card.png"), "new", 1);
+        saver.commit();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(readFileBytes(card), "old");
+    const QStringList left = folderEntries(dir.path());
+    ASSERT_EQ(left.size(), 3) << qPrintable(left.join(' '));
+    for (const QString &entry : left) {
+        if (entry != "card.png" && entry != QFileInfo(lookalike).fileName())
+            EXPECT_TRUE(carriesMark(dir.filePath(entry))) << qPrintable(entry);
+    }
+
+    // Right away, with no wait for the copy to grow old.
+    sys::FolderSaver next(dir.path(), true);
+    EXPECT_EQ(folderEntries(dir.path()), (QStringList {".card.png.namecard-ABCDEF", "card.png"}));
+    EXPECT_EQ(readFileBytes(lookalike), "mine");
+}
 
 // A process killed in mid-save leaves the old card, and what copy it leaves behind is taken
 // away by the next save into that folder.

@@ -3,8 +3,10 @@
 // down, and the chooser's menu imports, renames and deletes.
 
 #include "cardfixture.h"
+#include "export.h"
 #include "fakedialoghost.h"
 #include "templateactions.h"
+#include "templatebackground.h"
 #include "templatefile.h"
 #include "templatestore.h"
 
@@ -14,7 +16,9 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -41,6 +45,12 @@ QImage plain(QSize size, QColor colour)
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     return image;
+}
+
+void waitForImport(const TemplateActions &actions)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !actions.importing(); }, 10000));
+    QCoreApplication::processEvents();
 }
 
 QStringList chooserItems(const CardUnits &units)
@@ -135,6 +145,7 @@ TEST_F(TemplateWindow, TheChoosersMenuImportsRenamesAndDeletes)
     // A file that is no template is refused with its reason, and nothing is kept.
     m_host.answerNextFileDialog(fileOutside("photo.png", good.left(100)));
     actions.importAction()->trigger();
+    waitForImport(actions);
     ASSERT_EQ(m_host.messages.size(), 1);
     EXPECT_TRUE(m_host.messages.front().startsWith(QStringLiteral("没有导入模版：")));
     EXPECT_TRUE(QDir(templateFolder()).entryList(QDir::Files).isEmpty());
@@ -142,6 +153,7 @@ TEST_F(TemplateWindow, TheChoosersMenuImportsRenamesAndDeletes)
 
     m_host.answerNextFileDialog(fileOutside("晚霞.png", good));
     actions.importAction()->trigger();
+    waitForImport(actions);
     EXPECT_EQ(m_host.messages.size(), 1);
     EXPECT_EQ(chooserItems(m_card.units), (BuiltinItems + QStringList {"晚霞"}));
     // The imported template is chosen and drawn.
@@ -183,7 +195,92 @@ TEST_F(TemplateWindow, ATemplateDroppedOnTheChooserIsImported)
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(m_card.units.组合框1, &drop);
     EXPECT_TRUE(drop.isAccepted());
+    waitForImport(actions);
     EXPECT_EQ(chooserItems(m_card.units), (BuiltinItems + QStringList {"Dropped"}));
+}
+
+// Start reads the member's templates by their headers and decodes no background; a background
+// is decoded when its template is first drawn, and only the last few decoded are kept.
+TEST_F(TemplateWindow, BackgroundsAreDecodedWhenFirstDrawnAndOnlyAFewAreKept)
+{
+    初始化模版(m_card.units);
+    const int count = BackgroundCacheSize + 4;
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(
+            saveNewTemplate(wideTemplate(QStringLiteral("模版%1").arg(i, 2, 10, QChar('0'))),
+                plain({550, 150}, QColor::fromHsv(i * 20, 200, 200)))
+                .done());
+    const int before = backgroundDecodeCount();
+    初始化模版(m_card.units);
+    ASSERT_EQ(chooserItems(m_card.units).size(), 4 + count);
+    EXPECT_EQ(backgroundDecodeCount(), before);
+    for (qsizetype i = BuiltinTemplateCount; i < qsizetype(模版表.size()); ++i)
+        EXPECT_TRUE(模版表[size_t(i)].背景图片.isEmpty()) << i;
+
+    // Each drawn once: one decode each, and the right picture.
+    for (int i = 0; i < count; ++i) {
+        m_card.units.组合框1->setCurrentIndex(int(BuiltinTemplateCount) + i);
+        画名片(m_card.units);
+        EXPECT_EQ(m_card.shown().pixel(545, 5), QColor::fromHsv(i * 20, 200, 200).rgb()) << i;
+    }
+    EXPECT_EQ(backgroundDecodeCount(), before + count);
+    // The last one drawn is kept; the first has given way.
+    画名片(m_card.units);
+    EXPECT_EQ(backgroundDecodeCount(), before + count);
+    m_card.units.组合框1->setCurrentIndex(int(BuiltinTemplateCount));
+    画名片(m_card.units);
+    EXPECT_EQ(backgroundDecodeCount(), before + count + 1);
+}
+
+// A template whose background cannot be decoded is listed (its header is good), but choosing it
+// says why it cannot be used and keeps the template and card before it; saving with it refuses.
+TEST_F(TemplateWindow, ATemplateWhoseBackgroundFailsIsRefusedWithItsReason)
+{
+    QByteArray broken = writeTemplate(wideTemplate("破损"), plain({550, 150}, Qt::darkCyan));
+    const qsizetype idat = broken.indexOf("IDAT");
+    ASSERT_GT(idat, 0);
+    // Inside the image data: the chunk's CRC no longer matches, nothing else changed.
+    broken[idat + 10] = char(broken[idat + 10] ^ 0x5A);
+    QDir().mkpath(templateFolder());
+    QFile file(QDir(templateFolder()).filePath("broken.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(broken);
+    file.close();
+
+    初始化模版(m_card.units);
+    TemplateActions actions(m_card.window.get(), m_card.units, {});
+    ASSERT_EQ(chooserItems(m_card.units), (BuiltinItems + QStringList {"破损"}));
+    m_card.units.组合框1->setCurrentIndex(2);
+    画名片(m_card.units);
+    const QImage before = m_card.shown();
+
+    m_card.units.组合框1->setCurrentIndex(4);
+    画名片(m_card.units);
+    ASSERT_EQ(m_host.messages.size(), 1);
+    EXPECT_TRUE(m_host.messages.front().contains(QStringLiteral("“破损”不能使用")))
+        << qPrintable(m_host.messages.front());
+    EXPECT_TRUE(m_host.messages.front().contains(QStringLiteral("损坏")))
+        << qPrintable(m_host.messages.front());
+    EXPECT_EQ(m_card.units.组合框1->currentIndex(), 2);
+    EXPECT_EQ(m_card.shown(), before);
+
+    // Drawn or saved past the chooser, it makes no card and no file, never a black one.
+    const TemplateBackground background = templateBackground(*templateAt(5));
+    EXPECT_FALSE(background.usable());
+    EXPECT_TRUE(background.picture.isNull());
+    {
+        QSignalBlocker quiet(m_card.units.组合框1);
+        m_card.units.组合框1->setCurrentIndex(4);
+    }
+    画名片(m_card.units);
+    EXPECT_EQ(m_card.shown(), before);
+    const QString target = m_outside.filePath("card.png");
+    m_host.answerNextFileDialog(target);
+    EXPECT_TRUE(保存名片(m_card.units).isEmpty());
+    EXPECT_FALSE(QFile::exists(target));
+    ASSERT_EQ(m_host.messages.size(), 2);
+    EXPECT_TRUE(m_host.messages.back().contains(QStringLiteral("没有保存")))
+        << qPrintable(m_host.messages.back());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <png.h>
 #include <stdexcept>
 #include <vector>
+#include <zlib.h>
 
 namespace picturefiles {
 
@@ -296,6 +297,95 @@ QByteArray demandingAvatarFile(const char *name)
             return file.make();
     }
     return {};
+}
+
+namespace {
+
+quint32 bigEndian(const char *at)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(at);
+    return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
+}
+
+QByteArray chunk(const QByteArray &type, const QByteArray &data)
+{
+    QByteArray out;
+    const quint32 length = quint32(data.size());
+    for (int shift : {24, 16, 8, 0})
+        out.append(char(length >> shift));
+    out.append(type).append(data);
+    uLong crc = ::crc32(0, reinterpret_cast<const Bytef *>(type.constData()), 4);
+    crc = ::crc32(crc, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()));
+    for (int shift : {24, 16, 8, 0})
+        out.append(char(crc >> shift));
+    return out;
+}
+
+} // namespace
+
+QByteArray withInflatingTail(const QByteArray &png, qint64 tailBytes)
+{
+    // The chunks, and the image data joined.
+    QByteArray compressed;
+    std::vector<std::pair<QByteArray, QByteArray>> chunks;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const quint32 length = bigEndian(png.constData() + at);
+        const QByteArray type = png.mid(at + 4, 4);
+        const QByteArray data = png.mid(at + 8, qsizetype(length));
+        if (type == "IDAT")
+            compressed += data;
+        chunks.emplace_back(type, data);
+        at += 12 + qsizetype(length);
+    }
+    QByteArray rows;
+    {
+        z_stream in {};
+        ::inflateInit(&in);
+        in.next_in = reinterpret_cast<Bytef *>(compressed.data());
+        in.avail_in = uInt(compressed.size());
+        char buffer[65536];
+        int status = Z_OK;
+        while (status == Z_OK) {
+            in.next_out = reinterpret_cast<Bytef *>(buffer);
+            in.avail_out = sizeof buffer;
+            status = ::inflate(&in, Z_NO_FLUSH);
+            rows.append(buffer, qsizetype(sizeof buffer - in.avail_out));
+        }
+        ::inflateEnd(&in);
+    }
+    QByteArray idat;
+    {
+        z_stream out {};
+        ::deflateInit(&out, 9);
+        char buffer[65536];
+        const auto pump = [&](const char *data, size_t size, int flush) {
+            out.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+            out.avail_in = uInt(size);
+            do {
+                out.next_out = reinterpret_cast<Bytef *>(buffer);
+                out.avail_out = sizeof buffer;
+                ::deflate(&out, flush);
+                idat.append(buffer, qsizetype(sizeof buffer - out.avail_out));
+            } while (out.avail_out == 0 || (flush == Z_FINISH && out.avail_in > 0));
+        };
+        pump(rows.constData(), size_t(rows.size()), Z_NO_FLUSH);
+        const std::vector<char> zeros(1 << 20, 0);
+        for (qint64 left = tailBytes; left > 0; left -= qint64(zeros.size()))
+            pump(zeros.data(), size_t(std::min<qint64>(left, qint64(zeros.size()))), Z_NO_FLUSH);
+        pump(nullptr, 0, Z_FINISH);
+        ::deflateEnd(&out);
+    }
+    QByteArray result = png.left(8);
+    bool written = false;
+    for (const auto &[type, data] : chunks) {
+        if (type == "IDAT") {
+            if (!written)
+                result += chunk("IDAT", idat);
+            written = true;
+        } else
+            result += chunk(type, data);
+    }
+    return result;
 }
 
 } // namespace picturefiles

@@ -64,4 +64,9 @@ const std::vector<DemandingFile> &demandingAvatarFiles();
 // The one with this name; a file of no bytes when there is none.
 QByteArray demandingAvatarFile(const char *name);
 
+// The same PNG file with its image data inflating tailBytes of zeros past the last row (one
+// IDAT chunk holds it all; every other chunk stays where it was). A few megabytes of file can
+// hold gigabytes of such a tail.
+QByteArray withInflatingTail(const QByteArray &png, qint64 tailBytes);
+
 } // namespace picturefiles

@@ -7,6 +7,7 @@
 #include "drawingboard.h"
 #include "editbox.h"
 #include "picturecache.h"
+#include "templatebackground.h"
 #include "templates.h"
 
 #include <QComboBox>
@@ -107,7 +108,10 @@ bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)
     if (avatar.picture.isNull() && !box.isEmpty())
         avatar = avatarFor(units, box);
 
+    // A template whose background cannot be drawn draws no card: the card shown stays.
     CardMaker &maker = windowCardMaker();
+    if (maker.background(card->chosen.模版).isNull())
+        return false;
     maker.setFont(units.合成画板->font());
     const QImage image = maker.render(*card, avatar.picture);
     DrawingBoard &合成画板 = *units.合成画板;

@@ -5,6 +5,8 @@
 #include "composition.h"
 #include "dialoghost.h"
 #include "editbox.h"
+#include "files.h"
+#include "offthread.h"
 #include "openedcard.h"
 #include "templates.h"
 #include "untrustedtext.h"
@@ -25,7 +27,10 @@ CardOpener::CardOpener(QWidget *window, CardUnits &card)
     : QObject(window)
     , m_window(window)
     , m_card(card)
+    , m_reader(&openCardFile)
 {
+    // One file at a time: a later one waits for the thread, and is the one that is applied.
+    m_pool.setMaxThreadCount(1);
     setObjectName(QStringLiteral("cardOpener"));
     m_open = new QAction(QStringLiteral("打开名片…"), window);
     m_open->setObjectName(QStringLiteral("openCardAction"));
@@ -48,30 +53,67 @@ void CardOpener::chooseAndOpen()
     const QString folder = QFileInfo(m_card.document.suggestedCardPath({})).absolutePath();
     if (!dialog.show({.kind = FileDialogKind::Open, .filter = CardFilter, .directory = folder}))
         return;
-    const QString path = dialog.fileName();
-    const OpenedCard opened = openCardFile(path);
-    if (opened.status != OpenedCard::Status::Opened) {
-        reportFailure(path, openFailureReason(opened.status));
-        return;
-    }
-    apply(opened);
+    start(dialog.fileName(), Unknown::Report);
+}
+
+void CardOpener::open(const QString &path)
+{
+    start(path, Unknown::Report);
 }
 
 bool CardOpener::openIfCard(const QString &path)
 {
-    const OpenedCard opened = openCardFile(path);
-    switch (opened.status) {
-    case OpenedCard::Status::Opened:
-        apply(opened);
-        return true;
-    case OpenedCard::Status::Damaged:
-        reportFailure(path, openFailureReason(opened.status));
-        return true;
-    case OpenedCard::Status::NoFile:
-    case OpenedCard::Status::NotACard:
-        break;
+    // A card of ours carries its recipe right after the PNG's header or just before the GIF's
+    // end: a file without the recipe's name there is a picture, the avatar at once. Only these
+    // small parts are read here, as hostile as the rest (no FIFO holds the window).
+    constexpr qint64 Sniffed = 64 * 1024;
+    const QByteArray head = sys::readFilePart(path, 0, Sniffed);
+    bool mayBeCard = false;
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        mayBeCard = head.contains(cardmetadata::PngKeyword);
+    else if (head.startsWith("GIF8"))
+        mayBeCard = sys::readFilePart(path, -(cardmetadata::MaxRecipeBytes + Sniffed), Sniffed * 2)
+                        .contains(cardmetadata::GifIdentifier);
+    if (!mayBeCard)
+        return false;
+    start(path, Unknown::AsAvatar);
+    return true;
+}
+
+void CardOpener::start(const QString &path, Unknown unknown)
+{
+    const quint64 request = ++m_request;
+    ++m_pending;
+    runOffThread<OpenedCard>(
+        m_pool, this, [reader = m_reader, path] { return reader(path); },
+        [this, request, path, unknown](
+            const OpenedCard &opened) { arrived(request, path, unknown, opened); });
+}
+
+void CardOpener::arrived(
+    quint64 request, const QString &path, Unknown unknown, const OpenedCard &opened)
+{
+    --m_pending;
+    // A card asked for later has the last word.
+    if (request == m_request) {
+        switch (opened.status) {
+        case OpenedCard::Status::Opened:
+            apply(opened);
+            break;
+        case OpenedCard::Status::NoFile:
+        case OpenedCard::Status::NotACard:
+            if (unknown == Unknown::AsAvatar) {
+                m_card.编辑框5->setText(path);
+                break;
+            }
+            [[fallthrough]];
+        case OpenedCard::Status::Damaged:
+        case OpenedCard::Status::TooLarge:
+            reportFailure(path, openFailureReason(opened.status));
+            break;
+        }
     }
-    return false;
+    emit finished();
 }
 
 void CardOpener::apply(const OpenedCard &opened)

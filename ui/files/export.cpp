@@ -10,7 +10,10 @@
 #include "drawingboard.h"
 #include "editbox.h"
 #include "files.h"
+#include "templatebackground.h"
+#include "templates.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFutureWatcher>
 #include <QPromise>
@@ -104,6 +107,15 @@ QByteArray animatedCardGif(CardUnits &units)
 
 QString 保存名片(CardUnits &units, const SaveProgress *progress)
 {
+    // A template whose background cannot be drawn makes no card, whatever the preview shows.
+    if (const std::optional<模版信息> 模版 = templateAt(units.组合框1->currentIndex() + 1)) {
+        if (const TemplateBackground background = templateBackground(*模版); !background.usable()) {
+            widgets::messageBox(units.画板1->window(),
+                QStringLiteral("名片没有保存：模版“%1”不能使用：%2")
+                    .arg(units.组合框1->currentText(), background.problem));
+            return {};
+        }
+    }
     CommonDialog &dialog = *units.通用对话框1;
     // Never the avatar's own file: a fresh name for the card.
     if (!dialog.show({.kind = FileDialogKind::Save,

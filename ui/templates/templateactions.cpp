@@ -8,7 +8,9 @@
 #include "drawingboard.h"
 #include "editbox.h"
 #include "files.h"
+#include "offthread.h"
 #include "picture.h"
+#include "templatebackground.h"
 #include "templatefile.h"
 #include "templatemaker.h"
 #include "templates.h"
@@ -42,6 +44,7 @@ TemplateActions::TemplateActions(QWidget *window, CardUnits &card)
     , m_window(window)
     , m_card(card)
 {
+    m_pool.setMaxThreadCount(1);
     m_import = new QAction(QStringLiteral("导入模版…"), this);
     m_rename = new QAction(QStringLiteral("重命名模版…"), this);
     m_delete = new QAction(QStringLiteral("删除模版"), this);
@@ -72,6 +75,23 @@ QString TemplateActions::chosenPath() const
 
 void TemplateActions::chosenChanged()
 {
+    // A template whose background cannot be drawn is refused with its reason when chosen, and
+    // the template before it stays chosen, with its card.
+    QComboBox &chooser = *m_card.组合框1;
+    const int index = chooser.currentIndex();
+    if (const std::optional<模版信息> 模版 = templateAt(index + 1)) {
+        const TemplateBackground background = templateBackground(*模版);
+        if (background.usable()) {
+            m_usableIndex = index;
+        } else if (m_usableIndex != index && m_usableIndex >= 0
+            && m_usableIndex < chooser.count()) {
+            widgets::messageBox(m_window,
+                QStringLiteral("模版“%1”不能使用：%2")
+                    .arg(chooser.itemText(index), background.problem));
+            chooser.setCurrentIndex(m_usableIndex);
+            return;
+        }
+    }
     // Only the member's own templates can be renamed, changed or deleted.
     const bool own = !chosenPath().isEmpty();
     m_rename->setEnabled(own);
@@ -91,15 +111,37 @@ void TemplateActions::reload(const QString &chosenPath)
     chosenChanged();
 }
 
-bool TemplateActions::importFile(const QString &path)
+void TemplateActions::importFile(const QString &path)
 {
-    const TemplateChange imported = importTemplate(path);
-    if (!imported.done()) {
-        widgets::messageBox(m_window, QStringLiteral("没有导入模版：%1").arg(imported.problem));
-        return false;
-    }
-    reload(imported.path);
-    return true;
+    const quint64 request = ++m_importRequest;
+    ++m_importsPending;
+    runOffThread<TemplateChange>(
+        m_pool, this,
+        [path] {
+            const TemplateChange imported = importTemplate(path);
+            // Its background decoded here too, into the backgrounds kept: the window then draws
+            // the template chosen without decoding it.
+            if (imported.done()) {
+                if (const TemplateReading reading = readTemplateHeader(imported.path);
+                    reading.value)
+                    templateBackground(*reading.value);
+            }
+            return imported;
+        },
+        [this, request](const TemplateChange &imported) {
+            --m_importsPending;
+            if (request == m_importRequest) {
+                if (imported.done())
+                    reload(imported.path);
+                else
+                    widgets::messageBox(
+                        m_window, QStringLiteral("没有导入模版：%1").arg(imported.problem));
+            } else if (imported.done()) {
+                // A later import is on its way and will be chosen: this one is only listed.
+                reload(chosenPath());
+            }
+            emit importFinished();
+        });
 }
 
 void TemplateActions::chooseImport()

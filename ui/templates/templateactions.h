@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <functional>
 
 struct CardUnits;
@@ -12,8 +13,9 @@ class QWidget;
 // The member's own templates in the window: 导入模版 (a file dialog, or a file dropped on the
 // chooser), 重命名模版, 编辑模版 and 删除模版 (the member's templates only; deleting is
 // confirmed) and 模版制作, in the chooser's right-click menu (also from the keyboard: the menu key
-// or Shift+F10 on the chooser). After a change the chooser is filled again and the card composed;
-// cardChanged then runs.
+// or Shift+F10 on the chooser). After a change the chooser is filled again and the card's
+// document follows. A file imported is read and checked off the window's thread; the chooser
+// changes when it is done.
 class TemplateActions : public QObject
 {
     Q_OBJECT
@@ -27,8 +29,12 @@ public:
     QAction *makeAction() const { return m_make; }
     QAction *editAction() const { return m_edit; }
 
-    // Imports the template file; the member is told why when it is refused.
-    bool importFile(const QString &path);
+    // Starts importing the template file and returns at once; when it is done the template is
+    // chosen, or the member is told why it was refused. A later import wins over one that is
+    // still on its way.
+    void importFile(const QString &path);
+    // True while a file is being imported.
+    bool importing() const { return m_importsPending > 0; }
     void renameChosen();
     void deleteChosen();
     // Opens the template maker (not waiting on it); a saved template is then chosen.
@@ -40,6 +46,10 @@ public:
     // Builds the templates anew, fills the chooser and chooses the template of that file, or
     // the first.
     void reload(const QString &chosenPath = {});
+
+signals:
+    // An import has been done, refused, or dropped for a later one.
+    void importFinished();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -57,4 +67,9 @@ private:
     QAction *m_delete = nullptr;
     QAction *m_make = nullptr;
     QAction *m_edit = nullptr;
+    // The last template chosen whose background can be drawn.
+    int m_usableIndex = -1;
+    QThreadPool m_pool;
+    quint64 m_importRequest = 0;
+    int m_importsPending = 0;
 };
