@@ -6,13 +6,22 @@
 #include "helperprocess.h"
 #include "picturedecoder.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -100,7 +109,7 @@ TEST_F(HelperScripts, ClosingEndsTheHelpersStillRunning)
 
 // Runs the check in a child process confined as the helper confines itself; its exit status
 // is the check's result.
-int inConfinedChild(const imaging::Confinement &confinement, int (*check)())
+int inConfinedChild(const imaging::Confinement &confinement, const std::function<int()> &check)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -131,9 +140,80 @@ TEST(Confinement, NoFileSocketOrProcessCanBeOpened)
         if (value != 42 || !memory)
             return 4;
         std::free(memory);
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) == 0 || ::eventfd(0, EFD_CLOEXEC) >= 0)
+            return 5;
+        int bytes = 0;
+        if (::ioctl(STDIN_FILENO, FIONREAD, &bytes) == 0)
+            return 6;
         return 0;
     });
     EXPECT_EQ(result, 0);
+}
+
+// A hijacked decoder reaches no other process: it cannot signal one (a sleeping sibling
+// survives), nor read or set its limits, nor read its processors; it cannot make memory
+// executable. Its own threads, signals and limits still work, and a picture still decodes.
+TEST(Confinement, NoOtherProcessCanBeSignalledLimitedOrInspected)
+{
+    if (imaging::SanitizerSlowdown > 1)
+        GTEST_SKIP() << "the sanitizers' builds keep the limits only";
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+
+    const pid_t sibling = ::fork();
+    if (sibling == 0) {
+        for (;;)
+            ::pause();
+    }
+    ASSERT_GT(sibling, 0);
+    const pid_t parent = ::getpid();
+    const int result = inConfinedChild({}, [&] {
+        if (::kill(sibling, SIGKILL) == 0 || ::syscall(SYS_tgkill, sibling, sibling, SIGKILL) == 0
+            || ::syscall(SYS_tkill, sibling, SIGKILL) == 0)
+            return 1;
+        rlimit limit {};
+        if (::prlimit(parent, RLIMIT_NOFILE, nullptr, &limit) == 0)
+            return 2;
+        const rlimit lower {1, 1};
+        if (::prlimit(parent, RLIMIT_NOFILE, &lower, nullptr) == 0
+            || ::prlimit(sibling, RLIMIT_CPU, &lower, nullptr) == 0)
+            return 3;
+        cpu_set_t processors;
+        if (::sched_getaffinity(parent, sizeof processors, &processors) == 0)
+            return 4;
+        void *code = ::mmap(
+            nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (code != MAP_FAILED)
+            return 5;
+        void *data
+            = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (data == MAP_FAILED || ::mprotect(data, 4096, PROT_READ | PROT_EXEC) == 0)
+            return 6;
+        // Its own: limits, processors, a signal to itself.
+        if (::prlimit(0, RLIMIT_AS, nullptr, &limit) != 0
+            || ::prlimit(::getpid(), RLIMIT_AS, nullptr, &limit) != 0
+            || ::sched_getaffinity(0, sizeof processors, &processors) != 0)
+            return 7;
+        static volatile sig_atomic_t caught = 0;
+        std::signal(SIGUSR1, [](int) { caught = 1; });
+        if (::raise(SIGUSR1) != 0 || !caught)
+            return 8;
+        imaging::DecodeProblem problem = imaging::DecodeProblem::Damaged;
+        const QImage decoded = imaging::decodePicture(png, {}, {}, &problem);
+        if (decoded.size() != QSize(64, 48) || problem != imaging::DecodeProblem::None)
+            return 9;
+        return 0;
+    });
+    const bool survived = ::kill(sibling, 0) == 0;
+    ::kill(sibling, SIGKILL);
+    ::waitpid(sibling, nullptr, 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(survived);
 }
 
 TEST(Confinement, MemoryPastTheCeilingIsRefused)
