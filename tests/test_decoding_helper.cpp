@@ -2,12 +2,14 @@
 // helper may still do once confined, and how far its answer is trusted.
 
 #include "confinement.h"
+#include "decodeclock.h"
 #include "decoderequest.h"
 #include "helperprocess.h"
 #include "picturedecoder.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
@@ -281,3 +283,65 @@ TEST(DecodeAnswer, AnAnswerBeyondWhatWasAskedIsRefused)
 }
 
 } // namespace
+
+// A decode's time is its processor time: waiting for a processor on a busy machine does not
+// count, only computing does, until the wall clock's far later backstop.
+TEST(ProcessorTime, WaitingDoesNotCountComputingDoes)
+{
+    const imaging::DecodeClock clock(50ms);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(clock.hasExpired());
+    const auto started = std::chrono::steady_clock::now();
+    volatile quint64 work = 0;
+    while (!clock.hasExpired() && std::chrono::steady_clock::now() - started < 60s)
+        work = work + 1;
+    EXPECT_TRUE(clock.hasExpired());
+
+    const imaging::DecodeClock stalled(10ms);
+    std::this_thread::sleep_for(10ms * imaging::WallClockBackstop + 50ms);
+    EXPECT_TRUE(stalled.hasExpired()) << "the wall clock's backstop";
+}
+
+// A photo whose decode is held up for longer than its whole budget (the process stopped, as a
+// busy machine holds it back) still decodes.
+TEST(ProcessorTime, APictureHeldUpLongerThanItsBudgetStillDecodes)
+{
+    // A 20-MP photo: its decode takes a good part of a second, far more than it takes to stop.
+    QImage picture(5472, 3648, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            row[x] = qRgb(x & 0xFF, y & 0xFF, ((x * 7) ^ (y * 13)) & 0xFF);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(90);
+    ASSERT_TRUE(writer.write(picture));
+
+    const imaging::DecodeBudget budget;
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        const char started = 's';
+        if (::write(ends[1], &started, 1) != 1)
+            ::_exit(2);
+        imaging::DecodeProblem problem = imaging::DecodeProblem::None;
+        const QImage image = imaging::decodePicture(png, QSize(90, 90), budget, &problem);
+        ::_exit(!image.isNull() && problem == imaging::DecodeProblem::None ? 0 : 1);
+    }
+    ::close(ends[1]);
+    char started = 0;
+    ASSERT_EQ(::read(ends[0], &started, 1), 1);
+    ::kill(child, SIGSTOP);
+    std::this_thread::sleep_for(budget.time + 500ms);
+    ::kill(child, SIGCONT);
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

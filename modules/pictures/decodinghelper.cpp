@@ -14,6 +14,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <libheif/heif.h>
@@ -28,10 +31,12 @@ namespace {
 
 using namespace imaging;
 
-// Beyond what the helper has mapped once started: room for the budget's decode and for what
-// the libraries allocate besides, with their threads' stacks. A file that declares little and
-// codes much meets this ceiling and the helper ends, whatever the header said.
-constexpr qint64 ExtraAddressSpace = qint64(1) << 30;
+// Qt's own pool threads, which scale and convert large pictures. Each makes an event
+// dispatcher as it starts, with descriptors of its own, which the confined helper could not
+// make: they are all started before, and stay.
+constexpr int PoolThreads = 2;
+// The least address space a request may give the helper beyond its start.
+constexpr qint64 MinimumAddressSpace = qint64(64) << 20;
 
 bool readExactly(int fd, char *data, qint64 size)
 {
@@ -101,6 +106,25 @@ std::unique_ptr<QGuiApplication> startTextSystem()
     return application;
 }
 
+// Starts every thread Qt's pool will have, and keeps them: no thread is started once the
+// helper is confined.
+void startThreadPool()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    pool->setMaxThreadCount(PoolThreads);
+    // Each task holds its thread until all have started, so that each has a thread of its own.
+    // The semaphores outlive the tasks: the helper never returns from main.
+    static QSemaphore started, release;
+    for (int i = 0; i < PoolThreads; ++i)
+        pool->start([] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(PoolThreads);
+    release.release(PoolThreads);
+}
+
 [[noreturn]] void outOfMemory()
 {
     ::_exit(HelperOutOfMemory);
@@ -142,13 +166,17 @@ int main()
     const std::unique_ptr<QGuiApplication> application
         = isSvgRequest(*request) ? startTextSystem() : nullptr;
 
-    const auto seconds
-        = std::chrono::ceil<std::chrono::seconds>(helperDeadline(request->budget.time));
+    startThreadPool();
+
     Confinement confinement;
+    // Beyond what the helper has mapped once started: room for the budget's decode and for
+    // what the libraries allocate besides, with their threads' stacks. A file that declares
+    // little and codes much meets this ceiling and the helper ends, whatever the header said.
     // The sanitizers reserve terabytes of address space for their shadow: no ceiling there.
-    confinement.extraAddressSpace = SanitizerSlowdown > 1 ? 0 : ExtraAddressSpace;
-    // Twice the time: the decoders may run on two threads.
-    confinement.processorTime = 2 * seconds;
+    confinement.extraAddressSpace = SanitizerSlowdown > 1
+        ? 0
+        : std::clamp(request->addressSpace, MinimumAddressSpace, HelperAddressSpace);
+    confinement.processorTime = helperProcessorTime(request->budget.time);
     if (!confine(confinement))
         return HelperCannotConfine;
     std::set_new_handler(outOfMemory);
