@@ -4,7 +4,10 @@
 
 #include <QFile>
 #include <QList>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <cerrno>
+#include <fcntl.h>
 #include <sched.h>
 #include <seccomp.h>
 #include <sys/mman.h>
@@ -45,11 +48,9 @@ bool allow(scmp_filter_ctx filter, int call, Conditions... conditions)
         == 0;
 }
 
-// Reading and writing what is already open, memory that is never made executable, threads of
-// this process, time, and ending: what a decoder and its threads do. A call that names a
-// process or a thread may name only this one (its own pid, or 0 for itself). Everything else
-// fails with EPERM: no file, socket, pipe, event descriptor, ioctl or new process.
-bool allowOnlyComputing()
+} // namespace
+
+bool allowOnlyComputing(const ComputingFilter &options)
 {
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
     if (!filter)
@@ -110,14 +111,35 @@ bool allowOnlyComputing()
                 filter, SCMP_SYS(prlimit64), SCMP_A0(SCMP_CMP_EQ, pid), SCMP_A2(SCMP_CMP_EQ, 0));
         ok = ok && allow(filter, SCMP_SYS(sched_getaffinity), SCMP_A0(SCMP_CMP_EQ, pid));
     }
+    // A new file may be made for writing, never one opened for reading.
+    if (options.mayMakeFiles)
+        ok = ok
+            && allow(filter, SCMP_SYS(openat),
+                SCMP_A2(SCMP_CMP_MASKED_EQ, O_ACCMODE | O_CREAT, O_WRONLY | O_CREAT));
     // Every thread there is now is held by the same filter, not only the one that loads it.
-    ok = ok && seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0;
+    if (options.wholeProcess)
+        ok = ok && seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0;
     ok = ok && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return ok;
 }
 
-} // namespace
+void startPoolThreads()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    pool->setMaxThreadCount(PoolThreads);
+    // Each task holds its thread until all have started, so that each has a thread of its own.
+    // The semaphores outlive the tasks: they are never destroyed before the process ends.
+    static QSemaphore started, release;
+    for (int i = 0; i < PoolThreads; ++i)
+        pool->start([] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(PoolThreads);
+    release.release(PoolThreads);
+}
 
 bool confine(const Confinement &confinement)
 {
@@ -140,7 +162,7 @@ bool confine(const Confinement &confinement)
     if (SanitizerSlowdown > 1)
         return ok;
     // No new descriptors, and only computing.
-    return ok && limit(RLIMIT_NOFILE, 3) && allowOnlyComputing();
+    return ok && limit(RLIMIT_NOFILE, 3) && allowOnlyComputing({});
 }
 
 } // namespace imaging

@@ -14,8 +14,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -31,10 +29,6 @@ namespace {
 
 using namespace imaging;
 
-// Qt's own pool threads, which scale and convert large pictures. Each makes an event
-// dispatcher as it starts, with descriptors of its own, which the confined helper could not
-// make: they are all started before, and stay.
-constexpr int PoolThreads = 2;
 // The least address space a request may give the helper beyond its start.
 constexpr qint64 MinimumAddressSpace = qint64(64) << 20;
 
@@ -106,25 +100,6 @@ std::unique_ptr<QGuiApplication> startTextSystem()
     return application;
 }
 
-// Starts every thread Qt's pool will have, and keeps them: no thread is started once the
-// helper is confined.
-void startThreadPool()
-{
-    QThreadPool *pool = QThreadPool::globalInstance();
-    pool->setExpiryTimeout(-1);
-    pool->setMaxThreadCount(PoolThreads);
-    // Each task holds its thread until all have started, so that each has a thread of its own.
-    // The semaphores outlive the tasks: the helper never returns from main.
-    static QSemaphore started, release;
-    for (int i = 0; i < PoolThreads; ++i)
-        pool->start([] {
-            started.release();
-            release.acquire();
-        });
-    started.acquire(PoolThreads);
-    release.release(PoolThreads);
-}
-
 [[noreturn]] void outOfMemory()
 {
     ::_exit(HelperOutOfMemory);
@@ -166,7 +141,7 @@ int main()
     const std::unique_ptr<QGuiApplication> application
         = isSvgRequest(*request) ? startTextSystem() : nullptr;
 
-    startThreadPool();
+    startPoolThreads();
 
     Confinement confinement;
     // Beyond what the helper has mapped once started: room for the budget's decode and for
