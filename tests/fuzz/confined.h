@@ -22,8 +22,9 @@ public:
     // Runs the work on the confined thread and waits for it.
     static void run(const std::function<void()> &work)
     {
-        static ConfinedThread thread;
-        thread.hand(work);
+        // Never destroyed: its thread waits on it until the process ends.
+        static ConfinedThread *const thread = new ConfinedThread;
+        thread->hand(work);
     }
 
 private:
