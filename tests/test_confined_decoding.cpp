@@ -186,27 +186,32 @@ TEST(RealHelper, DecodesMembersPicturesOfEveryFamilyUnderItsFilter)
         Frames,
     };
     const QSize box(90, 90);
+    // Each file is made once, and tried each way.
+    const QByteArray webp512 = members::animatedWebp({512, 512}, 3);
+    const QByteArray webp1024 = members::animatedWebp({1024, 1024}, 3);
+    const QByteArray tiff = members::tiff({4000, 3000});
+    const QByteArray svg = members::svg({4000, 3000});
+    const QByteArray avif = members::heif({1280, 960}, heif_compression_AV1);
+    const QByteArray heic = members::heif({1280, 960}, heif_compression_HEVC);
     const struct
     {
         const char *name;
-        QByteArray bytes;
+        const QByteArray &bytes;
         Way way;
     } cases[] = {
-        {"animated WebP 512 px", members::animatedWebp({512, 512}, 3), Way::Stretched},
-        {"animated WebP 512 px, its frames", members::animatedWebp({512, 512}, 3), Way::Frames},
-        {"animated WebP 1024 px", members::animatedWebp({1024, 1024}, 3), Way::Stretched},
-        {"animated WebP 1024 px, its frames", members::animatedWebp({1024, 1024}, 3), Way::Frames},
-        {"animated WebP 1024 px, cropped", members::animatedWebp({1024, 1024}, 2), Way::Covering},
-        {"12-MP TIFF", members::tiff({4000, 3000}), Way::Stretched},
-        {"12-MP TIFF, cropped", members::tiff({4000, 3000}), Way::Covering},
-        {"SVG 4000 × 3000", members::svg({4000, 3000}), Way::Stretched},
-        {"SVG 4000 × 3000, cropped", members::svg({4000, 3000}), Way::Covering},
-        {"AVIF 1280 × 960", members::heif({1280, 960}, heif_compression_AV1), Way::Stretched},
-        {"AVIF 1280 × 960, cropped", members::heif({1280, 960}, heif_compression_AV1),
-            Way::Covering},
-        {"HEIC 1280 × 960", members::heif({1280, 960}, heif_compression_HEVC), Way::Stretched},
-        {"HEIC 1280 × 960, cropped", members::heif({1280, 960}, heif_compression_HEVC),
-            Way::Covering},
+        {"animated WebP 512 px", webp512, Way::Stretched},
+        {"animated WebP 512 px, its frames", webp512, Way::Frames},
+        {"animated WebP 1024 px", webp1024, Way::Stretched},
+        {"animated WebP 1024 px, its frames", webp1024, Way::Frames},
+        {"animated WebP 1024 px, cropped", webp1024, Way::Covering},
+        {"12-MP TIFF", tiff, Way::Stretched},
+        {"12-MP TIFF, cropped", tiff, Way::Covering},
+        {"SVG 4000 × 3000", svg, Way::Stretched},
+        {"SVG 4000 × 3000, cropped", svg, Way::Covering},
+        {"AVIF 1280 × 960", avif, Way::Stretched},
+        {"AVIF 1280 × 960, cropped", avif, Way::Covering},
+        {"HEIC 1280 × 960", heic, Way::Stretched},
+        {"HEIC 1280 × 960, cropped", heic, Way::Covering},
     };
     for (const auto &picture : cases) {
         if (picture.bytes.isEmpty()) {
