@@ -1,11 +1,11 @@
 #include "avatarframes.h"
 
+#include "decodeclock.h"
 #include "formatdecoders.h"
 #include "picture.h"
 #include "pictureformats.h"
 #include "pictureplan.h"
 
-#include <QDeadlineTimer>
 #include <QIODevice>
 #include <QImageReader>
 #include <algorithm>
@@ -39,7 +39,7 @@ AvatarFrames readAvatarFrames(QIODevice *device, QSize box, const FrameBudget &b
             result.delaysCentiseconds.push_back(std::clamp((delayMs + 5) / 10, 0, 0xffff));
         return result;
     }
-    const QDeadlineTimer deadline(budget.maxMilliseconds);
+    const imaging::DecodeClock deadline(std::chrono::milliseconds(budget.maxMilliseconds));
     const QSize screen = imaging::gifScreen(device->peek(10));
     QImageReader reader(device);
     reader.setAutoTransform(true);

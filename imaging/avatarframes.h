@@ -25,7 +25,8 @@ struct FrameBudget
     // makes of it: a GIF's frame comes back as its whole logical screen, however small the
     // frame itself says it is.
     qint64 maxTotalPixels = 32LL * 1024 * 1024;
-    // Time for reading the frames; no frame is begun after it has passed.
+    // Time for reading the frames, in the reading thread's processor time (DecodeClock); no
+    // frame is begun after it has passed.
     int maxMilliseconds = 3000;
 };
 

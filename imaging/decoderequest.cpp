@@ -30,7 +30,8 @@ QByteArray encodeRequest(const DecodeRequest &request)
         << qint32(request.size.height()) << qint64(request.budget.memoryBytes)
         << qint64(request.budget.pixels) << qint64(request.budget.time.count())
         << qint32(request.budget.jpegScans) << qint32(request.maxFrames) << qint32(request.maxSide)
-        << qint64(request.maxTotalPixels) << qint64(request.bytes.size());
+        << qint64(request.maxTotalPixels) << qint64(request.addressSpace)
+        << qint64(request.bytes.size());
     Q_ASSERT(header.size() <= RequestHeaderSize);
     header.resize(RequestHeaderSize, '\0');
     return header + request.bytes;
@@ -44,10 +45,10 @@ std::optional<DecodeRequest> parseRequestHeader(const QByteArray &header, qint64
     in.setByteOrder(QDataStream::LittleEndian);
     quint32 mark = 0, kind = 0;
     qint32 width = 0, height = 0, scans = 0, maxFrames = 0, maxSide = 0;
-    qint64 memory = 0, pixels = 0, time = 0, totalPixels = 0, count = 0;
+    qint64 memory = 0, pixels = 0, time = 0, totalPixels = 0, addressSpace = 0, count = 0;
     in >> mark >> kind >> width >> height >> memory >> pixels >> time >> scans >> maxFrames
-        >> maxSide >> totalPixels >> count;
-    if (in.status() != QDataStream::Ok || mark != RequestMark || count < 0)
+        >> maxSide >> totalPixels >> addressSpace >> count;
+    if (in.status() != QDataStream::Ok || mark != RequestMark || count < 0 || addressSpace < 0)
         return std::nullopt;
     if (kind != quint32(DecodeRequest::Kind::Picture)
         && kind != quint32(DecodeRequest::Kind::WebpFrames))
@@ -62,6 +63,7 @@ std::optional<DecodeRequest> parseRequestHeader(const QByteArray &header, qint64
     request.maxFrames = maxFrames;
     request.maxSide = maxSide;
     request.maxTotalPixels = totalPixels;
+    request.addressSpace = addressSpace;
     *byteCount = count;
     return request;
 }

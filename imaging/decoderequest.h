@@ -38,6 +38,9 @@ struct DecodeRequest
     int maxFrames = 0;
     int maxSide = 0;
     qint64 maxTotalPixels = 0;
+    // The address space the helper may map beyond what it has mapped once started: its share
+    // of what all helpers running at once may take together.
+    qint64 addressSpace = 0;
     QByteArray bytes;
 };
 

@@ -1,10 +1,12 @@
 #include "helperdecoding.h"
 
+#include "decodeclock.h"
 #include "decoderequest.h"
 #include "helperprocess.h"
 #include "privatemodule.h"
 
 #include <QtGlobal>
+#include <condition_variable>
 #include <csignal>
 #include <mutex>
 
@@ -15,9 +17,47 @@ namespace {
 // Starting the helper maps its libraries and, for SVG, the text system: far less than this.
 constexpr std::chrono::milliseconds HelperStart {1000 * SanitizerSlowdown};
 
-// The answer to the request, or the reason the helper gave none.
-std::optional<DecodeAnswer> ask(const DecodeRequest &request, DecodeProblem &problem)
+// Holds one of the shares of the helpers' memory ceiling while it lives, waiting for one to be
+// free.
+class HelperShare
 {
+public:
+    HelperShare()
+    {
+        std::unique_lock lock(shares().mutex);
+        shares().freed.wait(lock, [] { return shares().taken < HelpersAtOnce; });
+        ++shares().taken;
+    }
+    ~HelperShare()
+    {
+        {
+            const std::lock_guard lock(shares().mutex);
+            --shares().taken;
+        }
+        shares().freed.notify_one();
+    }
+    HelperShare(const HelperShare &) = delete;
+    HelperShare &operator=(const HelperShare &) = delete;
+
+private:
+    struct Shares
+    {
+        std::mutex mutex;
+        std::condition_variable freed;
+        int taken = 0;
+    };
+    static Shares &shares()
+    {
+        static Shares instance;
+        return instance;
+    }
+};
+
+// The answer to the request, or the reason the helper gave none.
+std::optional<DecodeAnswer> ask(DecodeRequest request, DecodeProblem &problem)
+{
+    const HelperShare share;
+    request.addressSpace = HelperAddressSpaceShare;
     // Under the sanitizers a fault in a decoder is told on standard error; the tests show it.
     constexpr bool keepErrors = SanitizerSlowdown > 1;
     const sys::HelperRun run
@@ -63,9 +103,14 @@ std::optional<DecodeAnswer> ask(const DecodeRequest &request, DecodeProblem &pro
 
 } // namespace
 
+std::chrono::seconds helperProcessorTime(std::chrono::milliseconds decodeTime)
+{
+    return 2 * std::chrono::ceil<std::chrono::seconds>(decodeTime + HelperStart);
+}
+
 std::chrono::milliseconds helperDeadline(std::chrono::milliseconds decodeTime)
 {
-    return decodeTime + HelperStart;
+    return WallClockBackstop * (decodeTime + HelperStart);
 }
 
 QImage decodeInHelper(
@@ -75,7 +120,7 @@ QImage decodeInHelper(
     request.size = drawnSize;
     request.budget = budget;
     request.bytes = bytes;
-    const std::optional<DecodeAnswer> answer = ask(request, problem);
+    const std::optional<DecodeAnswer> answer = ask(std::move(request), problem);
     if (!answer || answer->images.empty())
         return {};
     return answer->images.front();
@@ -93,7 +138,7 @@ WebpFrames webpFramesInHelper(const QByteArray &bytes, QSize box, int maxFrames,
     request.maxTotalPixels = maxTotalPixels;
     request.bytes = bytes;
     DecodeProblem problem = DecodeProblem::None;
-    std::optional<DecodeAnswer> answer = ask(request, problem);
+    std::optional<DecodeAnswer> answer = ask(std::move(request), problem);
     WebpFrames frames;
     if (answer) {
         frames.frames = std::move(answer->images);

@@ -15,6 +15,16 @@ namespace imaging {
 // decode: it gets the bytes and nothing else, cannot open a file or a socket, has a ceiling on
 // its memory and its processor time, and is killed at its deadline. Whatever the file does to
 // it, this process gets a reason or a picture no larger than the budget.
+//
+// The helpers of one process share one memory ceiling: HelpersAtOnce of them run at once, each
+// with its share of HelperAddressSpace, and a decode that would be one more waits for one of
+// them to end. So a batch on every core takes no more for its helpers than a single decode.
+
+// The address space all helpers running at once may map together, beyond their start.
+inline constexpr qint64 HelperAddressSpace = qint64(1) << 30;
+inline constexpr int HelpersAtOnce = 2;
+// One helper's share of it.
+inline constexpr qint64 HelperAddressSpaceShare = HelperAddressSpace / HelpersAtOnce;
 
 // decodePicture's answer for such bytes, from the helper; Unsupported when the helper is
 // missing.
@@ -26,7 +36,11 @@ QImage decodeInHelper(
 WebpFrames webpFramesInHelper(const QByteArray &bytes, QSize box, int maxFrames, int maxSide,
     qint64 maxTotalPixels, std::chrono::milliseconds time);
 
-// How long a helper may take: the decode's own time, and its start.
+// The processor time a helper allows itself, its threads together: the decode's own time and
+// its start, twice (the decoders may run on two threads), in whole seconds.
+std::chrono::seconds helperProcessorTime(std::chrono::milliseconds decodeTime);
+// How long a helper may take by the wall clock before it is killed: far longer than its
+// processor time, so that a busy machine does not end it; only one that stalls.
 std::chrono::milliseconds helperDeadline(std::chrono::milliseconds decodeTime);
 
 } // namespace imaging

@@ -1,6 +1,7 @@
 #include "picturedecoder.h"
 
 #include "bmpreader.h"
+#include "decodeclock.h"
 #include "formatdecoders.h"
 #include "helperdecoding.h"
 #include "pictureformats.h"
@@ -8,7 +9,6 @@
 #include "pngreader.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QIODevice>
 #include <QImageReader>
 #include <algorithm>
@@ -21,7 +21,8 @@ namespace imaging {
 
 namespace {
 
-// Hands the decoder the bytes and stops giving any once the time is up. The decoders ask for
+// Hands the decoder the bytes and stops giving any once the time is up (the decoding thread's
+// processor time, DecodeClock). The decoders ask for
 // small pieces (a few KB, or one PNG chunk) as they go, so one that spends its time on reading
 // more input is stopped soon after the deadline. Reads are never cut short: Qt's PNG reader
 // loses data on a short read. The deadline passing is remembered, so a decode that ended early
@@ -31,21 +32,20 @@ class DeadlineDevice final : public QIODevice
 public:
     DeadlineDevice(const QByteArray &bytes, std::chrono::milliseconds limit)
         : m_bytes(bytes)
-        , m_limitMs(limit.count())
+        , m_clock(limit)
     {
-        m_clock.start();
         // Unbuffered: every read comes here, and pos() is where the decoder reads.
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
 
-    bool expired() const { return m_expired || m_clock.elapsed() > m_limitMs; }
+    bool expired() const { return m_expired || m_clock.hasExpired(); }
     bool isSequential() const override { return false; }
     qint64 size() const override { return m_bytes.size(); }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        if (m_clock.elapsed() > m_limitMs) {
+        if (m_clock.hasExpired()) {
             m_expired = true;
             return -1;
         }
@@ -60,8 +60,7 @@ protected:
 
 private:
     const QByteArray &m_bytes;
-    qint64 m_limitMs;
-    QElapsedTimer m_clock;
+    DecodeClock m_clock;
     bool m_expired = false;
 };
 

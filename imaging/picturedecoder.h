@@ -32,6 +32,8 @@ struct DecodeBudget
     // Cameras' 50-megapixel photos come a little over 50 million pixels.
     qint64 pixels = 52'000'000;
     // A generous backstop: cheap header checks refuse the known expensive files long before.
+    // Counted in processor time (the decoding thread's, or the helper's), so a busy machine
+    // does not make a picture too slow; the wall clock allows ten times as much.
     std::chrono::milliseconds time {1500 * SanitizerSlowdown};
     // Scans of a progressive JPEG; ordinary encoders write about ten.
     int jpegScans = 100;

@@ -2,8 +2,8 @@
 
 #include "boxreducer.h"
 #include "bytereader.h"
+#include "decodeclock.h"
 
-#include <QDeadlineTimer>
 #include <cstring>
 #include <png.h>
 #include <vector>
@@ -28,7 +28,7 @@ namespace {
 struct MemoryInput
 {
     const QByteArray &bytes;
-    const QDeadlineTimer deadline;
+    const DecodeClock clock;
     qsizetype at = 0;
     bool expired = false;
     // Set once the rows are being read: height and interlacing are known then.
@@ -59,7 +59,7 @@ void readFromMemory(png_structp png, png_bytep data, size_t length)
     }
     if (length > size_t(input->bytes.size() - input->at))
         png_error(png, "truncated");
-    if (input->deadline.hasExpired()) {
+    if (input->clock.hasExpired()) {
         input->expired = true;
         png_error(png, "out of time");
     }
@@ -79,7 +79,7 @@ void quietWarning(png_structp, png_const_charp) { }
 QImage decodePng(const QByteArray &bytes, std::chrono::milliseconds time, DecodeProblem *problem,
     QSize drawnSize)
 {
-    MemoryInput input {bytes, QDeadlineTimer(time)};
+    MemoryInput input {bytes, DecodeClock(time)};
     png_structp png
         = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     if (!png)

@@ -2,17 +2,28 @@
 // helper may still do once confined, and how far its answer is trusted.
 
 #include "confinement.h"
+#include "decodeclock.h"
 #include "decoderequest.h"
 #include "helperprocess.h"
 #include "picturedecoder.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -100,7 +111,7 @@ TEST_F(HelperScripts, ClosingEndsTheHelpersStillRunning)
 
 // Runs the check in a child process confined as the helper confines itself; its exit status
 // is the check's result.
-int inConfinedChild(const imaging::Confinement &confinement, int (*check)())
+int inConfinedChild(const imaging::Confinement &confinement, const std::function<int()> &check)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -131,9 +142,80 @@ TEST(Confinement, NoFileSocketOrProcessCanBeOpened)
         if (value != 42 || !memory)
             return 4;
         std::free(memory);
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) == 0 || ::eventfd(0, EFD_CLOEXEC) >= 0)
+            return 5;
+        int bytes = 0;
+        if (::ioctl(STDIN_FILENO, FIONREAD, &bytes) == 0)
+            return 6;
         return 0;
     });
     EXPECT_EQ(result, 0);
+}
+
+// A hijacked decoder reaches no other process: it cannot signal one (a sleeping sibling
+// survives), nor read or set its limits, nor read its processors; it cannot make memory
+// executable. Its own threads, signals and limits still work, and a picture still decodes.
+TEST(Confinement, NoOtherProcessCanBeSignalledLimitedOrInspected)
+{
+    if (imaging::SanitizerSlowdown > 1)
+        GTEST_SKIP() << "the sanitizers' builds keep the limits only";
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+
+    const pid_t sibling = ::fork();
+    if (sibling == 0) {
+        for (;;)
+            ::pause();
+    }
+    ASSERT_GT(sibling, 0);
+    const pid_t parent = ::getpid();
+    const int result = inConfinedChild({}, [&] {
+        if (::kill(sibling, SIGKILL) == 0 || ::syscall(SYS_tgkill, sibling, sibling, SIGKILL) == 0
+            || ::syscall(SYS_tkill, sibling, SIGKILL) == 0)
+            return 1;
+        rlimit limit {};
+        if (::prlimit(parent, RLIMIT_NOFILE, nullptr, &limit) == 0)
+            return 2;
+        const rlimit lower {1, 1};
+        if (::prlimit(parent, RLIMIT_NOFILE, &lower, nullptr) == 0
+            || ::prlimit(sibling, RLIMIT_CPU, &lower, nullptr) == 0)
+            return 3;
+        cpu_set_t processors;
+        if (::sched_getaffinity(parent, sizeof processors, &processors) == 0)
+            return 4;
+        void *code = ::mmap(
+            nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (code != MAP_FAILED)
+            return 5;
+        void *data
+            = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (data == MAP_FAILED || ::mprotect(data, 4096, PROT_READ | PROT_EXEC) == 0)
+            return 6;
+        // Its own: limits, processors, a signal to itself.
+        if (::prlimit(0, RLIMIT_AS, nullptr, &limit) != 0
+            || ::prlimit(::getpid(), RLIMIT_AS, nullptr, &limit) != 0
+            || ::sched_getaffinity(0, sizeof processors, &processors) != 0)
+            return 7;
+        static volatile sig_atomic_t caught = 0;
+        std::signal(SIGUSR1, [](int) { caught = 1; });
+        if (::raise(SIGUSR1) != 0 || !caught)
+            return 8;
+        imaging::DecodeProblem problem = imaging::DecodeProblem::Damaged;
+        const QImage decoded = imaging::decodePicture(png, {}, {}, &problem);
+        if (decoded.size() != QSize(64, 48) || problem != imaging::DecodeProblem::None)
+            return 9;
+        return 0;
+    });
+    const bool survived = ::kill(sibling, 0) == 0;
+    ::kill(sibling, SIGKILL);
+    ::waitpid(sibling, nullptr, 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(survived);
 }
 
 TEST(Confinement, MemoryPastTheCeilingIsRefused)
@@ -201,3 +283,65 @@ TEST(DecodeAnswer, AnAnswerBeyondWhatWasAskedIsRefused)
 }
 
 } // namespace
+
+// A decode's time is its processor time: waiting for a processor on a busy machine does not
+// count, only computing does, until the wall clock's far later backstop.
+TEST(ProcessorTime, WaitingDoesNotCountComputingDoes)
+{
+    const imaging::DecodeClock clock(50ms);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(clock.hasExpired());
+    const auto started = std::chrono::steady_clock::now();
+    volatile quint64 work = 0;
+    while (!clock.hasExpired() && std::chrono::steady_clock::now() - started < 60s)
+        work = work + 1;
+    EXPECT_TRUE(clock.hasExpired());
+
+    const imaging::DecodeClock stalled(10ms);
+    std::this_thread::sleep_for(10ms * imaging::WallClockBackstop + 50ms);
+    EXPECT_TRUE(stalled.hasExpired()) << "the wall clock's backstop";
+}
+
+// A photo whose decode is held up for longer than its whole budget (the process stopped, as a
+// busy machine holds it back) still decodes.
+TEST(ProcessorTime, APictureHeldUpLongerThanItsBudgetStillDecodes)
+{
+    // A 20-MP photo: its decode takes a good part of a second, far more than it takes to stop.
+    QImage picture(5472, 3648, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            row[x] = qRgb(x & 0xFF, y & 0xFF, ((x * 7) ^ (y * 13)) & 0xFF);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(90);
+    ASSERT_TRUE(writer.write(picture));
+
+    const imaging::DecodeBudget budget;
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        const char started = 's';
+        if (::write(ends[1], &started, 1) != 1)
+            ::_exit(2);
+        imaging::DecodeProblem problem = imaging::DecodeProblem::None;
+        const QImage image = imaging::decodePicture(png, QSize(90, 90), budget, &problem);
+        ::_exit(!image.isNull() && problem == imaging::DecodeProblem::None ? 0 : 1);
+    }
+    ::close(ends[1]);
+    char started = 0;
+    ASSERT_EQ(::read(ends[0], &started, 1), 1);
+    ::kill(child, SIGSTOP);
+    std::this_thread::sleep_for(budget.time + 500ms);
+    ::kill(child, SIGCONT);
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

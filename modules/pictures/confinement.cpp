@@ -4,9 +4,13 @@
 
 #include <QFile>
 #include <QList>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <cerrno>
+#include <fcntl.h>
 #include <sched.h>
 #include <seccomp.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -26,20 +30,33 @@ qint64 mappedBytes()
     return ok ? pages * sysconf(_SC_PAGESIZE) : -1;
 }
 
+// The flags with which the C library starts a thread.
+constexpr scmp_datum_t ThreadCloneFlags = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SYSVSEM
+    | CLONE_SIGHAND | CLONE_THREAD | CLONE_SETTLS | CLONE_PARENT_SETTID | CLONE_CHILD_CLEARTID;
+
 bool limit(int resource, rlim_t value)
 {
     const rlimit bound {value, value};
     return setrlimit(resource, &bound) == 0;
 }
 
-// Reading and writing what is already open, memory, threads, time and ending: what a decoder
-// and its threads do. Everything else fails with EPERM.
-bool allowOnlyComputing()
+// Adds one rule; false when libseccomp refused it.
+template <typename... Conditions>
+bool allow(scmp_filter_ctx filter, int call, Conditions... conditions)
+{
+    return seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, sizeof...(Conditions), conditions...)
+        == 0;
+}
+
+} // namespace
+
+bool allowOnlyComputing(const ComputingFilter &options)
 {
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
     if (!filter)
         return false;
-    static const int Allowed[] = {
+    const scmp_datum_t self = scmp_datum_t(::getpid());
+    static const int Plain[] = {
         SCMP_SYS(read),
         SCMP_SYS(write),
         SCMP_SYS(readv),
@@ -47,17 +64,14 @@ bool allowOnlyComputing()
         SCMP_SYS(close),
         SCMP_SYS(lseek),
         SCMP_SYS(fstat),
-        SCMP_SYS(mmap),
         SCMP_SYS(munmap),
         SCMP_SYS(mremap),
-        SCMP_SYS(mprotect),
         SCMP_SYS(madvise),
         SCMP_SYS(brk),
         SCMP_SYS(futex),
         SCMP_SYS(set_robust_list),
         SCMP_SYS(rseq),
         SCMP_SYS(sched_yield),
-        SCMP_SYS(sched_getaffinity),
         SCMP_SYS(getpid),
         SCMP_SYS(gettid),
         SCMP_SYS(getrandom),
@@ -71,32 +85,61 @@ bool allowOnlyComputing()
         SCMP_SYS(rt_sigprocmask),
         SCMP_SYS(rt_sigreturn),
         SCMP_SYS(sigaltstack),
-        SCMP_SYS(tgkill),
+        SCMP_SYS(getrlimit),
         SCMP_SYS(exit),
         SCMP_SYS(exit_group),
     };
     bool ok = true;
-    for (const int call : Allowed)
-        ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0;
-    // Threads only: a clone that is no thread of this process would be a new process.
-    ok = ok
-        && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
-               SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD))
-            == 0;
+    for (const int call : Plain)
+        ok = ok && allow(filter, call);
+    // Memory may be mapped and protected, never executable: no code is made after the start.
+    for (const int call : {SCMP_SYS(mmap), SCMP_SYS(mprotect)})
+        ok = ok && allow(filter, call, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
+    // Threads only, made as the C library makes them: the same memory, descriptors and
+    // signal handlers, in this process. Any other clone would be a new process.
+    ok = ok && allow(filter, SCMP_SYS(clone), SCMP_A0(SCMP_CMP_EQ, ThreadCloneFlags));
     // clone3 passes its flags in memory, where no filter can see them; the C library falls back
     // to clone when told it is missing.
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
-    // Its limits may be read (by the allocator and thread start), never raised.
-    ok = ok
-        && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 1, SCMP_A2(SCMP_CMP_EQ, 0))
-            == 0;
-    ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(getrlimit), 0) == 0;
+    // Signals only to this process's own threads (abort and the threads' own ends use them).
+    ok = ok && allow(filter, SCMP_SYS(tgkill), SCMP_A0(SCMP_CMP_EQ, self));
+    // Its own limits and processors may be read (by the allocator and thread starts), never
+    // raised, and no other process's.
+    for (const scmp_datum_t pid : {scmp_datum_t(0), self}) {
+        ok = ok
+            && allow(
+                filter, SCMP_SYS(prlimit64), SCMP_A0(SCMP_CMP_EQ, pid), SCMP_A2(SCMP_CMP_EQ, 0));
+        ok = ok && allow(filter, SCMP_SYS(sched_getaffinity), SCMP_A0(SCMP_CMP_EQ, pid));
+    }
+    // A new file may be made for writing, never one opened for reading.
+    if (options.mayMakeFiles)
+        ok = ok
+            && allow(filter, SCMP_SYS(openat),
+                SCMP_A2(SCMP_CMP_MASKED_EQ, O_ACCMODE | O_CREAT, O_WRONLY | O_CREAT));
+    // Every thread there is now is held by the same filter, not only the one that loads it.
+    if (options.wholeProcess)
+        ok = ok && seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0;
     ok = ok && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return ok;
 }
 
-} // namespace
+void startPoolThreads()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    pool->setMaxThreadCount(PoolThreads);
+    // Each task holds its thread until all have started, so that each has a thread of its own.
+    // The semaphores outlive the tasks: they are never destroyed before the process ends.
+    static QSemaphore started, release;
+    for (int i = 0; i < PoolThreads; ++i)
+        pool->start([] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(PoolThreads);
+    release.release(PoolThreads);
+}
 
 bool confine(const Confinement &confinement)
 {
@@ -119,7 +162,7 @@ bool confine(const Confinement &confinement)
     if (SanitizerSlowdown > 1)
         return ok;
     // No new descriptors, and only computing.
-    return ok && limit(RLIMIT_NOFILE, 3) && allowOnlyComputing();
+    return ok && limit(RLIMIT_NOFILE, 3) && allowOnlyComputing({});
 }
 
 } // namespace imaging

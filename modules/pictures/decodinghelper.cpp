@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <libheif/heif.h>
@@ -28,10 +29,8 @@ namespace {
 
 using namespace imaging;
 
-// Beyond what the helper has mapped once started: room for the budget's decode and for what
-// the libraries allocate besides, with their threads' stacks. A file that declares little and
-// codes much meets this ceiling and the helper ends, whatever the header said.
-constexpr qint64 ExtraAddressSpace = qint64(1) << 30;
+// The least address space a request may give the helper beyond its start.
+constexpr qint64 MinimumAddressSpace = qint64(64) << 20;
 
 bool readExactly(int fd, char *data, qint64 size)
 {
@@ -142,13 +141,17 @@ int main()
     const std::unique_ptr<QGuiApplication> application
         = isSvgRequest(*request) ? startTextSystem() : nullptr;
 
-    const auto seconds
-        = std::chrono::ceil<std::chrono::seconds>(helperDeadline(request->budget.time));
+    startPoolThreads();
+
     Confinement confinement;
+    // Beyond what the helper has mapped once started: room for the budget's decode and for
+    // what the libraries allocate besides, with their threads' stacks. A file that declares
+    // little and codes much meets this ceiling and the helper ends, whatever the header said.
     // The sanitizers reserve terabytes of address space for their shadow: no ceiling there.
-    confinement.extraAddressSpace = SanitizerSlowdown > 1 ? 0 : ExtraAddressSpace;
-    // Twice the time: the decoders may run on two threads.
-    confinement.processorTime = 2 * seconds;
+    confinement.extraAddressSpace = SanitizerSlowdown > 1
+        ? 0
+        : std::clamp(request->addressSpace, MinimumAddressSpace, HelperAddressSpace);
+    confinement.processorTime = helperProcessorTime(request->budget.time);
     if (!confine(confinement))
         return HelperCannotConfine;
     std::set_new_handler(outOfMemory);

@@ -1,9 +1,9 @@
 #include "tiffdecoder.h"
 
 #include "boxreducer.h"
+#include "decodeclock.h"
 #include "pictureformats.h"
 
-#include <QDeadlineTimer>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -138,7 +138,7 @@ QImage decodeTiff(const QByteArray &bytes, QSize drawnSize, std::chrono::millise
     if (!reducer.isNull())
         band.resize(size_t(size.width()) * size_t(header->bandRows));
     std::vector<QRgb> row(size_t(size.width()));
-    const QDeadlineTimer deadline(time);
+    const DecodeClock deadline(time);
     bool whole = !reducer.isNull();
     for (int top = 0; whole && top < size.height(); top += header->bandRows) {
         if (deadline.hasExpired()) {

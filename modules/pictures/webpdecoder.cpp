@@ -1,8 +1,8 @@
 #include "webpdecoder.h"
 
+#include "decodeclock.h"
 #include "pictureformats.h"
 
-#include <QDeadlineTimer>
 #include <algorithm>
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -118,7 +118,7 @@ QImage decodeWebp(const QByteArray &bytes, QSize decodedSize, std::chrono::milli
         problem = DecodeProblem::Damaged;
         return {};
     }
-    const QDeadlineTimer deadline(time);
+    const DecodeClock deadline(time);
     VP8StatusCode status = VP8_STATUS_SUSPENDED;
     for (size_t at = 0; at < size_t(bytes.size()) && status == VP8_STATUS_SUSPENDED;
          at += PieceBytes) {

@@ -5,6 +5,7 @@
 
 #include "avatarframes.h"
 #include "cardgif.h"
+#include "confined.h"
 #include "picture.h"
 #include "picturesmodule.h"
 
@@ -102,16 +103,31 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     static QCoreApplication app(*argc, *argv);
     // The rarer formats' decoders run here, as they do in the decoding helper.
     imaging::setFormatDecoders(imaging::rarerFormatDecoders());
+    // Qt's image plugins are loaded from files, which the filter keeps closed: each is loaded
+    // before, by a small picture written and read again.
+    QImage tiny(4, 4, QImage::Format_RGB32);
+    tiny.fill(Qt::red);
+    for (const char *format : {"gif", "jpeg", "ico", "bmp", "png"}) {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        tiny.save(&buffer, format);
+        buffer.seek(0);
+        QImageReader(&buffer, format).read();
+    }
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QSize box(90, 90);
-    const Picture avatar = imaging::loadPicture(bytes, box);
-    if (!avatar.isNull() && avatar.image().size() != box)
-        std::abort(); // Whatever is drawn fills the box exactly.
-    animatedCard(bytes);
+    // Decoded as the helper decodes, under its filter (the formats the program decodes itself
+    // need no more).
+    fuzzing::ConfinedThread::run([&] {
+        const QSize box(90, 90);
+        const Picture avatar = imaging::loadPicture(bytes, box);
+        if (!avatar.isNull() && avatar.image().size() != box)
+            std::abort(); // Whatever is drawn fills the box exactly.
+        animatedCard(bytes);
+    });
     return 0;
 }

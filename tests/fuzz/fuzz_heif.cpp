@@ -2,6 +2,7 @@
 // small picture, the decode at a small drawn size. A file whose coded picture is larger than
 // its declared size is the one to find: the decoder is bounded by the declared size only.
 
+#include "confined.h"
 #include "fuzzing.h"
 #include "heifdecoder.h"
 
@@ -33,10 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzzing::require(!header->size.isEmpty());
     if (!fuzzing::smallEnough(header->size))
         return 0;
-    imaging::DecodeProblem problem = imaging::DecodeProblem::None;
-    const QImage image = imaging::decodeHeif(bytes, fuzzing::DrawnSize, problem);
-    fuzzing::require(image.isNull() == (problem != imaging::DecodeProblem::None));
-    if (!image.isNull())
-        fuzzing::require(image.format() == QImage::Format_ARGB32_Premultiplied);
+    // Decoded as the helper decodes it, under its filter.
+    fuzzing::ConfinedThread::run([&] {
+        imaging::DecodeProblem problem = imaging::DecodeProblem::None;
+        const QImage image = imaging::decodeHeif(bytes, fuzzing::DrawnSize, problem);
+        fuzzing::require(image.isNull() == (problem != imaging::DecodeProblem::None));
+        if (!image.isNull())
+            fuzzing::require(image.format() == QImage::Format_ARGB32_Premultiplied);
+    });
     return 0;
 }

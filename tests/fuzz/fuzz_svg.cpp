@@ -3,10 +3,12 @@
 // and rendering must never reach outside the document. Built with libFuzzer, AddressSanitizer
 // and UBSan.
 
+#include "confined.h"
 #include "svgdecoder.h"
 #include "svgsanitizer.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <cstdint>
 #include <cstdlib>
 
@@ -23,6 +25,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // Text needs fonts, which come with a GUI application; no display is needed for them.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv);
+    // The helper opens the default font before its filter: so does this.
+    QImage scratch(32, 32, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    painter.drawText(0, 24, QStringLiteral("永Ag"));
     return 0;
 }
 
@@ -35,9 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A second pass keeps a cleaned document as it is.
     if (imaging::sanitizeSvg(*clean) != clean)
         std::abort();
-    imaging::DecodeProblem problem = imaging::DecodeProblem::None;
-    const QImage image = imaging::renderSvg(*clean, QSize(48, 48), problem);
-    if (!image.isNull() && image.size() != QSize(48, 48))
-        std::abort();
+    // Drawn as the helper draws it, under its filter.
+    fuzzing::ConfinedThread::run([&] {
+        imaging::DecodeProblem problem = imaging::DecodeProblem::None;
+        const QImage image = imaging::renderSvg(*clean, QSize(48, 48), problem);
+        if (!image.isNull() && image.size() != QSize(48, 48))
+            std::abort();
+    });
     return 0;
 }

@@ -1,6 +1,7 @@
 // Feeds bytes to the TIFF decoder: the first page's directory, then, when it declares a small
 // page with small strips or tiles, the banded decode at a small drawn size.
 
+#include "confined.h"
 #include "fuzzing.h"
 #include "tiffdecoder.h"
 
@@ -31,12 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         && header->bandRows <= header->size.height() && header->bufferBytes >= 0);
     if (!fuzzing::smallEnough(header->size) || header->bufferBytes > BufferBytes)
         return 0;
-    imaging::DecodeProblem problem = imaging::DecodeProblem::None;
-    const QImage image = imaging::decodeTiff(
-        bytes, fuzzing::DrawnSize, std::chrono::milliseconds(fuzzing::DecodeMs), problem);
-    fuzzing::require(image.isNull() == (problem != imaging::DecodeProblem::None));
-    if (!image.isNull())
-        fuzzing::require(image.format() == QImage::Format_ARGB32_Premultiplied
-            && image.width() <= header->size.width() && image.height() <= header->size.height());
+    // Decoded as the helper decodes it, under its filter.
+    fuzzing::ConfinedThread::run([&] {
+        imaging::DecodeProblem problem = imaging::DecodeProblem::None;
+        const QImage image = imaging::decodeTiff(
+            bytes, fuzzing::DrawnSize, std::chrono::milliseconds(fuzzing::DecodeMs), problem);
+        fuzzing::require(image.isNull() == (problem != imaging::DecodeProblem::None));
+        if (!image.isNull())
+            fuzzing::require(image.format() == QImage::Format_ARGB32_Premultiplied
+                && image.width() <= header->size.width()
+                && image.height() <= header->size.height());
+    });
     return 0;
 }
