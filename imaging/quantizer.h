@@ -77,6 +77,10 @@ private:
     std::vector<std::array<int, 3>> m_palette;
     // Per cube, the start of its list in m_candidates and its length; -1 while not yet built.
     std::vector<std::pair<int, int>> m_cubes;
+    // For each channel and each cube's span in it, every entry's squared distance in that
+    // channel to the span's nearest level and to its farthest, PaletteSize entries a span.
+    std::vector<std::int32_t> m_nearTable;
+    std::vector<std::int32_t> m_farTable;
     std::vector<std::uint8_t> m_candidates;
     std::unordered_map<QRgb, Mixture> m_mixtures;
 };
