@@ -145,14 +145,24 @@ std::vector<QRgb> medianCut(const std::vector<Entry> &entries, int wanted)
         const std::uint32_t *sorted = order[std::size_t(axis)].data() + box.begin;
         const std::size_t count = box.end - box.begin;
 
+        // The parts' total error is the box's squares less, for each part, its sums squared
+        // over its weight: the cut where that is largest is where the error is least, found
+        // with two divisions a cut.
         std::size_t best = 1;
-        double bestError = std::numeric_limits<double>::max();
+        double bestGain = -1;
         Totals first;
         for (std::size_t cut = 1; cut < count; ++cut) {
             first.add(entries[sorted[cut - 1]]);
-            const double total = first.error() + box.totals.minus(first).error();
-            if (total < bestError) {
-                bestError = total;
+            double firstSquared = 0, restSquared = 0;
+            for (int c = 0; c < 3; ++c) {
+                const double rest = box.totals.sums[c] - first.sums[c];
+                firstSquared += first.sums[c] * first.sums[c];
+                restSquared += rest * rest;
+            }
+            const double gain
+                = firstSquared / first.weight + restSquared / (box.totals.weight - first.weight);
+            if (gain > bestGain) {
+                bestGain = gain;
                 best = cut;
             }
         }
@@ -419,6 +429,19 @@ int NearestColour::dithered(QRgb colour, double threshold)
     return mixture.share > threshold ? mixture.second : mixture.nearest;
 }
 
+const std::int32_t *NearestColour::distancesFrom(int entry)
+{
+    const std::size_t size = m_palette.size();
+    if (m_apart.empty())
+        m_apart.assign(size * size, -1);
+    std::int32_t *row = m_apart.data() + std::size_t(entry) * size;
+    if (row[0] < 0) {
+        for (std::size_t i = 0; i < size; ++i)
+            row[i] = squaredDistance(m_palette[i], m_palette[std::size_t(entry)]);
+    }
+    return row;
+}
+
 NearestColour::Mixture NearestColour::mixtureOf(QRgb colour)
 {
     const QRgb key = colour | 0xff000000u;
@@ -439,8 +462,9 @@ NearestColour::Mixture NearestColour::mixtureOf(QRgb colour)
     // distance (squared, 25 times; with room to spare for rounding): the entries farther from
     // the nearest are passed over without the arithmetic.
     const int reach = 26 * nearestDistance;
+    const std::int32_t *apart = nearestDistance > 0 ? distancesFrom(mixture.nearest) : nullptr;
     for (std::size_t i = 0; nearestDistance > 0 && i < m_palette.size(); ++i) {
-        if (squaredDistance(m_palette[i], near) > reach)
+        if (apart[i] > reach)
             continue;
         double along = 0, length = 0;
         for (int c = 0; c < 3; ++c) {

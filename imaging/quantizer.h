@@ -71,6 +71,9 @@ private:
     };
     Mixture mixtureOf(QRgb colour);
 
+    // The squared distances of every entry from one entry, worked out the first time asked.
+    const std::int32_t *distancesFrom(int entry);
+
     // The entries that can be nearest to some colour in the cube holding colour.
     std::pair<const std::uint8_t *, const std::uint8_t *> candidates(QRgb colour);
 
@@ -82,6 +85,8 @@ private:
     std::vector<std::int32_t> m_nearTable;
     std::vector<std::int32_t> m_farTable;
     std::vector<std::uint8_t> m_candidates;
+    // Rows of distancesFrom, one an entry in its order; a row starting at -1 is not yet made.
+    std::vector<std::int32_t> m_apart;
     std::unordered_map<QRgb, Mixture> m_mixtures;
 };
 
