@@ -119,6 +119,13 @@ std::vector<QRgb> medianCut(const std::vector<Entry> &entries, int wanted)
             order[axis][start[std::size_t(entries[i].rgb[axis])]++] = std::uint32_t(i);
     }
 
+    // Each entry's channels times its count, and its count: what a part's sums add up.
+    std::vector<std::array<double, 4>> weighted(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const double n = double(entries[i].count);
+        weighted[i] = {entries[i].rgb[0] * n, entries[i].rgb[1] * n, entries[i].rgb[2] * n, n};
+    }
+
     std::vector<Box> boxes;
     if (size > 0) {
         Totals all;
@@ -126,7 +133,7 @@ std::vector<QRgb> medianCut(const std::vector<Entry> &entries, int wanted)
             all.add(entry);
         boxes.push_back(boxOf(0, size, all));
     }
-    std::vector<bool> inFirstPart(size);
+    std::vector<std::uint8_t> inFirstPart(size);
     std::vector<std::uint32_t> secondPart;
     secondPart.reserve(size);
     while (int(boxes.size()) < wanted) {
@@ -150,26 +157,28 @@ std::vector<QRgb> medianCut(const std::vector<Entry> &entries, int wanted)
         // with two divisions a cut.
         std::size_t best = 1;
         double bestGain = -1;
-        Totals first;
+        std::array<double, 4> first {};
         for (std::size_t cut = 1; cut < count; ++cut) {
-            first.add(entries[sorted[cut - 1]]);
+            const std::array<double, 4> &entry = weighted[sorted[cut - 1]];
+            for (int c = 0; c < 4; ++c)
+                first[c] += entry[c];
             double firstSquared = 0, restSquared = 0;
             for (int c = 0; c < 3; ++c) {
-                const double rest = box.totals.sums[c] - first.sums[c];
-                firstSquared += first.sums[c] * first.sums[c];
+                const double rest = box.totals.sums[c] - first[c];
+                firstSquared += first[c] * first[c];
                 restSquared += rest * rest;
             }
             const double gain
-                = firstSquared / first.weight + restSquared / (box.totals.weight - first.weight);
+                = firstSquared / first[3] + restSquared / (box.totals.weight - first[3]);
             if (gain > bestGain) {
                 bestGain = gain;
                 best = cut;
             }
         }
-        first = {};
+        Totals firstPart;
         for (std::size_t i = 0; i < best; ++i) {
-            first.add(entries[sorted[i]]);
-            inFirstPart[sorted[i]] = true;
+            firstPart.add(entries[sorted[i]]);
+            inFirstPart[sorted[i]] = 1;
         }
         for (int other = 0; other < 3; ++other) {
             if (other == axis)
@@ -186,10 +195,10 @@ std::vector<QRgb> medianCut(const std::vector<Entry> &entries, int wanted)
             std::copy(secondPart.begin(), secondPart.end(), kept);
         }
         for (std::size_t i = 0; i < best; ++i)
-            inFirstPart[sorted[i]] = false;
+            inFirstPart[sorted[i]] = 0;
         const std::size_t cut = box.begin + best;
-        boxes[widest] = boxOf(box.begin, cut, first);
-        boxes.push_back(boxOf(cut, box.end, box.totals.minus(first)));
+        boxes[widest] = boxOf(box.begin, cut, firstPart);
+        boxes.push_back(boxOf(cut, box.end, box.totals.minus(firstPart)));
     }
 
     std::vector<QRgb> colours;
