@@ -94,7 +94,7 @@ slowest_tests() {
   echo "   slowest suites in $1:"
   awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 }
        /^Test time = / { printf "   %7.1f s  %s\n", $4, name }' "$log" \
-    | sort -rn | head -n "${2:-8}"
+    | sort -rn | head -n "${2:-8}" || true
 }
 
 # Prints how long a phase of a script took, counted from the previous call (or the start).
