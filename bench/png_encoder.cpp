@@ -1,16 +1,17 @@
 // The choices for the card's PNG encoder, measured on a card file: Qt's writer, and zlib and
 // libdeflate at several levels, on rows unfiltered, Up, Paeth and adaptively filtered. Prints
-// each one's size and median time; the encoder in imaging/stillwriters.cpp was chosen from this.
+// each one's size and median processor time; the encoder in imaging/stillwriters.cpp was chosen
+// from this.
 //
 //   png_encoder CARD.png
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <libdeflate.h>
 #include <vector>
 #include <zlib.h>
@@ -100,14 +101,22 @@ size_t libdeflateSize(const Bytes &raw, int level)
     return size;
 }
 
+// The thread's processor time, which other programs busy on the machine leave as it is (a
+// wall clock would count the time they hold the cores).
+double cpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 template <typename Work> double medianMilliseconds(Work work)
 {
     std::vector<double> times;
     for (int i = 0; i < 41; ++i) {
-        QElapsedTimer clock;
-        clock.start();
+        const double start = cpuMilliseconds();
         work();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        times.push_back(cpuMilliseconds() - start);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -142,7 +151,7 @@ int main(int argc, char **argv)
             std::printf("%-11s %-9s %-5d %8zu %9.2f\n", "zlib", FilterNames[filter], level, size,
                 time + filtering);
         }
-        for (const int level : {1, 3, 6, 9, 12}) {
+        for (const int level : {1, 3, 6, 7, 8, 9, 10, 11, 12}) {
             size_t size = 0;
             const double time = medianMilliseconds([&] { size = libdeflateSize(raw, level); });
             std::printf("%-11s %-9s %-5d %8zu %9.2f\n", "libdeflate", FilterNames[filter], level,

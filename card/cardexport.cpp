@@ -31,8 +31,8 @@ ExportResult written(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-QByteArray encodeCard(
-    const QImage &card, CardFormat format, const std::optional<CardRecipe> &recipe)
+QByteArray encodeCard(const QImage &card, CardFormat format,
+    const std::optional<CardRecipe> &recipe, imaging::PngEffort pngEffort)
 {
     if (card.isNull())
         return {};
@@ -41,7 +41,8 @@ QByteArray encodeCard(
         return imaging::encodeBmp(card);
     case CardFormat::Png: {
         // The card is opaque; an alpha channel would only make the file bigger.
-        const QByteArray png = imaging::encodePng(card.convertToFormat(QImage::Format_RGB32));
+        const QByteArray png
+            = imaging::encodePng(card.convertToFormat(QImage::Format_RGB32), pngEffort);
         return recipe ? cardmetadata::withRecipe(png, format, *recipe) : png;
     }
     case CardFormat::Jpeg:
@@ -61,9 +62,9 @@ QByteArray encodeAnimatedCard(
 }
 
 ExportResult exportCard(const QImage &card, const QString &path, CardFormat format,
-    const std::optional<CardRecipe> &recipe)
+    const std::optional<CardRecipe> &recipe, imaging::PngEffort pngEffort)
 {
-    return written(path, encodeCard(card, format, recipe));
+    return written(path, encodeCard(card, format, recipe, pngEffort));
 }
 
 ExportResult exportBytes(const QString &path, const QByteArray &bytes)

@@ -3,6 +3,7 @@
 #include "avatarframes.h"
 #include "cardformats.h"
 #include "cardmetadata.h"
+#include "stillwriters.h"
 
 #include <QByteArray>
 #include <QRect>
@@ -31,9 +32,11 @@ struct ExportResult
 
 // The card's file in a still format (BMP, PNG or JPEG); empty for GIF, which
 // encodeAnimatedCard makes, or for a null card. Given the card's recipe, a PNG carries it, so
-// that the card can be opened again (cardmetadata.h).
-QByteArray encodeCard(
-    const QImage &card, CardFormat format, const std::optional<CardRecipe> &recipe = {});
+// that the card can be opened again (cardmetadata.h). A PNG is compressed with the effort given:
+// fast for cards made many at a time, as the command line makes them.
+QByteArray encodeCard(const QImage &card, CardFormat format,
+    const std::optional<CardRecipe> &recipe = {},
+    imaging::PngEffort pngEffort = imaging::PngEffort::Fast);
 
 // The card's frames as a GIF: one frame is a still GIF card, more loop for ever. Given the
 // card's recipe, the GIF carries it.
@@ -41,9 +44,11 @@ QByteArray encodeAnimatedCard(
     const AvatarFrames &frames, QRect avatarBox, const std::optional<CardRecipe> &recipe = {});
 
 // Writes the card as a whole file at path, atomically and durably: an existing file is either
-// replaced whole or left as it was. Every card the program saves passes its recipe.
+// replaced whole or left as it was. Every card the program saves passes its recipe. This is the
+// one card a member saves from the window, so a PNG is made as small as it can be by default.
 ExportResult exportCard(const QImage &card, const QString &path, CardFormat format,
-    const std::optional<CardRecipe> &recipe = {});
+    const std::optional<CardRecipe> &recipe = {},
+    imaging::PngEffort pngEffort = imaging::PngEffort::Best);
 // Writes a card's file bytes likewise; empty bytes are a card that was not made.
 ExportResult exportBytes(const QString &path, const QByteArray &bytes);
 ExportResult exportAnimatedCard(const AvatarFrames &frames, QRect avatarBox, const QString &path,

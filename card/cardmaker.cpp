@@ -308,18 +308,20 @@ AnimatedCardSource CardMaker::animatedSource(
     return source;
 }
 
-QByteArray CardMaker::encode(
-    const Card &card, const QImage &still, QSize avatarPicture, CardFormat format) const
+QByteArray CardMaker::encode(const Card &card, const QImage &still, QSize avatarPicture,
+    CardFormat format, imaging::PngEffort pngEffort) const
 {
     const CardRecipe recipe = recipeOf(card);
     if (format != CardFormat::Gif)
-        return encodeStill(still, format, recipe);
+        return encodeStill(still, format, recipe, pngEffort);
     return encodeAnimated(animatedSource(card, still, avatarPicture), recipe);
 }
 
-QByteArray CardMaker::encodeStill(const QImage &still, CardFormat format, const CardRecipe &recipe)
+QByteArray CardMaker::encodeStill(const QImage &still, CardFormat format,
+    const CardRecipe &recipe, imaging::PngEffort pngEffort)
 {
-    return format == CardFormat::Gif ? QByteArray() : encodeCard(still, format, recipe);
+    return format == CardFormat::Gif ? QByteArray()
+                                     : encodeCard(still, format, recipe, pngEffort);
 }
 
 QByteArray CardMaker::encodeAnimated(const AnimatedCardSource &source, const CardRecipe &recipe)

@@ -7,6 +7,7 @@
 #include "cardrenderer.h"
 #include "files.h"
 #include "picture.h"
+#include "stillwriters.h"
 #include "templates.h"
 
 #include <QByteArray>
@@ -142,11 +143,12 @@ public:
         const Card &card, const QImage &still, QSize avatarPicture) const;
     // The card's file in a format, from its still picture as drawn; empty when it cannot be
     // encoded.
-    QByteArray encode(
-        const Card &card, const QImage &still, QSize avatarPicture, CardFormat format) const;
+    QByteArray encode(const Card &card, const QImage &still, QSize avatarPicture,
+        CardFormat format, imaging::PngEffort pngEffort = imaging::PngEffort::Fast) const;
     // The encoders behind it, each with the card's recipe: a still format from the picture,
     // and the GIF from its source (which reads the avatar's frames: off the window's thread).
-    static QByteArray encodeStill(const QImage &still, CardFormat format, const CardRecipe &recipe);
+    static QByteArray encodeStill(const QImage &still, CardFormat format, const CardRecipe &recipe,
+        imaging::PngEffort pngEffort = imaging::PngEffort::Fast);
     static QByteArray encodeAnimated(const AnimatedCardSource &source, const CardRecipe &recipe);
 
     // Pictures decoded from avatar files kept at most, in bytes.

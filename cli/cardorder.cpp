@@ -91,7 +91,8 @@ QByteArray CardWorkshop::cardFile(const CardOrder &order, OrderOutcome *outcome)
     if (order.strict && !drawn->undrawnLines.isEmpty())
         return fail(OrderProblem::UndrawnCharacters);
     const QByteArray bytes
-        = m_maker.encode(*card, drawn->picture, drawn->avatarPicture, order.format);
+        = m_maker.encode(
+            *card, drawn->picture, drawn->avatarPicture, order.format, order.pngEffort);
     if (bytes.isEmpty()) {
         outcome->refusal = {CardProblem::NotDrawn, {}, {}, {}, {}};
         return fail(OrderProblem::Card);

@@ -30,6 +30,8 @@ struct CardOrder
     // being told.
     bool strict = false;
     CardFormat format = CardFormat::Png;
+    // One card is compressed as the window saves it; a batch's many as fast as they can be.
+    imaging::PngEffort pngEffort = imaging::PngEffort::Fast;
     QString outputPath;
     // An existing file at outputPath is replaced only when this is set.
     bool replace = false;

@@ -296,6 +296,8 @@ int runCard(const QStringList &arguments)
     order.shrinkToFit = parser.isSet(QStringLiteral("shrink"));
     order.strict = parser.isSet(QStringLiteral("strict"));
     order.format = *format;
+    // One card, saved as the window saves it.
+    order.pngEffort = imaging::PngEffort::Best;
     order.outputPath = output;
     order.replace = parser.isSet(QStringLiteral("force"));
     const OrderOutcome outcome = workshop.makeCard(order);

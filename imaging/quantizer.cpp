@@ -22,111 +22,120 @@ struct Entry
     std::int64_t count;
 };
 
-// A run of histogram entries that will become one palette colour.
-struct Box
-{
-    std::size_t begin;
-    std::size_t end;
-    double error;
-};
-
 std::array<int, 3> channels(QRgb colour)
 {
     return {qRed(colour), qGreen(colour), qBlue(colour)};
 }
 
-QRgb meanColour(const std::vector<Entry> &entries, std::size_t begin, std::size_t end)
+// What a set of histogram entries adds up to: enough for its mean colour and its error. The
+// sums are of whole numbers far below 2^53, so they are exact in any order, and a set's totals
+// less a part's are exactly the other part's.
+struct Totals
 {
-    std::array<double, 3> sum {};
     double weight = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-        for (int c = 0; c < 3; ++c)
-            sum[c] += double(entries[i].rgb[c]) * double(entries[i].count);
-        weight += double(entries[i].count);
-    }
-    auto channel = [&](int c) {
-        return std::clamp(int(sum[c] / weight + 0.5), 0, 255);
-    };
-    return qRgb(channel(0), channel(1), channel(2));
-}
+    std::array<double, 3> sums {};
+    std::array<double, 3> squares {};
 
-// Sum of squared distances to the box mean, per channel, weighted by pixel counts.
-std::array<double, 3> channelErrors(
-    const std::vector<Entry> &entries, std::size_t begin, std::size_t end)
-{
-    std::array<double, 3> sum {}, squares {};
-    double weight = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-        const double n = double(entries[i].count);
+    void add(const Entry &entry)
+    {
+        const double n = double(entry.count);
         for (int c = 0; c < 3; ++c) {
-            sum[c] += entries[i].rgb[c] * n;
-            squares[c] += double(entries[i].rgb[c]) * entries[i].rgb[c] * n;
+            sums[c] += entry.rgb[c] * n;
+            squares[c] += double(entry.rgb[c]) * entry.rgb[c] * n;
         }
         weight += n;
     }
-    std::array<double, 3> error {};
-    for (int c = 0; c < 3; ++c)
-        error[c] = squares[c] - sum[c] * sum[c] / weight;
-    return error;
-}
 
-double boxError(const std::vector<Entry> &entries, std::size_t begin, std::size_t end)
-{
-    const auto error = channelErrors(entries, begin, end);
-    return error[0] + error[1] + error[2];
-}
-
-// Sorts the box along its widest channel and cuts where the two halves' total error is least.
-std::size_t splitBox(std::vector<Entry> &entries, const Box &box)
-{
-    const auto error = channelErrors(entries, box.begin, box.end);
-    const int axis = int(std::max_element(error.begin(), error.end()) - error.begin());
-    std::sort(entries.begin() + std::ptrdiff_t(box.begin),
-        entries.begin() + std::ptrdiff_t(box.end), [axis](const Entry &a, const Entry &b) {
-            if (a.rgb[axis] != b.rgb[axis])
-                return a.rgb[axis] < b.rgb[axis];
-            return a.rgb < b.rgb;
-        });
-
-    const std::size_t size = box.end - box.begin;
-    std::vector<double> weight(size + 1), sum(size + 1);
-    std::vector<std::array<double, 3>> sums(size + 1), squares(size + 1);
-    for (std::size_t i = 0; i < size; ++i) {
-        const Entry &entry = entries[box.begin + i];
-        const double n = double(entry.count);
-        weight[i + 1] = weight[i] + n;
+    Totals minus(const Totals &part) const
+    {
+        Totals rest;
+        rest.weight = weight - part.weight;
         for (int c = 0; c < 3; ++c) {
-            sums[i + 1][c] = sums[i][c] + entry.rgb[c] * n;
-            squares[i + 1][c] = squares[i][c] + double(entry.rgb[c]) * entry.rgb[c] * n;
+            rest.sums[c] = sums[c] - part.sums[c];
+            rest.squares[c] = squares[c] - part.squares[c];
         }
+        return rest;
     }
-    auto errorOf = [&](std::size_t from, std::size_t to) {
-        const double n = weight[to] - weight[from];
+
+    // Sum of squared distances to the mean, per channel, weighted by pixel counts.
+    std::array<double, 3> channelErrors() const
+    {
+        std::array<double, 3> error {};
+        for (int c = 0; c < 3; ++c)
+            error[c] = squares[c] - sums[c] * sums[c] / weight;
+        return error;
+    }
+
+    double error() const
+    {
         double total = 0;
-        for (int c = 0; c < 3; ++c) {
-            const double s = sums[to][c] - sums[from][c];
-            total += squares[to][c] - squares[from][c] - s * s / n;
-        }
+        for (int c = 0; c < 3; ++c)
+            total += squares[c] - sums[c] * sums[c] / weight;
         return total;
-    };
-
-    std::size_t best = 1;
-    double bestError = std::numeric_limits<double>::max();
-    for (std::size_t cut = 1; cut < size; ++cut) {
-        const double total = errorOf(0, cut) + errorOf(cut, size);
-        if (total < bestError) {
-            bestError = total;
-            best = cut;
-        }
     }
-    return box.begin + best;
+
+    QRgb mean() const
+    {
+        auto channel = [&](int c) {
+            return std::clamp(int(sums[c] / weight + 0.5), 0, 255);
+        };
+        return qRgb(channel(0), channel(1), channel(2));
+    }
+};
+
+// A set of histogram entries that will become one palette colour: the same range of each of
+// the three orders.
+struct Box
+{
+    std::size_t begin;
+    std::size_t end;
+    Totals totals;
+    double error;
+};
+
+Box boxOf(std::size_t begin, std::size_t end, const Totals &totals)
+{
+    return {begin, end, totals, totals.error()};
 }
 
-std::vector<QRgb> medianCut(std::vector<Entry> entries, int wanted)
+// Median cut over the histogram, whose entries come in ascending order of colour. The entries
+// are kept in three orders, by each channel and then by colour, and every box is one range of
+// all three. A box is cut along the channel where its error is largest, where the two parts'
+// total error is least; each part then keeps its entries in all three orders by a stable
+// partition, so no box is ever sorted again and a cut costs time in proportion to its box.
+std::vector<QRgb> medianCut(const std::vector<Entry> &entries, int wanted)
 {
+    const std::size_t size = entries.size();
+    std::array<std::vector<std::uint32_t>, 3> order;
+    for (int axis = 0; axis < 3; ++axis) {
+        // A counting sort by the channel, stable over the histogram's order of colour.
+        std::array<std::size_t, 257> start {};
+        for (const Entry &entry : entries)
+            ++start[std::size_t(entry.rgb[axis]) + 1];
+        for (std::size_t level = 1; level < start.size(); ++level)
+            start[level] += start[level - 1];
+        order[axis].resize(size);
+        for (std::size_t i = 0; i < size; ++i)
+            order[axis][start[std::size_t(entries[i].rgb[axis])]++] = std::uint32_t(i);
+    }
+
+    // Each entry's channels times its count, and its count: what a part's sums add up.
+    std::vector<std::array<double, 4>> weighted(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const double n = double(entries[i].count);
+        weighted[i] = {entries[i].rgb[0] * n, entries[i].rgb[1] * n, entries[i].rgb[2] * n, n};
+    }
+
     std::vector<Box> boxes;
-    if (!entries.empty())
-        boxes.push_back({0, entries.size(), boxError(entries, 0, entries.size())});
+    if (size > 0) {
+        Totals all;
+        for (const Entry &entry : entries)
+            all.add(entry);
+        boxes.push_back(boxOf(0, size, all));
+    }
+    std::vector<std::uint8_t> inFirstPart(size);
+    std::vector<std::uint32_t> secondPart;
+    secondPart.reserve(size);
     while (int(boxes.size()) < wanted) {
         std::size_t widest = boxes.size();
         for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -138,14 +147,64 @@ std::vector<QRgb> medianCut(std::vector<Entry> entries, int wanted)
         if (widest == boxes.size() || boxes[widest].error <= 0)
             break;
         const Box box = boxes[widest];
-        const std::size_t cut = splitBox(entries, box);
-        boxes[widest] = {box.begin, cut, boxError(entries, box.begin, cut)};
-        boxes.push_back({cut, box.end, boxError(entries, cut, box.end)});
+        const auto errors = box.totals.channelErrors();
+        const int axis = int(std::max_element(errors.begin(), errors.end()) - errors.begin());
+        const std::uint32_t *sorted = order[std::size_t(axis)].data() + box.begin;
+        const std::size_t count = box.end - box.begin;
+
+        // The parts' total error is the box's squares less, for each part, its sums squared
+        // over its weight: the cut where that is largest is where the error is least, found
+        // with two divisions a cut.
+        std::size_t best = 1;
+        double bestGain = -1;
+        std::array<double, 4> first {};
+        for (std::size_t cut = 1; cut < count; ++cut) {
+            const std::array<double, 4> &entry = weighted[sorted[cut - 1]];
+            for (int c = 0; c < 4; ++c)
+                first[c] += entry[c];
+            double firstSquared = 0, restSquared = 0;
+            for (int c = 0; c < 3; ++c) {
+                const double rest = box.totals.sums[c] - first[c];
+                firstSquared += first[c] * first[c];
+                restSquared += rest * rest;
+            }
+            const double gain
+                = firstSquared / first[3] + restSquared / (box.totals.weight - first[3]);
+            if (gain > bestGain) {
+                bestGain = gain;
+                best = cut;
+            }
+        }
+        Totals firstPart;
+        for (std::size_t i = 0; i < best; ++i) {
+            firstPart.add(entries[sorted[i]]);
+            inFirstPart[sorted[i]] = 1;
+        }
+        for (int other = 0; other < 3; ++other) {
+            if (other == axis)
+                continue;
+            std::uint32_t *range = order[std::size_t(other)].data() + box.begin;
+            std::uint32_t *kept = range;
+            secondPart.clear();
+            for (std::size_t i = 0; i < count; ++i) {
+                if (inFirstPart[range[i]])
+                    *kept++ = range[i];
+                else
+                    secondPart.push_back(range[i]);
+            }
+            std::copy(secondPart.begin(), secondPart.end(), kept);
+        }
+        for (std::size_t i = 0; i < best; ++i)
+            inFirstPart[sorted[i]] = 0;
+        const std::size_t cut = box.begin + best;
+        boxes[widest] = boxOf(box.begin, cut, firstPart);
+        boxes.push_back(boxOf(cut, box.end, box.totals.minus(firstPart)));
     }
 
     std::vector<QRgb> colours;
+    colours.reserve(boxes.size());
     for (const Box &box : boxes)
-        colours.push_back(meanColour(entries, box.begin, box.end));
+        colours.push_back(box.totals.mean());
     return colours;
 }
 
@@ -283,6 +342,8 @@ namespace {
 // Colour space is cut into cubes of this many levels a side.
 constexpr int CubeShift = 4;
 constexpr int CubesPerSide = 256 >> CubeShift;
+// Larger than any squared distance in RGB, a third of the largest int so that three add up.
+constexpr std::int32_t OutOfReach = 1 << 29;
 
 int squaredDistance(const std::array<int, 3> &a, const std::array<int, 3> &b)
 {
@@ -296,9 +357,25 @@ int squaredDistance(const std::array<int, 3> &a, const std::array<int, 3> &b)
 
 NearestColour::NearestColour(const QList<QRgb> &palette)
     : m_cubes(std::size_t(CubesPerSide * CubesPerSide * CubesPerSide), {-1, 0})
+    , m_nearTable(std::size_t(3 * CubesPerSide * PaletteSize), OutOfReach)
+    , m_farTable(std::size_t(3 * CubesPerSide * PaletteSize), OutOfReach)
 {
     for (qsizetype i = 0; i < palette.size() && i < PaletteSize; ++i)
         m_palette.push_back(channels(palette[i]));
+    for (int c = 0; c < 3; ++c) {
+        for (int cube = 0; cube < CubesPerSide; ++cube) {
+            const int low = cube << CubeShift;
+            const int high = low + (1 << CubeShift) - 1;
+            const std::size_t row = std::size_t(c * CubesPerSide + cube) * PaletteSize;
+            for (std::size_t i = 0; i < m_palette.size(); ++i) {
+                const int value = m_palette[i][std::size_t(c)];
+                const int inside = value < low ? low - value : value > high ? value - high : 0;
+                const int outside = std::max(value - low, high - value);
+                m_nearTable[row + i] = inside * inside;
+                m_farTable[row + i] = outside * outside;
+            }
+        }
+    }
 }
 
 std::pair<const std::uint8_t *, const std::uint8_t *> NearestColour::candidates(QRgb colour)
@@ -308,28 +385,29 @@ std::pair<const std::uint8_t *, const std::uint8_t *> NearestColour::candidates(
     auto &[start, length]
         = m_cubes[std::size_t((cube[0] * CubesPerSide + cube[1]) * CubesPerSide + cube[2])];
     if (start < 0) {
+        start = int(m_candidates.size());
+        length = 0;
+        if (m_palette.empty())
+            return {nullptr, nullptr};
         // The nearest entry to any colour of the cube is no farther from it than the bound: the
         // least, over the entries, of an entry's distance to the cube's farthest corner. Only
         // entries whose distance to the cube's nearest point is within the bound can be it.
-        std::vector<int> nearestPoint(m_palette.size());
-        int bound = std::numeric_limits<int>::max();
-        for (std::size_t i = 0; i < m_palette.size(); ++i) {
-            int near = 0, far = 0;
-            for (int c = 0; c < 3; ++c) {
-                const int low = cube[c] << CubeShift;
-                const int high = low + (1 << CubeShift) - 1;
-                const int value = m_palette[i][c];
-                const int inside = value < low ? low - value : value > high ? value - high : 0;
-                const int outside = std::max(std::abs(value - low), std::abs(value - high));
-                near += inside * inside;
-                far += outside * outside;
-            }
-            nearestPoint[i] = near;
-            bound = std::min(bound, far);
+        // Both distances are sums of one term a channel, looked up for the cube's span in that
+        // channel; entries past the palette's end are out of reach and never counted.
+        const std::int32_t *near[3], *far[3];
+        for (int c = 0; c < 3; ++c) {
+            const std::size_t row = std::size_t(c * CubesPerSide + cube[std::size_t(c)]);
+            near[c] = m_nearTable.data() + row * PaletteSize;
+            far[c] = m_farTable.data() + row * PaletteSize;
         }
-        start = int(m_candidates.size());
+        std::array<std::int32_t, PaletteSize> nearest;
+        std::int32_t bound = OutOfReach * 3;
+        for (std::size_t i = 0; i < PaletteSize; ++i) {
+            nearest[i] = near[0][i] + near[1][i] + near[2][i];
+            bound = std::min(bound, far[0][i] + far[1][i] + far[2][i]);
+        }
         for (std::size_t i = 0; i < m_palette.size(); ++i) {
-            if (nearestPoint[i] <= bound)
+            if (nearest[i] <= bound)
                 m_candidates.push_back(std::uint8_t(i));
         }
         length = int(m_candidates.size()) - start;
@@ -360,6 +438,19 @@ int NearestColour::dithered(QRgb colour, double threshold)
     return mixture.share > threshold ? mixture.second : mixture.nearest;
 }
 
+const std::int32_t *NearestColour::distancesFrom(int entry)
+{
+    const std::size_t size = m_palette.size();
+    if (m_apart.empty())
+        m_apart.assign(size * size, -1);
+    std::int32_t *row = m_apart.data() + std::size_t(entry) * size;
+    if (row[0] < 0) {
+        for (std::size_t i = 0; i < size; ++i)
+            row[i] = squaredDistance(m_palette[i], m_palette[std::size_t(entry)]);
+    }
+    return row;
+}
+
 NearestColour::Mixture NearestColour::mixtureOf(QRgb colour)
 {
     const QRgb key = colour | 0xff000000u;
@@ -375,7 +466,15 @@ NearestColour::Mixture NearestColour::mixtureOf(QRgb colour)
     // The second entry: the one along whose line from the nearest the colour lies closest,
     // preferring entries close by, whose mixture shows less grain.
     double bestCost = double(nearestDistance);
+    // A mixture can only beat the nearest entry alone when the colour lies more than a fifth
+    // of the way to the second, which puts the second within five times the colour's own
+    // distance (squared, 25 times; with room to spare for rounding): the entries farther from
+    // the nearest are passed over without the arithmetic.
+    const int reach = 26 * nearestDistance;
+    const std::int32_t *apart = nearestDistance > 0 ? distancesFrom(mixture.nearest) : nullptr;
     for (std::size_t i = 0; nearestDistance > 0 && i < m_palette.size(); ++i) {
+        if (apart[i] > reach)
+            continue;
         double along = 0, length = 0;
         for (int c = 0; c < 3; ++c) {
             const double step = m_palette[i][c] - near[c];

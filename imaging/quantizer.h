@@ -71,13 +71,22 @@ private:
     };
     Mixture mixtureOf(QRgb colour);
 
+    // The squared distances of every entry from one entry, worked out the first time asked.
+    const std::int32_t *distancesFrom(int entry);
+
     // The entries that can be nearest to some colour in the cube holding colour.
     std::pair<const std::uint8_t *, const std::uint8_t *> candidates(QRgb colour);
 
     std::vector<std::array<int, 3>> m_palette;
     // Per cube, the start of its list in m_candidates and its length; -1 while not yet built.
     std::vector<std::pair<int, int>> m_cubes;
+    // For each channel and each cube's span in it, every entry's squared distance in that
+    // channel to the span's nearest level and to its farthest, PaletteSize entries a span.
+    std::vector<std::int32_t> m_nearTable;
+    std::vector<std::int32_t> m_farTable;
     std::vector<std::uint8_t> m_candidates;
+    // Rows of distancesFrom, one an entry in its order; a row starting at -1 is not yet made.
+    std::vector<std::int32_t> m_apart;
     std::unordered_map<QRgb, Mixture> m_mixtures;
 };
 

@@ -21,11 +21,15 @@ QByteArray encode(const QImage &picture, const char *format)
     return bytes;
 }
 
-// Measured on the default card (300 × 140, bench/png_encoder): libdeflate at level 6 on rows
-// without filters gives 22.5 KB in about 1 ms, where Qt's writer (zlib level 6, adaptive
-// filters) gave 31.4 KB in about 10 ms, and zlib itself without filters 22.4 KB in 7 ms. The
-// card's flat colours and text compress best unfiltered; filtering made every level larger.
-constexpr int DeflateLevel = 6;
+// Measured on the default card (300 × 140, bench/png_encoder, processor time): libdeflate at
+// level 6 on rows without filters gives 22.5 KB in about 1 ms, where Qt's writer (zlib level 6,
+// adaptive filters) gave 31.4 KB in about 6 ms, and zlib itself without filters 22.4 KB in 2 ms.
+// Levels 7 to 9 gain nothing on it; the near-optimal parsing of levels 10 to 12 gives 20.1, 20.0
+// and 20.0 KB in about 12, 19 and 26 ms. Level 11 is the smallest file that leaves a single
+// save room within 30 ms. The card's flat colours and text compress best unfiltered; filtering
+// made every level larger.
+constexpr int FastLevel = 6;
+constexpr int BestLevel = 11;
 
 struct CompressorFree
 {
@@ -35,11 +39,14 @@ struct CompressorFree
     }
 };
 
-// One compressor a thread: a batch encodes on every core at once.
-libdeflate_compressor *compressor()
+// One compressor a thread and effort, made when first used: a batch encodes on every core at
+// once, and only the window's saves ask for the best.
+libdeflate_compressor *compressor(PngEffort effort)
 {
-    thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> held(
-        libdeflate_alloc_compressor(DeflateLevel));
+    thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> fast, best;
+    auto &held = effort == PngEffort::Best ? best : fast;
+    if (!held)
+        held.reset(libdeflate_alloc_compressor(effort == PngEffort::Best ? BestLevel : FastLevel));
     return held.get();
 }
 
@@ -82,7 +89,7 @@ QByteArray encodeBmp(const QImage &picture)
     return encode(picture.convertToFormat(QImage::Format_RGB888), "BMP");
 }
 
-QByteArray encodePng(const QImage &picture)
+QByteArray encodePng(const QImage &picture, PngEffort effort)
 {
     if (picture.isNull())
         return {};
@@ -103,7 +110,7 @@ QByteArray encodePng(const QImage &picture)
         std::memcpy(out, rows.constScanLine(y), size_t(rowBytes));
         out += rowBytes;
     }
-    libdeflate_compressor *deflater = compressor();
+    libdeflate_compressor *deflater = compressor(effort);
     if (!deflater)
         return {};
     QByteArray compressed(

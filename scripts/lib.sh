@@ -33,14 +33,27 @@ run_isolated() {
 # instead of once a file: a third less work for a first build. A developer's own build folder
 # keeps file-by-file builds, where a change recompiles one file and not its batch.
 build_options=(-DCMAKE_UNITY_BUILD=ON)
-if command -v ccache >/dev/null; then
+use_ccache() {
+  hash -r
+  command -v ccache >/dev/null || return 0
   export CCACHE_BASEDIR="$namecard_root" CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
   # Qt's test library defines its test's source and build folders for QFINDTESTDATA and
   # QTEST_MAIN, which no test here uses (they run under GoogleTest): left out of the hash, so
   # those objects too are found from another folder.
   export CCACHE_IGNOREOPTIONS="-DQT_TESTCASE_SOURCEDIR=* -DQT_TESTCASE_BUILDDIR=*"
-  build_options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+  case " ${build_options[*]} " in
+    *" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "*) ;;
+    *) build_options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) ;;
+  esac
+}
+use_ccache
+
+# Installs what is missing (scripts/install-deps.sh), then looks for ccache again: on a fresh
+# machine it arrives only now, and the first build is the one that fills its cache.
+install_dependencies() {
+  "$namecard_root/scripts/install-deps.sh"
+  use_ccache
+}
 
 # CMake's unity batches include their sources by absolute path, so a clean clone in another
 # folder would never find them in the cache. Once a build folder is configured, its batches
@@ -71,6 +84,17 @@ start_openbox() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     sleep 0.05
   done
+}
+
+# The slowest test suites of the last ctest run in a build folder (default 8), from ctest's own
+# log: where a test run's time goes.
+slowest_tests() {
+  local log="$1/Testing/Temporary/LastTest.log"
+  [ -f "$log" ] || return 0
+  echo "   slowest suites in $1:"
+  awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 }
+       /^Test time = / { printf "   %7.1f s  %s\n", $4, name }' "$log" \
+    | sort -rn | head -n "${2:-8}" || true
 }
 
 # Prints how long a phase of a script took, counted from the previous call (or the start).

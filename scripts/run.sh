@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
-scripts/install-deps.sh
+install_dependencies
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DNAMECARD_BUILD_TESTS=OFF -DNAMECARD_BUILD_BENCHMARKS=OFF "${build_options[@]}"
 relocate_unity_batches build-release

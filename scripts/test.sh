@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 source scripts/lib.sh
 root=$(pwd)
 
-scripts/install-deps.sh
+install_dependencies
 phase_done "set-up"
 
 echo "== Formatting"
@@ -64,6 +64,7 @@ run_suite() {
 export -f run_suite
 echo "== Tests (normal build)"
 run_isolated bash -c 'run_suite build'
+slowest_tests build
 phase_done "tests (normal build)"
 
 echo "== Fuzzing the decoders (60 s, begun beside those tests)"
@@ -73,6 +74,7 @@ phase_done "fuzzing, after those tests"
 
 echo "== Tests (sanitizer build)"
 run_isolated bash -c 'run_suite build-asan'
+slowest_tests build-asan
 phase_done "tests (sanitizer build)"
 
 # The normal build installed as a user gets it, its menu entry, metadata and Debian package.
