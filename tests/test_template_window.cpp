@@ -248,7 +248,7 @@ TEST_F(TemplateWindow, ATemplateWhoseBackgroundFailsIsRefusedWithItsReason)
     file.close();
 
     初始化模版(m_card.units);
-    TemplateActions actions(m_card.window.get(), m_card.units, {});
+    TemplateActions actions(m_card.window.get(), m_card.units);
     ASSERT_EQ(chooserItems(m_card.units), (BuiltinItems + QStringList {"破损"}));
     m_card.units.组合框1->setCurrentIndex(2);
     画名片(m_card.units);
