@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QtEndian>
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -339,6 +340,29 @@ QString templateFileName(const QString &templateName)
     if (safe.isEmpty())
         safe = QStringLiteral("模版");
     return safe + QStringLiteral(".png");
+}
+
+bool carriesTemplateSettings(const QByteArray &bytes)
+{
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    static const QByteArray keyword("namecard-template\0", 18);
+    if (!bytes.startsWith(signature))
+        return false;
+    qsizetype at = signature.size();
+    // A real template has a handful of chunks.
+    for (int chunks = 0; chunks < 10000 && bytes.size() - at >= 12; ++chunks) {
+        const quint32 length = qFromBigEndian<quint32>(bytes.constData() + at);
+        if (length > quint32(bytes.size() - at - 12))
+            return false;
+        const QByteArrayView type(bytes.constData() + at + 4, 4);
+        const QByteArrayView data(bytes.constData() + at + 8, qsizetype(length));
+        if (type == "iTXt" && data.startsWith(keyword))
+            return true;
+        if (type == "IEND")
+            return false;
+        at += 12 + qsizetype(length);
+    }
+    return false;
 }
 
 bool isBuiltinTemplateName(const QString &name)

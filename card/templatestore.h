@@ -43,6 +43,11 @@ constexpr qsizetype TemplateFileBaseLimit = 40;
 // the chooser and the command line already know by that name.
 bool isBuiltinTemplateName(const QString &name);
 
+// True when the bytes are a PNG that carries a template's settings chunk: a file to offer as a
+// template rather than take as a picture. Only the chunks' framing is walked here; reading the
+// template checks everything.
+bool carriesTemplateSettings(const QByteArray &bytes);
+
 // Copies a template file into the folder once it has been read whole and found good; refused
 // with a reason, keeping nothing, when it is not. A name a template already has (or a built-in
 // one) is numbered: "晚霞 (2)". The file is named after the template, numbered when taken.

@@ -69,6 +69,7 @@ bool CardOpener::openIfCard(const QString &path)
         return true;
     case OpenedCard::Status::NoFile:
     case OpenedCard::Status::NotACard:
+    case OpenedCard::Status::Bitmap:
         break;
     }
     return false;

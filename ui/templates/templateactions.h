@@ -9,11 +9,12 @@ class QAction;
 class TemplateMaker;
 class QWidget;
 
-// The member's own templates in the window: 导入模版 (a file dialog, or a file dropped on the
-// chooser), 重命名模版, 编辑模版 and 删除模版 (the member's templates only; deleting is
-// confirmed) and 模版制作, in the chooser's right-click menu (also from the keyboard: the menu key
-// or Shift+F10 on the chooser). After a change the chooser is filled again and the card composed;
-// cardChanged then runs.
+// The member's own templates in the window: 导入模版 (a file dialog, or a template file dropped
+// anywhere on the window, offered first), 重命名模版, 编辑模版, 导出模版 and 删除模版 (the
+// member's templates only; deleting is confirmed) and 模版制作, in the chooser's right-click menu
+// (also from the keyboard: the menu key or Shift+F10 on the chooser). After a change the chooser
+// is filled again and the card composed. An import or an export is confirmed through the
+// notifier.
 class TemplateActions : public QObject
 {
     Q_OBJECT
@@ -26,9 +27,22 @@ public:
     QAction *deleteAction() const { return m_delete; }
     QAction *makeAction() const { return m_make; }
     QAction *editAction() const { return m_edit; }
+    QAction *exportAction() const { return m_export; }
+
+    // Shows a short confirmation to the member (the window's notice).
+    void setNotifier(std::function<void(const QString &text)> notifier)
+    {
+        m_notifier = std::move(notifier);
+    }
 
     // Imports the template file; the member is told why when it is refused.
     bool importFile(const QString &path);
+    // For a file dropped on the window: when it carries a template's settings, asks whether to
+    // import it (or tells why it cannot be) and returns true; false for any other file, which
+    // then goes where it would have gone.
+    bool offerImport(const QString &path);
+    // Writes a copy of the member's chosen template where the member chooses.
+    void exportChosen();
     void renameChosen();
     void deleteChosen();
     // Opens the template maker (not waiting on it); a saved template is then chosen.
@@ -57,4 +71,6 @@ private:
     QAction *m_delete = nullptr;
     QAction *m_make = nullptr;
     QAction *m_edit = nullptr;
+    QAction *m_export = nullptr;
+    std::function<void(const QString &text)> m_notifier;
 };
