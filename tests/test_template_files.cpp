@@ -330,6 +330,39 @@ TEST_F(TemplateFolder, ImportRenameAndDelete)
     EXPECT_TRUE(folderFiles().isEmpty());
 }
 
+// A dropped file is offered as a template when it carries the settings chunk, whatever its
+// settings say; a picture, a card, a cut file or another iTXt chunk is not.
+TEST(TemplateFile, IsKnownByItsSettingsChunk)
+{
+    const QByteArray good = writeTemplate(sampleTemplate(), gradient(QSize(550, 150)));
+    QByteArray plainPng;
+    QBuffer buffer(&plainPng);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(gradient(QSize(30, 20)).save(&buffer, "PNG"));
+    const qsizetype settings = good.indexOf("namecard-template");
+    ASSERT_GT(settings, 0);
+    QByteArray otherKeyword = good;
+    otherKeyword.replace(settings, 17, "namecard-templatX");
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        bool offered;
+    } cases[] = {
+        {"a template", good, true},
+        {"a template whose settings fail", withSetting(good, "avatarLeft", 9999), true},
+        {"a plain PNG", plainPng, false},
+        {"another iTXt keyword", otherKeyword, false},
+        {"cut before its settings", good.left(settings - 8), false},
+        {"a BMP", QByteArray("BM") + QByteArray(60, '\0'), false},
+        {"nothing", QByteArray(), false},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.what);
+        EXPECT_EQ(carriesTemplateSettings(entry.bytes), entry.offered);
+    }
+}
+
 // A template's file is named after it, made safe for a file name and bounded.
 TEST(TemplateFileName, IsTheTemplatesNameMadeSafe)
 {

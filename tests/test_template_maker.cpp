@@ -526,7 +526,7 @@ protected:
         ASSERT_TRUE(saved.done()) << saved.problem.toStdString();
         m_path = saved.path;
         初始化模版(m_card.units);
-        m_actions = std::make_unique<TemplateActions>(m_card.window.get(), m_card.units, nullptr);
+        m_actions = std::make_unique<TemplateActions>(m_card.window.get(), m_card.units);
     }
 
     std::optional<模版信息> readBack(const QString &path)
