@@ -54,7 +54,8 @@ bool carriesTemplateSettings(const QByteArray &bytes);
 TemplateChange importTemplate(const QString &sourcePath);
 
 // Writes a copy of the member's template in that file of the folder to destination, durably
-// (replacing a file there).
+// (replacing a file there). A copy in place whose folder could not be synced has both its path
+// and the problem.
 TemplateChange exportTemplate(const QString &path, const QString &destination);
 
 // Saves a template made here, its background at the card's size, under its name.

@@ -142,6 +142,13 @@ void TemplateActions::exportChosen()
             .fileName = QDir(folder).filePath(QFileInfo(path).fileName())}))
         return;
     const TemplateChange exported = exportTemplate(path, dialog.fileName());
+    // In place, but the folder could not be synced: said as it is, never as not exported.
+    if (!exported.done() && !exported.path.isEmpty()) {
+        widgets::messageBox(m_window,
+            QStringLiteral("模版已导出到“%1”，但未能确认已写入磁盘：%2")
+                .arg(sys::isolateName(QDir::toNativeSeparators(exported.path)), exported.problem));
+        return;
+    }
     if (!exported.done()) {
         widgets::messageBox(m_window, QStringLiteral("没有导出模版：%1").arg(exported.problem));
         return;
