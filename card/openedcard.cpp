@@ -31,7 +31,8 @@ OpenedCard openCardBytes(const QByteArray &bytes)
     OpenedCard opened;
     const cardmetadata::ReadRecipe read = cardmetadata::readRecipe(bytes);
     if (read.status == cardmetadata::RecipeStatus::Absent) {
-        opened.status = OpenedCard::Status::NotACard;
+        opened.status
+            = bytes.startsWith("BM") ? OpenedCard::Status::Bitmap : OpenedCard::Status::NotACard;
         return opened;
     }
     if (!read.recipe) {
@@ -93,6 +94,8 @@ QString openFailureReason(OpenedCard::Status status)
     case OpenedCard::Status::NotACard:
         return QStringLiteral("这个文件不是本程序保存的名片，里面没有名片的内容。"
                               "只有本程序保存的 PNG 或 GIF 名片才能再次打开。");
+    case OpenedCard::Status::Bitmap:
+        return QStringLiteral("BMP 名片不保存制作信息，无法再打开修改；PNG 或 GIF 名片可以。");
     case OpenedCard::Status::Damaged:
         return QStringLiteral("名片文件里的内容已损坏或不完整，无法打开。");
     case OpenedCard::Status::TooLarge:

@@ -16,6 +16,8 @@ struct OpenedCard
         NoFile,
         // A picture with no recipe of ours, or no picture at all.
         NotACard,
+        // A BMP picture: a BMP card keeps no recipe, so it cannot be one to open again.
+        Bitmap,
         // A recipe is there but broken, or the card's picture cannot be decoded.
         Damaged,
         // The picture is larger than any card: refused from its header, never decoded.

@@ -4,11 +4,12 @@
 #include "templatefile.h"
 #include "untrustedtext.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QtEndian>
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -203,32 +204,80 @@ QString nameTakenProblem(const QString &name)
     return QStringLiteral("已有名为“%1”的模版。").arg(sys::isolateName(name));
 }
 
-bool nameTaken(const QString &name, const QString &except = {})
+// The names of the member's templates but the one in that file, folded for comparison.
+QStringList takenNames(const QString &except = {})
 {
-    const QList<模版信息> stored = readStoredTemplates();
-    return std::any_of(stored.begin(), stored.end(), [&](const 模版信息 &模版) {
-        return 模版.name.compare(name, Qt::CaseInsensitive) == 0 && 模版.filePath != except;
-    });
+    QStringList names;
+    for (const 模版信息 &模版 : readStoredTemplates()) {
+        if (模版.filePath != except)
+            names << 模版.name.toCaseFolded();
+    }
+    return names;
 }
 
-// Saves the template's bytes under a new file name in the folder.
-TemplateChange saveIntoFolder(const QByteArray &bytes)
+bool nameTaken(const QString &name, const QString &except = {})
 {
-    const TemplateFolder folder(true);
+    return isBuiltinTemplateName(name) || takenNames(except).contains(name.toCaseFolded());
+}
+
+// The name, or when it is taken the first of "name (2)", "name (3)", … that is free, cut so that
+// it stays within the name's limit.
+QString freeName(const QString &name)
+{
+    const QStringList taken = takenNames();
+    const auto free = [&](const QString &candidate) {
+        return !isBuiltinTemplateName(candidate) && !taken.contains(candidate.toCaseFolded());
+    };
+    if (free(name))
+        return name;
+    for (int n = 2; n < 1000; ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        QString base = name.left(TemplateNameLimit - suffix.size());
+        if (!base.isEmpty() && base.back().isHighSurrogate())
+            base.chop(1);
+        if (const QString candidate = base + suffix; free(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+// The file name for the template's name, numbered from 2 on: "晚霞 (2).png".
+QString numberedFileName(const QString &templateName, int n)
+{
+    const QString first = templateFileName(templateName);
+    if (n == 1)
+        return first;
+    return first.chopped(4) + QStringLiteral(" (%1).png").arg(n);
+}
+
+// Saves the template's bytes into the folder under a file named after the template, numbered
+// when that name is taken; current, the template's own file, is replaced when its name comes up.
+TemplateChange saveIntoFolder(const TemplateFolder &folder, const QByteArray &bytes,
+    const QString &templateName, mode_t mode = 0644, const QString &current = {})
+{
     if (!folder.isOpen())
         return refused(QStringLiteral("无法建立模版文件夹。"));
-    const QString hash
-        = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     for (int n = 1; n < 1000; ++n) {
-        const QString name = n == 1 ? hash.left(16) + QStringLiteral(".png")
-                                    : hash.left(16) + QStringLiteral("-%1.png").arg(n);
-        const int error = folder.write(name, bytes, false);
+        const QString name = numberedFileName(templateName, n);
+        const bool own = name == current;
+        const int error = folder.write(name, bytes, own, mode);
         if (error == 0)
-            return {QDir(templateFolder()).filePath(name), {}};
+            return {QDir(templateFolder()).filePath(name), {}, templateName};
         if (error != EEXIST)
             return refused(writeProblem(error));
     }
     return refused(QStringLiteral("无法保存模版文件。"));
+}
+
+// Writes the changed template's bytes under the file name its name gives, then removes its old
+// file when that was named otherwise.
+TemplateChange moveInFolder(const TemplateFolder &folder, const QString &current,
+    const QByteArray &bytes, const QString &templateName, mode_t mode)
+{
+    TemplateChange moved = saveIntoFolder(folder, bytes, templateName, mode, current);
+    if (moved.done() && QFileInfo(moved.path).fileName() != current)
+        folder.remove(current);
+    return moved;
 }
 
 } // namespace
@@ -262,6 +311,65 @@ QList<模版信息> readStoredTemplates()
     return stored;
 }
 
+QString templateFileName(const QString &templateName)
+{
+    QString safe;
+    for (const char32_t point : templateName.toUcs4()) {
+        const QChar::Category category = QChar::category(point);
+        // Joiners and other format characters are left out; what could end or hide the name
+        // becomes a plain mark.
+        if (category == QChar::Other_Format)
+            continue;
+        if (point == U'/' || point == U'\\' || category == QChar::Other_Control
+            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph
+            || category == QChar::Other_Surrogate || category == QChar::Other_NotAssigned)
+            safe += QLatin1Char('_');
+        else
+            safe += QString::fromUcs4(&point, 1);
+    }
+    // No hidden file, nor a name that looks empty.
+    while (!safe.isEmpty() && (safe.front() == QLatin1Char('.') || safe.front().isSpace()))
+        safe.remove(0, 1);
+    const QList<uint> points = safe.toUcs4();
+    if (points.size() > TemplateFileBaseLimit)
+        safe = QString::fromUcs4(
+            reinterpret_cast<const char32_t *>(points.constData()), TemplateFileBaseLimit);
+    while (!safe.isEmpty() && safe.back().isSpace())
+        safe.chop(1);
+    if (safe.isEmpty())
+        safe = QStringLiteral("模版");
+    return safe + QStringLiteral(".png");
+}
+
+bool carriesTemplateSettings(const QByteArray &bytes)
+{
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    static const QByteArray keyword("namecard-template\0", 18);
+    if (!bytes.startsWith(signature))
+        return false;
+    qsizetype at = signature.size();
+    // A real template has a handful of chunks.
+    for (int chunks = 0; chunks < 10000 && bytes.size() - at >= 12; ++chunks) {
+        const quint32 length = qFromBigEndian<quint32>(bytes.constData() + at);
+        if (length > quint32(bytes.size() - at - 12))
+            return false;
+        const QByteArrayView type(bytes.constData() + at + 4, 4);
+        const QByteArrayView data(bytes.constData() + at + 8, qsizetype(length));
+        if (type == "iTXt" && data.startsWith(keyword))
+            return true;
+        if (type == "IEND")
+            return false;
+        at += 12 + qsizetype(length);
+    }
+    return false;
+}
+
+bool isBuiltinTemplateName(const QString &name)
+{
+    static const QRegularExpression builtin(QStringLiteral("^名片模版[0-9]+$"));
+    return builtin.match(name.trimmed()).hasMatch();
+}
+
 TemplateChange importTemplate(const QString &sourcePath)
 {
     const QFileInfo source(sourcePath);
@@ -271,12 +379,40 @@ TemplateChange importTemplate(const QString &sourcePath)
         = sys::readRegularFile(sourcePath, TemplateFileLimit);
     if (!contents)
         return refused(QStringLiteral("无法读取这个文件。"));
-    const TemplateReading reading = readTemplate(contents->bytes, true);
+    TemplateReading reading = readTemplate(contents->bytes, true);
     if (!reading.value)
         return refused(reading.problem);
-    if (nameTaken(reading.value->name))
+    QByteArray bytes = contents->bytes;
+    // A name already taken is numbered rather than refused: the member keeps both.
+    const QString name = freeName(reading.value->name);
+    if (name.isEmpty())
         return refused(nameTakenProblem(reading.value->name));
-    return saveIntoFolder(contents->bytes);
+    if (name != reading.value->name) {
+        reading.value->name = name;
+        bytes = withTemplateSettings(bytes, *reading.value);
+        if (bytes.isEmpty())
+            return refused(QStringLiteral("无法保存模版文件。"));
+    }
+    return saveIntoFolder(TemplateFolder(true), bytes, name);
+}
+
+TemplateChange exportTemplate(const QString &path, const QString &destination)
+{
+    const QString name = nameInFolder(path);
+    const TemplateFolder folder(false);
+    if (name.isEmpty() || !folder.isOpen())
+        return refused(QStringLiteral("只能导出自己的模版。"));
+    const std::optional<QByteArray> bytes = folder.read(name);
+    if (!bytes)
+        return refused(QStringLiteral("无法读取模版文件。"));
+    const TemplateReading reading = readTemplate(*bytes, false);
+    if (!reading.value)
+        return refused(reading.problem);
+    const sys::SaveResult saved = sys::saveFile(destination, *bytes);
+    if (!saved.inPlace())
+        return refused(
+            saved.reason.isEmpty() ? QStringLiteral("无法保存模版文件。") : saved.reason);
+    return {destination, saved.reason, reading.value->name};
 }
 
 TemplateChange saveNewTemplate(const 模版信息 &模版, const QImage &background)
@@ -290,7 +426,7 @@ TemplateChange saveNewTemplate(const 模版信息 &模版, const QImage &backgro
     const QByteArray bytes = writeTemplate(模版, background);
     if (bytes.isEmpty())
         return refused(QStringLiteral("无法生成模版文件。"));
-    return saveIntoFolder(bytes);
+    return saveIntoFolder(TemplateFolder(true), bytes, 模版.name);
 }
 
 TemplateChange replaceTemplate(const QString &path, const 模版信息 &模版, const QImage &background)
@@ -312,9 +448,7 @@ TemplateChange replaceTemplate(const QString &path, const 模版信息 &模版, 
     const QByteArray bytes = writeTemplate(模版, background);
     if (bytes.isEmpty())
         return refused(QStringLiteral("无法生成模版文件。"));
-    if (const int error = folder.write(name, bytes, true, status.st_mode & 0777); error != 0)
-        return refused(writeProblem(error));
-    return {path, {}};
+    return moveInFolder(folder, name, bytes, 模版.name, status.st_mode & 0777);
 }
 
 TemplateChange renameTemplate(const QString &path, const QString &newName)
@@ -340,9 +474,7 @@ TemplateChange renameTemplate(const QString &path, const QString &newName)
     const QByteArray renamed = withTemplateSettings(*bytes, *reading.value);
     if (renamed.isEmpty())
         return refused(QStringLiteral("无法保存模版文件。"));
-    if (const int error = folder.write(name, renamed, true, status.st_mode & 0777); error != 0)
-        return refused(writeProblem(error));
-    return {path, {}};
+    return moveInFolder(folder, name, renamed, newName, status.st_mode & 0777);
 }
 
 TemplateChange deleteTemplate(const QString &path)

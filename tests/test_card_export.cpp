@@ -1,4 +1,5 @@
 #include "cardfixture.h"
+#include "cardformats.h"
 #include "composition.h"
 #include "export.h"
 #include "fakedialoghost.h"
@@ -6,6 +7,7 @@
 #include "savename.h"
 #include "stillwriters.h"
 #include "templates.h"
+#include "temporaryconfighome.h"
 #include "testfiles.h"
 
 #include <QCoreApplication>
@@ -77,6 +79,7 @@ protected:
         return QImage(dir.filePath(name), "BMP");
     }
 
+    TemporaryConfigHome configHome;
     FakeDialogHost host;
     QTemporaryDir dir;
     CardFixture fixture;
@@ -241,6 +244,70 @@ TEST_F(CardExport, SuggestsACardNamedAfterTheNicknameNeverTheAvatarFile)
     host.answerNextFileDialog(std::nullopt);
     保存名片(units);
     EXPECT_EQ(host.fileRequests.back().fileName, QDir(elsewhere.path()).filePath("名片.bmp"));
+}
+
+// The save dialog opens on the format and in the folder of the last card saved, in this run and
+// (through the settings file) the next; the entries stay in their order, BMP first.
+TEST_F(CardExport, TheNextSaveDialogShowsTheLastFormatAndFolder)
+{
+    const QStringList entries = cardformats::saveFilter().split('|');
+    const struct
+    {
+        const char *name;
+        int chosenEntry;
+        int shownNext;
+        const char *suggested;
+    } saves[] = {
+        {"card.png", 0, 1, "苇舟的名片.png"},
+        {"typed", 2, 2, "苇舟的名片.jpg"},
+        {"card.gif", 1, 3, "苇舟的名片.gif"},
+        {"card.bmp", 3, 0, "苇舟的名片.bmp"},
+    };
+    for (const auto &save : saves) {
+        SCOPED_TRACE(save.name);
+        QTemporaryDir folder;
+        host.answerNextFileDialog(folder.filePath(save.name), save.chosenEntry);
+        ASSERT_FALSE(保存名片(units).isEmpty());
+        // The next run: a window of its own reads the settings file.
+        CardFixture next;
+        next.setTexts({"苇舟", "苇舟小筑", "博主", "123456789", "签名"});
+        初始化模版(next.units);
+        host.fileRequests.clear();
+        host.answerNextFileDialog(std::nullopt);
+        保存名片(next.units);
+        ASSERT_EQ(host.fileRequests.size(), 1u);
+        const FileDialogRequest &request = host.fileRequests.front();
+        EXPECT_EQ(request.filterIndex, save.shownNext);
+        EXPECT_EQ(request.filter.split('|'), entries);
+        EXPECT_EQ(
+            request.fileName, QDir(folder.path()).filePath(QString::fromUtf8(save.suggested)));
+    }
+}
+
+// A settings file that says what the dialog does not offer, or names no folder, is passed over.
+TEST_F(CardExport, ARememberedChoiceThatIsNoneIsPassedOver)
+{
+    const QString settings = configHome.path() + "/namecard/namecard.conf";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (pictures.isEmpty() || !QFileInfo(pictures).isDir())
+        pictures = QDir::homePath();
+    for (const QByteArray &contents : {QByteArray("[save]\nformat=exe\nfolder=/no/such/folder\n"),
+             QByteArray("[save]\nformat=../png\nfolder=relative/folder\n"),
+             QByteArray("[save]\nformat=\"\"\nfolder=\n"),
+             QByteArray("\x89PNG\r\n\x1a\n\0\0garbage", 16)}) {
+        SCOPED_TRACE(contents.toStdString());
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
+        file.close();
+        host.fileRequests.clear();
+        host.answerNextFileDialog(std::nullopt);
+        保存名片(units);
+        ASSERT_EQ(host.fileRequests.size(), 1u);
+        EXPECT_EQ(host.fileRequests.front().filterIndex, 0);
+        EXPECT_EQ(host.fileRequests.front().fileName, QDir(pictures).filePath("苇舟的名片.bmp"));
+    }
 }
 
 TEST(CardSaveName, IsSafeAndBoundedWhateverTheNickname)

@@ -14,6 +14,8 @@
 #include "openedcard.h"
 #include "picturedecoder.h"
 #include "picturefiles.h"
+#include "templatefile.h"
+#include "templates.h"
 #include "templatestore.h"
 #include "temporarydatahome.h"
 #include "windowfixture.h"
@@ -23,6 +25,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QMimeData>
 #include <QMutex>
 #include <QPainter>
@@ -237,14 +240,30 @@ TEST_F(CardReopen, TheMenusOfferItAndItsKeyClashesWithNoOther)
     EXPECT_EQ(fields(), before);
     EXPECT_TRUE(host.messages.isEmpty());
 
-    // A picture that is no card of ours is said to be none, and changes nothing.
-    host.answerNextFileDialog(writePicture("plain.png", Qt::green));
-    open->trigger();
-    settle();
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages.front().contains("不是本程序保存的名片"));
-    EXPECT_EQ(fields(), before);
-    EXPECT_TRUE(card().编辑框5->text().isEmpty());
+    // A picture that is no card of ours is said to be none; a BMP, which keeps no recipe, is
+    // said to be that; neither changes anything.
+    const struct
+    {
+        const char *file;
+        const char *said;
+    } pictures[] = {
+        {"plain.png", "不是本程序保存的名片"},
+        {"card.bmp", "BMP 名片不保存制作信息，无法再打开修改；PNG 或 GIF 名片可以。"},
+    };
+    for (const auto &picture : pictures) {
+        SCOPED_TRACE(picture.file);
+        host.messages.clear();
+        host.answerNextFileDialog(writePicture(picture.file, Qt::green));
+        open->trigger();
+        settle();
+        ASSERT_EQ(host.messages.size(), 1);
+        EXPECT_TRUE(host.messages.front().contains(QString::fromUtf8(picture.said)))
+            << host.messages.front().toStdString();
+        EXPECT_EQ(host.messages.front().contains("不是本程序"),
+            QByteArray(picture.file).endsWith(".png"));
+        EXPECT_EQ(fields(), before);
+        EXPECT_TRUE(card().编辑框5->text().isEmpty());
+    }
 }
 
 TEST_F(CardReopen, ADroppedCardOpensAndADroppedPictureIsTheAvatarAsBefore)
@@ -288,12 +307,79 @@ TEST_F(CardReopen, ADroppedCardOpensAndADroppedPictureIsTheAvatarAsBefore)
     EXPECT_EQ(fields(), QStringList({"1", "2", "3", "4", "5"}));
     EXPECT_TRUE(card().编辑框5->text().isEmpty());
 
-    // A picture without a recipe is the avatar, as always.
-    const QString plain = writePicture("plain.png", Qt::blue);
-    dropOn(card().画板1, plain);
-    EXPECT_EQ(card().编辑框5->text(), plain);
-    EXPECT_EQ(fields(), QStringList({"1", "2", "3", "4", "5"}));
-    EXPECT_EQ(host.messages.size(), 2);
+    // A picture without a recipe is the avatar, as always; so is a BMP.
+    for (const char *name : {"plain.png", "plain.bmp"}) {
+        const QString plain = writePicture(name, Qt::blue);
+        dropOn(card().画板1, plain);
+        EXPECT_EQ(card().编辑框5->text(), plain);
+        EXPECT_EQ(fields(), QStringList({"1", "2", "3", "4", "5"}));
+        EXPECT_EQ(host.messages.size(), 2);
+    }
+}
+
+// A template file dropped anywhere on the window is offered as an import, never taken as the
+// avatar: no keeps everything as it was, yes imports it, chooses it and says so in the notice;
+// a file with a template's chunk that fails is refused with the reason.
+TEST_F(CardReopen, ATemplateDroppedAnywhereIsOfferedAsAnImport)
+{
+    const TemporaryDataHome data;
+    模版信息 sunset = builtinLayout();
+    sunset.name = QStringLiteral("晚霞");
+    QImage background(300, 140, QImage::Format_RGB32);
+    background.fill(Qt::darkMagenta);
+    const QByteArray bytes = writeTemplate(sunset, background);
+    ASSERT_FALSE(bytes.isEmpty());
+    const QString path = dir.filePath("shared.png");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const QString question = QStringLiteral("confirm: 导入模版“\u2068晚霞\u2069”？");
+
+    // Declined, from an edit box and from the preview.
+    for (QWidget *target :
+        {static_cast<QWidget *>(card().编辑框2), static_cast<QWidget *>(card().画板1)}) {
+        host.events.clear();
+        host.confirmAnswers.push_back(false);
+        dropOn(target, path);
+        EXPECT_EQ(host.events, QStringList({question}));
+        EXPECT_TRUE(card().编辑框5->text().isEmpty());
+        EXPECT_EQ(card().组合框1->count(), 4);
+        EXPECT_EQ(card().编辑框2->text(), QStringLiteral("苇舟小筑"));
+    }
+
+    host.events.clear();
+    host.confirmAnswers.push_back(true);
+    dropOn(card().画板1, path);
+    EXPECT_EQ(host.events, QStringList({question}));
+    ASSERT_EQ(card().组合框1->count(), 5);
+    EXPECT_EQ(card().组合框1->currentText(), QStringLiteral("晚霞"));
+    EXPECT_TRUE(card().编辑框5->text().isEmpty());
+    auto *notice = window->findChild<QLabel *>("savedNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->toolTip(), QStringLiteral("已导入模版“\u2068晚霞\u2069”"));
+
+    // Dropped again: the name is taken, so the copy is numbered.
+    host.confirmAnswers.push_back(true);
+    dropOn(card().编辑框1, path);
+    EXPECT_EQ(card().组合框1->count(), 6);
+    EXPECT_EQ(card().组合框1->currentText(), QStringLiteral("晚霞 (2)"));
+
+    // A template whose settings fail is refused with the reason, and is no avatar either.
+    sunset.头像左边 = 9999;
+    const QString broken = dir.filePath("broken-template.png");
+    QFile brokenFile(broken);
+    ASSERT_TRUE(brokenFile.open(QIODevice::WriteOnly));
+    brokenFile.write(withTemplateSettings(bytes, sunset));
+    brokenFile.close();
+    host.messages.clear();
+    dropOn(card().画板1, broken);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.front().startsWith(QStringLiteral("没有导入模版：")))
+        << host.messages.front().toStdString();
+    EXPECT_TRUE(card().编辑框5->text().isEmpty());
+    EXPECT_EQ(card().组合框1->count(), 6);
 }
 
 TEST_F(CardReopen, ShrunkLinesAndAFramedAvatarOpenAsTheyWereSaved)

@@ -237,6 +237,12 @@ TEST(TemplateFile, AHostileFileIsRefusedWithAReason)
     }
 }
 
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class TemplateFolder : public ::testing::Test
 {
 protected:
@@ -282,8 +288,10 @@ TEST_F(TemplateFolder, ImportRenameAndDelete)
     ASSERT_TRUE(imported.done()) << imported.problem.toStdString();
     EXPECT_TRUE(imported.path.startsWith(templateFolder()));
 
-    // The same name twice is refused; a hostile file is refused and nothing of it is kept.
-    EXPECT_FALSE(importTemplate(writeOutside("again.png", good)).done());
+    EXPECT_EQ(QFileInfo(imported.path).fileName(), QStringLiteral("晚霞.png"));
+    EXPECT_EQ(imported.name, QStringLiteral("晚霞"));
+
+    // A hostile file is refused and nothing of it is kept.
     const TemplateChange hostile
         = importTemplate(writeOutside("bad.png", withSetting(good, "avatarLeft", 9999)));
     EXPECT_FALSE(hostile.done());
@@ -304,10 +312,12 @@ TEST_F(TemplateFolder, ImportRenameAndDelete)
 
     EXPECT_FALSE(renameTemplate(imported.path, QStringLiteral("aurora")).done());
     EXPECT_FALSE(renameTemplate(imported.path, QString()).done());
-    ASSERT_TRUE(renameTemplate(imported.path, QStringLiteral("暮色")).done());
-    QFile renamedFile(imported.path);
-    ASSERT_TRUE(renamedFile.open(QIODevice::ReadOnly));
-    const TemplateReading renamed = readTemplate(renamedFile.readAll());
+    // Renaming renames the file too.
+    const TemplateChange renamedChange = renameTemplate(imported.path, QStringLiteral("暮色"));
+    ASSERT_TRUE(renamedChange.done()) << renamedChange.problem.toStdString();
+    EXPECT_EQ(QFileInfo(renamedChange.path).fileName(), QStringLiteral("暮色.png"));
+    EXPECT_FALSE(QFileInfo::exists(imported.path));
+    const TemplateReading renamed = readTemplate(contentsOf(renamedChange.path));
     ASSERT_TRUE(renamed.value);
     EXPECT_EQ(renamed.value->name, QStringLiteral("暮色"));
 
@@ -315,9 +325,162 @@ TEST_F(TemplateFolder, ImportRenameAndDelete)
     const QString outside = writeOutside("keep.png", good);
     EXPECT_FALSE(deleteTemplate(outside).done());
     EXPECT_TRUE(QFile::exists(outside));
-    EXPECT_TRUE(deleteTemplate(imported.path).done());
+    EXPECT_TRUE(deleteTemplate(renamedChange.path).done());
     EXPECT_TRUE(deleteTemplate(made.path).done());
     EXPECT_TRUE(folderFiles().isEmpty());
+}
+
+// A dropped file is offered as a template when it carries the settings chunk, whatever its
+// settings say; a picture, a card, a cut file or another iTXt chunk is not.
+TEST(TemplateFile, IsKnownByItsSettingsChunk)
+{
+    const QByteArray good = writeTemplate(sampleTemplate(), gradient(QSize(550, 150)));
+    QByteArray plainPng;
+    QBuffer buffer(&plainPng);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(gradient(QSize(30, 20)).save(&buffer, "PNG"));
+    const qsizetype settings = good.indexOf("namecard-template");
+    ASSERT_GT(settings, 0);
+    QByteArray otherKeyword = good;
+    otherKeyword.replace(settings, 17, "namecard-templatX");
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        bool offered;
+    } cases[] = {
+        {"a template", good, true},
+        {"a template whose settings fail", withSetting(good, "avatarLeft", 9999), true},
+        {"a plain PNG", plainPng, false},
+        {"another iTXt keyword", otherKeyword, false},
+        {"cut before its settings", good.left(settings - 8), false},
+        {"a BMP", QByteArray("BM") + QByteArray(60, '\0'), false},
+        {"nothing", QByteArray(), false},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.what);
+        EXPECT_EQ(carriesTemplateSettings(entry.bytes), entry.offered);
+    }
+}
+
+// A template's file is named after it, made safe for a file name and bounded.
+TEST(TemplateFileName, IsTheTemplatesNameMadeSafe)
+{
+    const struct
+    {
+        QString name;
+        QString file;
+    } cases[] = {
+        {QStringLiteral("晚霞"), QStringLiteral("晚霞.png")},
+        {QStringLiteral("a/b\\c"), QStringLiteral("a_b_c.png")},
+        {QStringLiteral("..hidden"), QStringLiteral("hidden.png")},
+        {QStringLiteral(" . 前后 "), QStringLiteral("前后.png")},
+        {QStringLiteral("tab\there"), QStringLiteral("tab_here.png")},
+        {QStringLiteral("zero\u200Bwidth"), QStringLiteral("zerowidth.png")},
+        {QStringLiteral("\u202Egnp.exe"), QStringLiteral("gnp.exe.png")},
+        {QStringLiteral("..."), QStringLiteral("模版.png")},
+        {QString(), QStringLiteral("模版.png")},
+        {QString(60, QChar(u'云')), QString(TemplateFileBaseLimit, QChar(u'云')) + ".png"},
+        {QStringLiteral("\U00020BB7").repeated(50),
+            QStringLiteral("\U00020BB7").repeated(TemplateFileBaseLimit) + ".png"},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.name.toStdString());
+        EXPECT_EQ(templateFileName(entry.name), entry.file);
+    }
+}
+
+// Two templates of one file name are numbered; an imported template whose name is taken (by a
+// member's template or a built-in) is kept under a numbered name rather than refused.
+TEST_F(TemplateFolder, ATakenNameIsNumberedOnImport)
+{
+    const QByteArray good = writeTemplate(sampleTemplate(), gradient(QSize(550, 150)));
+    const struct
+    {
+        QByteArray bytes;
+        QString name;
+        QString file;
+    } imports[] = {
+        {good, QStringLiteral("晚霞"), QStringLiteral("晚霞.png")},
+        {good, QStringLiteral("晚霞 (2)"), QStringLiteral("晚霞 (2).png")},
+        {good, QStringLiteral("晚霞 (3)"), QStringLiteral("晚霞 (3).png")},
+        {withSetting(good, "name", QStringLiteral("名片模版1")), QStringLiteral("名片模版1 (2)"),
+            QStringLiteral("名片模版1 (2).png")},
+        {withSetting(good, "name", QString(40, QChar(u'霞'))), QString(40, QChar(u'霞')),
+            QString(40, QChar(u'霞')) + ".png"},
+        {withSetting(good, "name", QString(40, QChar(u'霞'))), QString(36, QChar(u'霞')) + " (2)",
+            QString(36, QChar(u'霞')) + " (2).png"},
+    };
+    int n = 0;
+    for (const auto &entry : imports) {
+        SCOPED_TRACE(entry.name.toStdString());
+        const TemplateChange imported
+            = importTemplate(writeOutside(QStringLiteral("in%1.png").arg(++n), entry.bytes));
+        ASSERT_TRUE(imported.done()) << imported.problem.toStdString();
+        EXPECT_EQ(imported.name, entry.name);
+        EXPECT_EQ(QFileInfo(imported.path).fileName(), entry.file);
+        const TemplateReading kept = readTemplate(contentsOf(imported.path));
+        ASSERT_TRUE(kept.value) << kept.problem.toStdString();
+        EXPECT_EQ(kept.value->name, entry.name);
+    }
+    EXPECT_EQ(readStoredTemplates().size(), qsizetype(std::size(imports)));
+}
+
+// A rename to a built-in's name or to another template's is refused and changes nothing; a file
+// whose name is taken by another template's file is numbered, and a file of an older release
+// (named by its hash) is renamed after its template.
+TEST_F(TemplateFolder, RenameRefusesTakenNamesAndRenamesTheFile)
+{
+    const TemplateChange dusk
+        = saveNewTemplate(sampleTemplate(QStringLiteral("晚霞")), gradient(QSize(550, 150)));
+    ASSERT_TRUE(dusk.done()) << dusk.problem.toStdString();
+    ASSERT_TRUE(QDir().mkpath(templateFolder()));
+    const QString old = QDir(templateFolder()).filePath("52eb7b4f610d395b.png");
+    QFile::copy(
+        writeOutside("old.png",
+            writeTemplate(sampleTemplate(QStringLiteral("旧的")), gradient(QSize(550, 150)))),
+        old);
+    const QByteArray before = contentsOf(old);
+    for (const QString &taken : {QStringLiteral("名片模版1"), QStringLiteral("名片模版4"),
+             QStringLiteral(" 名片模版2 "), QStringLiteral("晚霞")}) {
+        SCOPED_TRACE(taken.toStdString());
+        EXPECT_FALSE(renameTemplate(old, taken).done());
+        EXPECT_EQ(contentsOf(old), before);
+    }
+    // A name of its own whose file name another template's file has.
+    ASSERT_TRUE(QFile::rename(dusk.path, QDir(templateFolder()).filePath("暮色.png")));
+    const TemplateChange renamed = renameTemplate(old, QStringLiteral("暮色"));
+    ASSERT_TRUE(renamed.done()) << renamed.problem.toStdString();
+    EXPECT_EQ(QFileInfo(renamed.path).fileName(), QStringLiteral("暮色 (2).png"));
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_EQ(folderFiles(), QStringList({"暮色 (2).png", "暮色.png"}));
+    // Renamed again to the name it has, it stays in its file.
+    const TemplateChange again = renameTemplate(renamed.path, QStringLiteral("暮色"));
+    ASSERT_TRUE(again.done()) << again.problem.toStdString();
+    EXPECT_EQ(again.path, renamed.path);
+    EXPECT_EQ(folderFiles().size(), 2);
+    const TemplateChange kept = renameTemplate(renamed.path, QStringLiteral("Dusk"));
+    ASSERT_TRUE(kept.done());
+    EXPECT_EQ(QFileInfo(kept.path).fileName(), QStringLiteral("Dusk.png"));
+    EXPECT_EQ(folderFiles().size(), 2);
+}
+
+// A member's template is exported as the same bytes; a built-in or a file outside the folder is
+// not.
+TEST_F(TemplateFolder, ExportWritesACopy)
+{
+    const TemplateChange made
+        = saveNewTemplate(sampleTemplate(QStringLiteral("晚霞")), gradient(QSize(550, 150)));
+    ASSERT_TRUE(made.done()) << made.problem.toStdString();
+    const QString destination = m_outside.filePath("shared.png");
+    const TemplateChange exported = exportTemplate(made.path, destination);
+    ASSERT_TRUE(exported.done()) << exported.problem.toStdString();
+    EXPECT_EQ(exported.name, QStringLiteral("晚霞"));
+    EXPECT_EQ(contentsOf(destination), contentsOf(made.path));
+    EXPECT_FALSE(exportTemplate(QString(), m_outside.filePath("none.png")).done());
+    EXPECT_FALSE(exportTemplate(destination, m_outside.filePath("again.png")).done());
+    EXPECT_FALSE(QFileInfo::exists(m_outside.filePath("none.png")));
+    EXPECT_FALSE(QFileInfo::exists(m_outside.filePath("again.png")));
 }
 
 TEST_F(TemplateFolder, AFolderFileThatIsNoTemplateIsPassedOver)
@@ -350,12 +513,6 @@ TEST(TemplateFile, ANameWithAnEmojiSequenceOrAJoinedScriptIsKept)
     }
 }
 
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Links planted in the folder, to a template and to a file elsewhere: listing passes over them,
 // renaming and deleting refuse them, and what they point to stays byte for byte as it was.
 TEST_F(TemplateFolder, ALinkInTheFolderIsNeverFollowed)
@@ -372,6 +529,7 @@ TEST_F(TemplateFolder, ALinkInTheFolderIsNeverFollowed)
     };
     const QDir folder(templateFolder());
     int renames = 0;
+    QString ownPath = own.path;
     for (const QString &target : targets) {
         SCOPED_TRACE(target.toStdString());
         const QByteArray before = contentsOf(target);
@@ -381,25 +539,26 @@ TEST_F(TemplateFolder, ALinkInTheFolderIsNeverFollowed)
 
         const QList<模版信息> listed = readStoredTemplates();
         ASSERT_EQ(listed.size(), 1);
-        EXPECT_EQ(listed.front().filePath, own.path);
+        EXPECT_EQ(listed.front().filePath, ownPath);
         EXPECT_FALSE(renameTemplate(link, QStringLiteral("改过")).done());
         EXPECT_FALSE(deleteTemplate(link).done());
         EXPECT_EQ(contentsOf(target), before);
         EXPECT_TRUE(QFileInfo(link).isSymLink());
-        // The folder's own template still renames in place, next to the link.
-        ASSERT_TRUE(renameTemplate(own.path, QStringLiteral("自己的%1").arg(++renames)).done());
+        // The folder's own template still renames, next to the link.
+        const TemplateChange renamed
+            = renameTemplate(ownPath, QStringLiteral("自己的%1").arg(++renames));
+        ASSERT_TRUE(renamed.done()) << renamed.problem.toStdString();
+        ownPath = renamed.path;
         EXPECT_EQ(contentsOf(target), before);
     }
 
     // A dangling link where a new template would be written: the new file goes beside it and
     // nothing is made where it points.
     const QString nowhere = m_outside.filePath("made-through-a-link.png");
-    const QString hash = QString::fromLatin1(
-        QCryptographicHash::hash(good, QCryptographicHash::Sha256).toHex().left(16));
-    ASSERT_TRUE(QFile::link(nowhere, folder.filePath(hash + ".png")));
+    ASSERT_TRUE(QFile::link(nowhere, folder.filePath("晚霞.png")));
     const TemplateChange made = importTemplate(writeOutside("晚霞.png", good));
     ASSERT_TRUE(made.done()) << made.problem.toStdString();
-    EXPECT_EQ(QFileInfo(made.path).fileName(), hash + "-2.png");
+    EXPECT_EQ(QFileInfo(made.path).fileName(), QStringLiteral("晚霞 (2).png"));
     EXPECT_FALSE(QFileInfo::exists(nowhere));
     EXPECT_EQ(contentsOf(made.path), good);
     // No unfinished copy is left behind.

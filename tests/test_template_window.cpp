@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
@@ -192,10 +193,14 @@ TEST_F(TemplateWindow, ATemplateDroppedOnTheChooserIsImported)
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(m_card.units.组合框1, &enter);
     ASSERT_TRUE(enter.isAccepted());
+    // It is offered first.
+    m_host.confirmAnswers.push_back(true);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(m_card.units.组合框1, &drop);
     EXPECT_TRUE(drop.isAccepted());
     waitForImport(actions);
+    EXPECT_EQ(
+        m_host.events, QStringList({QStringLiteral("confirm: 导入模版“\u2068Dropped\u2069”？")}));
     EXPECT_EQ(chooserItems(m_card.units), (BuiltinItems + QStringList {"Dropped"}));
 }
 
@@ -281,6 +286,87 @@ TEST_F(TemplateWindow, ATemplateWhoseBackgroundFailsIsRefusedWithItsReason)
     ASSERT_EQ(m_host.messages.size(), 2);
     EXPECT_TRUE(m_host.messages.back().contains(QStringLiteral("没有保存")))
         << qPrintable(m_host.messages.back());
+
+// Built-in names and other templates' names are refused on rename, and change nothing.
+TEST_F(TemplateWindow, RenameRefusesTheNameOfABuiltInOrOfAnotherTemplate)
+{
+    ASSERT_TRUE(saveNewTemplate(wideTemplate("晚霞"), plain({550, 150}, Qt::gray)).done());
+    ASSERT_TRUE(saveNewTemplate(wideTemplate("暮色"), plain({550, 150}, Qt::gray)).done());
+    初始化模版(m_card.units);
+    TemplateActions actions(m_card.window.get(), m_card.units);
+    const int dusk = m_card.units.组合框1->findText(QStringLiteral("晚霞"));
+    ASSERT_GE(dusk, 4);
+    m_card.units.组合框1->setCurrentIndex(dusk);
+    emit m_card.units.组合框1->activated(dusk);
+    ASSERT_TRUE(actions.renameAction()->isEnabled());
+    const QStringList files = QDir(templateFolder()).entryList(QDir::Files);
+    for (const QString &taken : {QStringLiteral("名片模版1"), QStringLiteral("名片模版3"),
+             QStringLiteral("暮色"), QStringLiteral("暮 色")}) {
+        SCOPED_TRACE(taken.toStdString());
+        m_host.messages.clear();
+        m_host.textAnswers.push_back(taken);
+        actions.renameAction()->trigger();
+        if (taken == QStringLiteral("暮 色")) {
+            // A name of its own is taken, and the file follows it.
+            EXPECT_TRUE(m_host.messages.isEmpty());
+            EXPECT_TRUE(chooserItems(m_card.units).contains(QStringLiteral("暮 色")));
+            EXPECT_FALSE(chooserItems(m_card.units).contains(QStringLiteral("晚霞")));
+            EXPECT_EQ(QDir(templateFolder()).entryList(QDir::Files),
+                QStringList({QStringLiteral("暮 色.png"), QStringLiteral("暮色.png")}));
+            continue;
+        }
+        ASSERT_EQ(m_host.messages.size(), 1);
+        EXPECT_TRUE(m_host.messages.front().startsWith(QStringLiteral("没有改名：")));
+        EXPECT_TRUE(chooserItems(m_card.units).contains(QStringLiteral("晚霞")));
+        EXPECT_EQ(chooserItems(m_card.units).size(), 6);
+        EXPECT_EQ(QDir(templateFolder()).entryList(QDir::Files), files);
+    }
+}
+
+// 导出模版 is there for a member's template only, offers the template's file name and writes
+// the same bytes; an import and an export are confirmed through the notifier.
+TEST_F(TemplateWindow, ExportWritesTheTemplateWhereTheMemberChooses)
+{
+    初始化模版(m_card.units);
+    TemplateActions actions(m_card.window.get(), m_card.units);
+    QStringList notes;
+    actions.setNotifier([&](const QString &text) { notes << text; });
+    EXPECT_TRUE(m_card.units.组合框1->actions().contains(actions.exportAction()));
+    EXPECT_FALSE(actions.exportAction()->isEnabled());
+
+    m_host.answerNextFileDialog(fileOutside(
+        "in.png", writeTemplate(wideTemplate("晚霞"), plain({550, 150}, Qt::darkCyan))));
+    actions.importAction()->trigger();
+    waitForImport(actions);
+    EXPECT_EQ(notes, QStringList({QStringLiteral("已导入模版“\u2068晚霞\u2069”")}));
+    ASSERT_TRUE(actions.exportAction()->isEnabled());
+
+    const QString destination = m_outside.filePath("给朋友.png");
+    m_host.answerNextFileDialog(destination);
+    actions.exportAction()->trigger();
+    ASSERT_FALSE(m_host.fileRequests.empty());
+    const FileDialogRequest &request = m_host.fileRequests.back();
+    EXPECT_EQ(request.kind, FileDialogKind::Save);
+    EXPECT_EQ(QFileInfo(request.fileName).fileName(), QStringLiteral("晚霞.png"));
+    EXPECT_TRUE(m_host.messages.isEmpty());
+    QFile kept(QDir(templateFolder()).filePath("晚霞.png"));
+    QFile exported(destination);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly) && exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll(), kept.readAll());
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_TRUE(notes.back().startsWith(QStringLiteral("已导出模版“\u2068晚霞\u2069”")));
+
+    // A folder that is not there: told why, nothing written.
+    m_host.answerNextFileDialog(m_outside.filePath("no-such-folder/x.png"));
+    actions.exportAction()->trigger();
+    ASSERT_EQ(m_host.messages.size(), 1);
+    EXPECT_TRUE(m_host.messages.front().startsWith(QStringLiteral("没有导出模版：")));
+    EXPECT_EQ(notes.size(), 2);
+
+    // A built-in is not a member's to export.
+    m_card.units.组合框1->setCurrentIndex(0);
+    emit m_card.units.组合框1->activated(0);
+    EXPECT_FALSE(actions.exportAction()->isEnabled());
 }
 
 } // namespace

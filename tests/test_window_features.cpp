@@ -347,12 +347,16 @@ TEST_F(WindowFeatures, ASuccessfulSaveShowsANoticeThatHidesItself)
     QTest::mouseClick(unit<QPushButton>("按钮1"), Qt::LeftButton);
     EXPECT_TRUE(notice->isVisible());
     EXPECT_TRUE(notice->text().contains("card.bmp"));
-    EXPECT_EQ(notice->toolTip(), QDir::toNativeSeparators(dir.filePath("card.bmp")));
+    // The whole path is its tooltip and its description.
+    const QString full = "名片已保存到：" + QDir::toNativeSeparators(dir.filePath("card.bmp"));
+    EXPECT_TRUE(notice->toolTip().startsWith(full)) << qPrintable(notice->toolTip());
     EXPECT_EQ(host.messages.size(), 1);
-    // A screen reader hears it as an alert that reads the notice's text.
+    // A screen reader hears it as an alert that reads the notice's text, the whole note as its
+    // description.
     QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(notice);
     EXPECT_EQ(alert->role(), QAccessible::AlertMessage);
     EXPECT_EQ(alert->text(QAccessible::Name), notice->text());
+    EXPECT_EQ(alert->text(QAccessible::Description), notice->toolTip());
 
     // It hides itself after a few seconds; the test lets that time pass at once.
     auto *timer = notice->findChild<QTimer *>("hideTimer");
@@ -370,20 +374,42 @@ TEST_F(WindowFeatures, TheNoticeTellsTheFilesSizeAndSuggestsPngForALargeFile)
     auto *notice = window->findChild<SavedNotice *>("savedNotice");
     ASSERT_NE(notice, nullptr);
     const QString hint = "文件较大，论坛签名图常限 100 KB 以内，可改存为 PNG";
+    const QRect links[] = {unit("超级链接框3")->geometry(), unit("超级链接框7")->geometry()};
+    ASSERT_EQ(notice->parentWidget(), unit("超级链接框3")->parentWidget());
+    // Shown, whole and clear of the links, whatever the note and however deep the folder.
+    const auto keepsItsPlace = [&] {
+        EXPECT_TRUE(notice->isVisible());
+        for (const QRect &link : links)
+            EXPECT_FALSE(notice->geometry().intersects(link))
+                << notice->geometry().bottom() << " " << link.top();
+        const QRect inside = notice->contentsRect();
+        const QStringList shown = notice->text().split('\n');
+        EXPECT_LE(int(shown.size()) * notice->fontMetrics().lineSpacing(), inside.height());
+        for (const QString &line : shown)
+            EXPECT_LE(notice->fontMetrics().horizontalAdvance(line), inside.width())
+                << qPrintable(line);
+    };
 
     // The BMP card, 300 × 140 at three bytes a pixel, is larger than forums like.
-    host.answerNextFileDialog(dir.filePath("card.bmp"));
-    QTest::mouseClick(unit<QPushButton>("按钮1"), Qt::LeftButton);
-    ASSERT_EQ(QFileInfo(dir.filePath("card.bmp")).size(), 54 + 300 * 140 * 3);
-    ASSERT_TRUE(notice->isVisible());
-    const QStringList lines = notice->text().split('\n');
-    ASSERT_EQ(lines.size(), 2) << qPrintable(notice->text());
-    EXPECT_TRUE(lines.at(0).startsWith("名片已保存到："));
-    EXPECT_TRUE(lines.at(0).endsWith("card.bmp（123 KB）")) << qPrintable(lines.at(0));
-    EXPECT_EQ(lines.at(1), hint);
-    // The whole note shows, and the links it may lie over still take their clicks.
-    EXPECT_GE(notice->height(), notice->heightForWidth(notice->width()));
-    const int withHint = notice->height();
+    QTemporaryDir deepRoot;
+    const QString deep = deepRoot.filePath("一个很深的文件夹/又一层文件夹/还有一层/名片");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    for (const QString &folder : {dir.path(), deep}) {
+        SCOPED_TRACE(folder.toStdString());
+        const QString path = QDir(folder).filePath("card.bmp");
+        host.answerNextFileDialog(path);
+        QTest::mouseClick(unit<QPushButton>("按钮1"), Qt::LeftButton);
+        ASSERT_EQ(QFileInfo(path).size(), 54 + 300 * 140 * 3);
+        keepsItsPlace();
+        const QStringList lines = notice->text().split('\n');
+        ASSERT_EQ(lines.size(), 2) << qPrintable(notice->text());
+        EXPECT_TRUE(lines.at(0).startsWith("已保存：")) << qPrintable(lines.at(0));
+        EXPECT_TRUE(lines.at(0).endsWith("card.bmp（123 KB）")) << qPrintable(lines.at(0));
+        EXPECT_EQ(lines.at(1), SavedNotice::ShortLargeFileHint);
+        EXPECT_EQ(notice->toolTip(),
+            "名片已保存到：" + QDir::toNativeSeparators(path) + "（123 KB）\n" + hint);
+    }
+    // The links take their clicks while it shows.
     QWidget *link = unit("超级链接框3");
     EXPECT_EQ(window->childAt(link->geometry().center()), link);
     QTest::mouseClick(link, Qt::LeftButton);
@@ -398,9 +424,9 @@ TEST_F(WindowFeatures, TheNoticeTellsTheFilesSizeAndSuggestsPngForALargeFile)
     EXPECT_TRUE(notice->text().endsWith(
         QString("card.png（%1 KB）").arg(std::max<qint64>(1, (pngSize + 512) / 1024))))
         << qPrintable(notice->text());
-    EXPECT_FALSE(notice->text().contains(hint));
-    EXPECT_GE(notice->height(), notice->heightForWidth(notice->width()));
-    EXPECT_LT(notice->height(), withHint);
+    EXPECT_FALSE(notice->text().contains('\n'));
+    EXPECT_FALSE(notice->toolTip().contains(hint));
+    keepsItsPlace();
 }
 
 TEST_F(WindowFeatures, ALineCutAtTheCardsEdgeTurnsRedWhileTypingGoesOn)

@@ -4,6 +4,7 @@
 #include "fakedialoghost.h"
 #include "localwindowoptions.h"
 #include "mainwindow.h"
+#include "temporaryconfighome.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -71,6 +72,8 @@ protected:
         return path;
     }
 
+    // What a save remembers lasts for one test only.
+    TemporaryConfigHome configHome;
     FakeDialogHost host;
     QTemporaryDir dir;
     MainWindowOptions options;

@@ -87,6 +87,8 @@ bool AvatarDrop::eventFilter(QObject *watched, QEvent *event)
     if (type != QEvent::Drop)
         return true;
     if (!dropped.path.isEmpty()) {
+        if (m_templateImporter && m_templateImporter(dropped.path))
+            return true;
         if (!m_cardOpener || !m_cardOpener(dropped.path))
             m_avatarBox->setText(dropped.path);
     } else

@@ -102,6 +102,7 @@ void CardOpener::arrived(
             break;
         case OpenedCard::Status::NoFile:
         case OpenedCard::Status::NotACard:
+        case OpenedCard::Status::Bitmap:
             if (unknown == Unknown::AsAvatar) {
                 m_card.编辑框5->setText(path);
                 break;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QStringList>
 #include <algorithm>
 
 namespace {
@@ -54,11 +55,13 @@ SavedNotice::SavedNotice(QWidget *parent)
     }();
     (void)factoryInstalled;
     setObjectName(QStringLiteral("savedNotice"));
-    setWordWrap(true);
+    // Every line is fitted to the width here: nothing wraps onto what lies below.
+    setWordWrap(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // A file's name is shown as it is, never read as markup.
     setTextFormat(Qt::PlainText);
     setFocusPolicy(Qt::NoFocus);
-    // Grown to fit a long note, it may lie over the links below it for a few seconds.
+    // It never takes a click from what lies around it.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setStyleSheet(QStringLiteral("QLabel { background: #fff8dc; color: #333333; "
                                  "border: 1px solid #d4c58a; padding: 1px 3px; }"));
@@ -71,7 +74,6 @@ SavedNotice::SavedNotice(QWidget *parent)
 
 void SavedNotice::place(const QRect &geometry)
 {
-    m_minimumHeight = geometry.height();
     setGeometry(geometry);
 }
 
@@ -80,15 +82,43 @@ void SavedNotice::showSaved(const QString &path)
     const QFileInfo saved(path);
     const qint64 bytes = saved.size();
     const QString size = QStringLiteral("（%1）").arg(sizeText(bytes));
-    // A deep path is shortened in the middle so the file's name and its size always show.
-    const QString shown = fontMetrics().elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle,
-        2 * (width() - 8) - fontMetrics().horizontalAdvance(size));
-    QString text = QStringLiteral("名片已保存到：%1%2").arg(shown, size);
-    if (bytes > ForumLimitBytes && cardformats::formatNamed(saved.suffix()) != CardFormat::Png)
-        text += QStringLiteral("\n文件较大，论坛签名图常限 100 KB 以内，可改存为 PNG");
-    setText(text);
-    setToolTip(QDir::toNativeSeparators(path));
-    resize(width(), std::max(m_minimumHeight, heightForWidth(width())));
+    const QString native = QDir::toNativeSeparators(path);
+    const bool large
+        = bytes > ForumLimitBytes && cardformats::formatNamed(saved.suffix()) != CardFormat::Png;
+    // The whole note, for the tooltip and a screen reader's description.
+    QString full = QStringLiteral("名片已保存到：%1%2").arg(native, size);
+    if (large)
+        full += QLatin1Char('\n') + LargeFileHint;
+
+    // What shows keeps to the notice's place, which lies between the buttons and the links: one
+    // line for the file's name (shortened in the middle when long, so its extension shows) and
+    // size, and a short hint under it when there is room for it; the folder is in the tooltip.
+    const QFontMetrics metrics = fontMetrics();
+    const int room = std::max(0, contentsRect().width() - 2 * margin() - 8);
+    const QString lead = QStringLiteral("已保存：");
+    QStringList lines {lead
+        + metrics.elidedText(saved.fileName(), Qt::ElideMiddle,
+            room - metrics.horizontalAdvance(lead) - metrics.horizontalAdvance(size))
+        + size};
+    if (large)
+        lines << metrics.elidedText(ShortLargeFileHint, Qt::ElideRight, room);
+    while (lines.size() > 1
+        && int(lines.size()) * metrics.lineSpacing() > contentsRect().height() - 2 * margin())
+        lines.removeLast();
+    showText(lines.join(QLatin1Char('\n')), full);
+}
+
+void SavedNotice::showNote(const QString &text)
+{
+    const int room = std::max(0, contentsRect().width() - 2 * margin() - 8);
+    showText(fontMetrics().elidedText(text, Qt::ElideMiddle, room), text);
+}
+
+void SavedNotice::showText(const QString &shown, const QString &full)
+{
+    setText(shown);
+    setToolTip(full);
+    setAccessibleDescription(full);
     const bool wasShown = isVisible();
     show();
     raise();

@@ -60,6 +60,8 @@ MainWindow::MainWindow(MainWindowOptions options)
     m_templateActions = new TemplateActions(this, m_card);
     m_avatarDrop = new AvatarDrop(this, m_card.编辑框5);
     m_cardOpener = new CardOpener(this, m_card);
+    m_avatarDrop->setTemplateImporter(
+        [this](const QString &path) { return m_templateActions->offerImport(path); });
     m_avatarDrop->setCardOpener(
         [this](const QString &path) { return m_cardOpener->openIfCard(path); });
     // In the preview's menu after saving, and in the window's own menu (a right click where no
@@ -73,7 +75,7 @@ MainWindow::MainWindow(MainWindowOptions options)
     addAction(templatesSeparator);
     addActions({m_templateActions->importAction(), m_templateActions->renameAction(),
         m_templateActions->deleteAction(), m_templateActions->makeAction(),
-        m_templateActions->editAction()});
+        m_templateActions->editAction(), m_templateActions->exportAction()});
     m_cardDrag = new CardDrag(m_card);
     m_previewAccess = new PreviewAccess(m_card);
     m_previewAnimation = new PreviewAnimation(m_card);
@@ -87,6 +89,8 @@ MainWindow::MainWindow(MainWindowOptions options)
     // links for the moment it shows.
     m_savedNotice = new SavedNotice(this);
     m_savedNotice->place(QRect(外形框1->pos() + QPoint(8, 233), QSize(204, 38)));
+    // An imported or exported template is confirmed there as well.
+    m_templateActions->setNotifier([this](const QString &text) { m_savedNotice->showNote(text); });
 }
 
 MainWindow::~MainWindow() = default;

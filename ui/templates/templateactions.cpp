@@ -19,9 +19,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
+#include <QStandardPaths>
 
 namespace {
 
@@ -50,13 +53,16 @@ TemplateActions::TemplateActions(QWidget *window, CardUnits &card)
     m_delete = new QAction(QStringLiteral("删除模版"), this);
     m_make = new QAction(QStringLiteral("模版制作…"), this);
     m_edit = new QAction(QStringLiteral("编辑模版…"), this);
+    m_export = new QAction(QStringLiteral("导出模版…"), this);
+    m_export->setObjectName(QStringLiteral("exportTemplateAction"));
     connect(m_import, &QAction::triggered, this, &TemplateActions::chooseImport);
     connect(m_rename, &QAction::triggered, this, &TemplateActions::renameChosen);
     connect(m_delete, &QAction::triggered, this, &TemplateActions::deleteChosen);
     connect(m_make, &QAction::triggered, this, [this] { openMaker(); });
     connect(m_edit, &QAction::triggered, this, [this] { editChosen(); });
+    connect(m_export, &QAction::triggered, this, &TemplateActions::exportChosen);
 
-    const QList<QAction *> actions {m_import, m_rename, m_delete, m_make, m_edit};
+    const QList<QAction *> actions {m_import, m_rename, m_delete, m_make, m_edit, m_export};
     QComboBox *chooser = m_card.组合框1;
     chooser->setContextMenuPolicy(Qt::ActionsContextMenu);
     chooser->addActions(actions);
@@ -97,6 +103,7 @@ void TemplateActions::chosenChanged()
     m_rename->setEnabled(own);
     m_delete->setEnabled(own);
     m_edit->setEnabled(own);
+    m_export->setEnabled(own);
 }
 
 void TemplateActions::reload(const QString &chosenPath)
@@ -131,9 +138,11 @@ void TemplateActions::importFile(const QString &path)
         [this, request](const TemplateChange &imported) {
             --m_importsPending;
             if (request == m_importRequest) {
-                if (imported.done())
+                if (imported.done()) {
                     reload(imported.path);
-                else
+                    if (m_notifier)
+                        m_notifier(QStringLiteral("已导入模版“%1”").arg(sys::isolateName(imported.name)));
+                } else
                     widgets::messageBox(
                         m_window, QStringLiteral("没有导入模版：%1").arg(imported.problem));
             } else if (imported.done()) {
@@ -142,6 +151,54 @@ void TemplateActions::importFile(const QString &path)
             }
             emit importFinished();
         });
+}
+
+bool TemplateActions::offerImport(const QString &path)
+{
+    const std::optional<sys::FileContents> contents = sys::readRegularFile(path, TemplateFileLimit);
+    if (!contents || !carriesTemplateSettings(contents->bytes))
+        return false;
+    const TemplateReading reading = readTemplate(contents->bytes, false);
+    if (!reading.value) {
+        widgets::messageBox(m_window, QStringLiteral("没有导入模版：%1").arg(reading.problem));
+        return true;
+    }
+    if (widgets::confirm(
+            m_window, QStringLiteral("导入模版“%1”？").arg(sys::isolateName(reading.value->name))))
+        importFile(path);
+    return true;
+}
+
+void TemplateActions::exportChosen()
+{
+    const QString path = chosenPath();
+    if (path.isEmpty())
+        return;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    CommonDialog &dialog = *m_card.通用对话框1;
+    if (!dialog.show({.kind = FileDialogKind::Save,
+            .filter = QStringLiteral("模版图片(*.png)|*.png"),
+            .defaultExtension = QStringLiteral("png"),
+            .fileName = QDir(folder).filePath(QFileInfo(path).fileName())}))
+        return;
+    const TemplateChange exported = exportTemplate(path, dialog.fileName());
+    // In place, but the folder could not be synced: said as it is, never as not exported.
+    if (!exported.done() && !exported.path.isEmpty()) {
+        widgets::messageBox(m_window,
+            QStringLiteral("模版已导出到“%1”，但未能确认已写入磁盘：%2")
+                .arg(sys::isolateName(QDir::toNativeSeparators(exported.path)), exported.problem));
+        return;
+    }
+    if (!exported.done()) {
+        widgets::messageBox(m_window, QStringLiteral("没有导出模版：%1").arg(exported.problem));
+        return;
+    }
+    if (m_notifier)
+        m_notifier(
+            QStringLiteral("已导出模版“%1”到：%2")
+                .arg(sys::isolateName(exported.name), QDir::toNativeSeparators(exported.path)));
 }
 
 void TemplateActions::chooseImport()
@@ -168,7 +225,8 @@ void TemplateActions::renameChosen()
         widgets::messageBox(m_window, QStringLiteral("没有改名：%1").arg(renamed.problem));
         return;
     }
-    reload(path);
+    // The file is named after the template now.
+    reload(renamed.path);
 }
 
 void TemplateActions::deleteChosen()
@@ -245,7 +303,10 @@ bool TemplateActions::eventFilter(QObject *watched, QEvent *event)
         if (path.isEmpty())
             return false;
         drop->acceptProposedAction();
-        importFile(path);
+        // A template is offered as from anywhere on the window; any other file is refused
+        // with the reason.
+        if (!offerImport(path))
+            importFile(path);
         return true;
     }
     return false;

@@ -10,12 +10,13 @@ class QAction;
 class TemplateMaker;
 class QWidget;
 
-// The member's own templates in the window: 导入模版 (a file dialog, or a file dropped on the
-// chooser), 重命名模版, 编辑模版 and 删除模版 (the member's templates only; deleting is
-// confirmed) and 模版制作, in the chooser's right-click menu (also from the keyboard: the menu key
-// or Shift+F10 on the chooser). After a change the chooser is filled again and the card's
-// document follows. A file imported is read and checked off the window's thread; the chooser
-// changes when it is done.
+// The member's own templates in the window: 导入模版 (a file dialog, or a template file dropped
+// anywhere on the window, offered first), 重命名模版, 编辑模版, 导出模版 and 删除模版 (the
+// member's templates only; deleting is confirmed) and 模版制作, in the chooser's right-click menu
+// (also from the keyboard: the menu key or Shift+F10 on the chooser). After a change the chooser
+// is filled again and the card's document follows. A file imported is read and checked off the
+// window's thread, and the chooser changes when it is done; an import or an export is confirmed
+// through the notifier.
 class TemplateActions : public QObject
 {
     Q_OBJECT
@@ -28,6 +29,13 @@ public:
     QAction *deleteAction() const { return m_delete; }
     QAction *makeAction() const { return m_make; }
     QAction *editAction() const { return m_edit; }
+    QAction *exportAction() const { return m_export; }
+
+    // Shows a short confirmation to the member (the window's notice).
+    void setNotifier(std::function<void(const QString &text)> notifier)
+    {
+        m_notifier = std::move(notifier);
+    }
 
     // Starts importing the template file and returns at once; when it is done the template is
     // chosen, or the member is told why it was refused. A later import wins over one that is
@@ -35,6 +43,12 @@ public:
     void importFile(const QString &path);
     // True while a file is being imported.
     bool importing() const { return m_importsPending > 0; }
+    // For a file dropped on the window: when it carries a template's settings, asks whether to
+    // import it (or tells why it cannot be) and returns true; false for any other file, which
+    // then goes where it would have gone.
+    bool offerImport(const QString &path);
+    // Writes a copy of the member's chosen template where the member chooses.
+    void exportChosen();
     void renameChosen();
     void deleteChosen();
     // Opens the template maker (not waiting on it); a saved template is then chosen.
@@ -72,4 +86,6 @@ private:
     QThreadPool m_pool;
     quint64 m_importRequest = 0;
     int m_importsPending = 0;
+    QAction *m_export = nullptr;
+    std::function<void(const QString &text)> m_notifier;
 };
