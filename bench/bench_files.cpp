@@ -198,7 +198,7 @@ void BM_WindowThreadImportingTemplate(benchmark::State &state)
         state.SkipWithError("the template file could not be written");
         return;
     }
-    TemplateActions actions(card.window.get(), card.units, {});
+    TemplateActions actions(card.window.get(), card.units);
     Held worst;
     for (auto _ : state) {
         state.PauseTiming();

@@ -317,11 +317,10 @@ QByteArray CardMaker::encode(const Card &card, const QImage &still, QSize avatar
     return encodeAnimated(animatedSource(card, still, avatarPicture), recipe);
 }
 
-QByteArray CardMaker::encodeStill(const QImage &still, CardFormat format,
-    const CardRecipe &recipe, imaging::PngEffort pngEffort)
+QByteArray CardMaker::encodeStill(
+    const QImage &still, CardFormat format, const CardRecipe &recipe, imaging::PngEffort pngEffort)
 {
-    return format == CardFormat::Gif ? QByteArray()
-                                     : encodeCard(still, format, recipe, pngEffort);
+    return format == CardFormat::Gif ? QByteArray() : encodeCard(still, format, recipe, pngEffort);
 }
 
 QByteArray CardMaker::encodeAnimated(const AnimatedCardSource &source, const CardRecipe &recipe)

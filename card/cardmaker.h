@@ -143,8 +143,8 @@ public:
         const Card &card, const QImage &still, QSize avatarPicture) const;
     // The card's file in a format, from its still picture as drawn; empty when it cannot be
     // encoded.
-    QByteArray encode(const Card &card, const QImage &still, QSize avatarPicture,
-        CardFormat format, imaging::PngEffort pngEffort = imaging::PngEffort::Fast) const;
+    QByteArray encode(const Card &card, const QImage &still, QSize avatarPicture, CardFormat format,
+        imaging::PngEffort pngEffort = imaging::PngEffort::Fast) const;
     // The encoders behind it, each with the card's recipe: a still format from the picture,
     // and the GIF from its source (which reads the avatar's frames: off the window's thread).
     static QByteArray encodeStill(const QImage &still, CardFormat format, const CardRecipe &recipe,

@@ -332,9 +332,8 @@ TemplateReading readTemplateHeader(const QString &path)
     const auto refused = [](const QString &problem) {
         return TemplateReading {std::nullopt, problem};
     };
-    const int fd
-        = ::open(QFile::encodeName(path).constData(),
-            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return refused(QStringLiteral("无法读取模版文件。"));
     struct CloseOnExit

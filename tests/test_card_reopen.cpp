@@ -352,7 +352,8 @@ TEST_F(CardReopen, ATemplateDroppedAnywhereIsOfferedAsAnImport)
     host.confirmAnswers.push_back(true);
     dropOn(card().画板1, path);
     EXPECT_EQ(host.events, QStringList({question}));
-    ASSERT_EQ(card().组合框1->count(), 5);
+    // Imported off the window's thread: chosen once it is in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card().组合框1->count() == 5; }));
     EXPECT_EQ(card().组合框1->currentText(), QStringLiteral("晚霞"));
     EXPECT_TRUE(card().编辑框5->text().isEmpty());
     auto *notice = window->findChild<QLabel *>("savedNotice");
@@ -363,7 +364,7 @@ TEST_F(CardReopen, ATemplateDroppedAnywhereIsOfferedAsAnImport)
     // Dropped again: the name is taken, so the copy is numbered.
     host.confirmAnswers.push_back(true);
     dropOn(card().编辑框1, path);
-    EXPECT_EQ(card().组合框1->count(), 6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card().组合框1->count() == 6; }));
     EXPECT_EQ(card().组合框1->currentText(), QStringLiteral("晚霞 (2)"));
 
     // A template whose settings fail is refused with the reason, and is no avatar either.

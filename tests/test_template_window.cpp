@@ -274,8 +274,9 @@ TEST_F(TemplateWindow, ATemplateWhoseBackgroundFailsIsRefusedWithItsReason)
     EXPECT_FALSE(background.usable());
     EXPECT_TRUE(background.picture.isNull());
     {
-        QSignalBlocker quiet(m_card.units.组合框1);
-        m_card.units.组合框1->setCurrentIndex(4);
+        // The card's document names it, unheard by the chooser's actions.
+        QSignalBlocker quiet(&m_card.units.document);
+        m_card.units.document.setTemplatePosition(5);
     }
     画名片(m_card.units);
     EXPECT_EQ(m_card.shown(), before);
@@ -286,6 +287,7 @@ TEST_F(TemplateWindow, ATemplateWhoseBackgroundFailsIsRefusedWithItsReason)
     ASSERT_EQ(m_host.messages.size(), 2);
     EXPECT_TRUE(m_host.messages.back().contains(QStringLiteral("没有保存")))
         << qPrintable(m_host.messages.back());
+}
 
 // Built-in names and other templates' names are refused on rename, and change nothing.
 TEST_F(TemplateWindow, RenameRefusesTheNameOfABuiltInOrOfAnotherTemplate)

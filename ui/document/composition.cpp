@@ -83,13 +83,12 @@ DrawnAvatar avatarFor(CardUnits &units, QSize box)
             return {lookup.picture, avatarPath};
         // A cropped avatar is drawn in its own shape, whatever its size.
         if (lookup.pending && !document.shownAvatar().isNull())
-            return {wanted.sizing == imaging::Sizing::Cover
-                    ? document.shownAvatar()
-                    : document.shownAvatar().stretched(box),
+            return {wanted.sizing == imaging::Sizing::Cover ? document.shownAvatar()
+                                                            : document.shownAvatar().stretched(box),
                 document.shownAvatarPath()};
     }
-    return {units.document.pictures().fromBytes(builtinAvatarBytes(), wanted.size, wanted.sizing),
-        {}};
+    return {
+        units.document.pictures().fromBytes(builtinAvatarBytes(), wanted.size, wanted.sizing), {}};
 }
 
 bool compose(CardUnits &units, const QImage *avatarFrame, DrawnAvatar *drawn)

@@ -241,7 +241,8 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
     const CardRecipe recipe = cardRecipe(units);
     const ExportResult written = format == CardFormat::Gif
         ? exportGif(animatedCardSource(units), path, recipe)
-        : exportBytes(path, CardMaker::encodeStill(
+        : exportBytes(path,
+            CardMaker::encodeStill(
                 units.显示画板->image(), format, recipe, imaging::PngEffort::Best));
     return reportWritten(units, path, format, written) ? path : QString();
 }

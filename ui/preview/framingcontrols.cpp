@@ -38,10 +38,10 @@ FramingControls::FramingControls(CardUnits &card)
         QStringLiteral("头像保持比例裁剪填满头像框，可在头像上拖动、缩放；再按一次回到拉伸填满"),
         "cropToggle");
     m_crop->setCheckable(true);
-    m_zoomOut = makeButton(
-        this, QStringLiteral("−"), QStringLiteral("缩小头像"), QStringLiteral("缩小头像 (−)"), "zoomOut");
-    m_zoomIn = makeButton(
-        this, QStringLiteral("+"), QStringLiteral("放大头像"), QStringLiteral("放大头像 (+)"), "zoomIn");
+    m_zoomOut = makeButton(this, QStringLiteral("−"), QStringLiteral("缩小头像"),
+        QStringLiteral("缩小头像 (−)"), "zoomOut");
+    m_zoomIn = makeButton(this, QStringLiteral("+"), QStringLiteral("放大头像"),
+        QStringLiteral("放大头像 (+)"), "zoomIn");
     m_zoomOut->setFixedWidth(Height);
     m_zoomIn->setFixedWidth(Height);
     auto *row = new QHBoxLayout(this);

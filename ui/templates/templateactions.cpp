@@ -141,7 +141,8 @@ void TemplateActions::importFile(const QString &path)
                 if (imported.done()) {
                     reload(imported.path);
                     if (m_notifier)
-                        m_notifier(QStringLiteral("已导入模版“%1”").arg(sys::isolateName(imported.name)));
+                        m_notifier(
+                            QStringLiteral("已导入模版“%1”").arg(sys::isolateName(imported.name)));
                 } else
                     widgets::messageBox(
                         m_window, QStringLiteral("没有导入模版：%1").arg(imported.problem));
