@@ -25,7 +25,7 @@ std::optional<ChosenTemplate> chosenTemplate(const CardUnits &units)
     std::optional<模版信息> 模版 = templateAt(position);
     if (!模版)
         return std::nullopt;
-    return ChosenTemplate {std::move(*模版), position};
+    return ChosenTemplate {std::move(*模版), int(position)};
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "fieldhints.h"
 
+#include "cardmessages.h"
 #include "cardunits.h"
 #include "composition.h"
 #include "drawingboard.h"
@@ -77,17 +78,8 @@ QString FieldHints::cutOffText()
 
 QString FieldHints::undrawnText(const QList<char32_t> &characters)
 {
-    QStringList named;
-    for (const char32_t c : characters) {
-        named << QStringLiteral("“%1”(U+%2)")
-                     .arg(QString::fromUcs4(&c, 1),
-                         QString::number(quint32(c), 16)
-                             .toUpper()
-                             .rightJustified(4, QLatin1Char('0')));
-    }
-    const QString more = characters.size() >= MaxUndrawnReported ? QStringLiteral("等") : QString();
-    return QStringLiteral("本机没有能显示%1%2的字体，它们在名片上会是空框")
-        .arg(named.join(QStringLiteral("、")), more);
+    return QStringLiteral("本机没有能显示%1的字体，它们在名片上会是空框")
+        .arg(undrawnCharactersText(characters));
 }
 
 bool FieldHints::isCut(const EditBox *box)
