@@ -90,9 +90,8 @@ QByteArray CardWorkshop::cardFile(const CardOrder &order, OrderOutcome *outcome)
         return fail(OrderProblem::LinesCut);
     if (order.strict && !drawn->undrawnLines.isEmpty())
         return fail(OrderProblem::UndrawnCharacters);
-    const QByteArray bytes
-        = m_maker.encode(
-            *card, drawn->picture, drawn->avatarPicture, order.format, order.pngEffort);
+    const QByteArray bytes = m_maker.encode(
+        *card, drawn->picture, drawn->avatarPicture, order.format, order.pngEffort);
     if (bytes.isEmpty()) {
         outcome->refusal = {CardProblem::NotDrawn, {}, {}, {}, {}};
         return fail(OrderProblem::Card);
