@@ -81,12 +81,13 @@ public:
         std::fprintf(stderr, "namecard: %s\n", line.toUtf8().constData());
         std::fflush(stderr);
     }
-    void progress(qint64 done, qint64 failed, double fraction, bool force = false)
+    bool interactive() const { return m_interactive; }
+    void progress(qint64 done, qint64 failed, qint64 total, double fraction, bool force = false)
     {
         if (!m_interactive)
             return;
         std::lock_guard guard(m_lock);
-        m_progress.show(done, failed, fraction, force);
+        m_progress.show(done, failed, total, fraction, force);
     }
     void summary(const QString &line)
     {
@@ -103,27 +104,56 @@ private:
     bool m_interactive;
 };
 
+// The rows of the list at path after its header, blank ones aside, as the batch counts them; -1
+// when it cannot be read.
+qint64 countRows(const QString &path, QChar delimiter, TextEncoding encoding)
+{
+    QFile list(path);
+    if (!list.open(QIODevice::ReadOnly))
+        return -1;
+    CsvReader reader(&list, delimiter, encoding);
+    qint64 rows = 0;
+    bool header = false;
+    while (std::optional<CsvRecord> record = reader.next()) {
+        if (record->isBlank())
+            continue;
+        if (header)
+            ++rows;
+        header = true;
+    }
+    return reader.failed() ? -1 : rows;
+}
+
 } // namespace
 
 ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
 {
     Reporter reporter(!options.quiet && ::isatty(STDERR_FILENO));
+    // "-": the list comes from the standard input, read as a file is (a record at a time, each
+    // within the reader's limits), and its paths are relative to the current folder.
+    const bool fromInput = options.listPath == QLatin1String("-");
     QFile list(options.listPath);
-    if (!QFileInfo(options.listPath).isFile() || !list.open(QIODevice::ReadOnly)) {
-        reporter.error(text("无法读取名单“%1”", "cannot read the list '%1'")
-                           .arg(QDir::toNativeSeparators(options.listPath)));
+    if (fromInput ? !list.open(STDIN_FILENO, QIODevice::ReadOnly)
+                  : !QFileInfo(options.listPath).isFile() || !list.open(QIODevice::ReadOnly)) {
+        reporter.error(fromInput
+                ? text("无法读取标准输入的名单", "cannot read the list from the standard input")
+                : text("无法读取名单“%1”", "cannot read the list '%1'")
+                      .arg(QDir::toNativeSeparators(options.listPath)));
         return WrongCommand;
     }
-    const QDir listFolder = QFileInfo(options.listPath).absoluteDir();
+    const QDir listFolder
+        = fromInput ? QDir(QDir::currentPath()) : QFileInfo(options.listPath).absoluteDir();
     if (!QDir().mkpath(options.outputFolder) || !QFileInfo(options.outputFolder).isDir()) {
         reporter.error(text("无法建立输出文件夹“%1”", "cannot make the output folder '%1'")
                            .arg(QDir::toNativeSeparators(options.outputFolder)));
         return WrongCommand;
     }
     const QDir output(options.outputFolder);
-    const QChar delimiter
-        = QFileInfo(options.listPath).suffix().compare(QLatin1String("tsv"), Qt::CaseInsensitive)
-            == 0
+    const QChar delimiter = !fromInput
+            && QFileInfo(options.listPath)
+                    .suffix()
+                    .compare(QLatin1String("tsv"), Qt::CaseInsensitive)
+                == 0
         ? QLatin1Char('\t')
         : QChar();
     CsvReader reader(&list, delimiter, options.encoding);
@@ -168,6 +198,11 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
     clock.start();
 
     qint64 submitted = 0;
+    // The progress line counts the rows done out of the list's: a file's are counted before the
+    // cards are made; the standard input's are known when it ends.
+    qint64 total = reporter.interactive() && !fromInput
+        ? countRows(options.listPath, delimiter, options.encoding)
+        : -1;
     // The rows done lag the rows read by those in flight.
     const auto fraction = [&] {
         return reader.progress() * double(made + failed) / double(qMax<qint64>(1, submitted));
@@ -250,6 +285,8 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
         CardOrder order;
         // The first of the row's paths that leaves the list's folder, told for the row.
         QString refusedPath;
+        // The first of the row's values that its line cannot hold.
+        QString wrongValue;
         const auto inList = [&](ListFile kind, const QString &value) {
             ListPathProblem problem;
             const QString file
@@ -264,10 +301,18 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
         order.strict = options.strict;
         order.format = options.format;
         order.replace = options.replace;
-        order.keep = {options.listPath};
+        if (!fromInput)
+            order.keep = {options.listPath};
         for (std::size_t i = 0; i < columns.size() && i < std::size_t(record->fields.size()); ++i) {
             const QString &value = record->fields.at(qsizetype(i));
             if (columns[i] < int(LineTable.size())) {
+                const LineEntry &line = LineTable[std::size_t(columns[i])];
+                if (line.numeric) {
+                    if (!isNumberValue(value) && wrongValue.isEmpty())
+                        wrongValue = numberValueText(QString::fromUtf8(line.column), value);
+                    order.lines[std::size_t(columns[i])] = value.trimmed();
+                    continue;
+                }
                 // A card line is one line: a break inside a quoted field reads as a space.
                 order.lines[std::size_t(columns[i])]
                     = QString(value)
@@ -298,8 +343,8 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
                 break;
             }
         }
-        if (!refusedPath.isEmpty()) {
-            fail(record->row, refusedPath);
+        if (!wrongValue.isEmpty() || !refusedPath.isEmpty()) {
+            fail(record->row, wrongValue.isEmpty() ? refusedPath : wrongValue);
             continue;
         }
         order.outputPath = output.filePath(
@@ -307,23 +352,25 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
                 cardformats::extensionOf(options.format)));
 
         while (!room.tryAcquire(1, 200))
-            reporter.progress(made, failed, fraction());
+            reporter.progress(made + failed, failed, total, fraction());
         const qint64 row = record->row;
         pool.start([&, order = std::move(order), row] {
             makeOne(order, row);
             room.release();
         });
-        reporter.progress(made, failed, fraction());
+        reporter.progress(made + failed, failed, total, fraction());
     }
+    if (total < 0 && !reader.failed())
+        total = submitted;
     while (!pool.waitForDone(200))
-        reporter.progress(made, failed, fraction());
+        reporter.progress(made + failed, failed, total, fraction());
     committer.waitForDone();
     commit();
     if (reader.failed()) {
         reporter.error(text("名单没有读完：读取出错", "the list could not be read to its end"));
         ++failed;
     }
-    reporter.progress(made, failed, 1.0, true);
+    reporter.progress(made + failed, failed, total, 1.0, true);
 
     // Every card counted here was synced and named, and its folder synced, before it was
     // counted.

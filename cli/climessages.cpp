@@ -3,6 +3,7 @@
 #include "cardmessages.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace cli {
 
@@ -87,6 +88,25 @@ QString listPathText(ListFile kind, const QString &value, ListPathProblem proble
     return QStringLiteral(
         "%1“%2”%3：名单里的文件须在名单所在的文件夹里（要允许请用 --allow-outside）")
         .arg(file, value, why);
+}
+
+bool isNumberValue(const QString &value)
+{
+    for (const QChar c : value.trimmed()) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+QString numberValueText(const QString &column, const QString &value)
+{
+    static const QRegularExpression spreadsheetNumber(
+        QStringLiteral("^[0-9]+([.,][0-9]*)?([eE][+-]?[0-9]+)?$"));
+    QString text = QStringLiteral("%1“%2”不是号码，只能是数字").arg(column, value.trimmed());
+    if (spreadsheetNumber.match(value.trimmed()).hasMatch())
+        text += QStringLiteral("（电子表格把它当成了数值：请把这一列设为文本后重新输入）");
+    return text;
 }
 
 QStringList outcomeNotes(const OrderOutcome &outcome)

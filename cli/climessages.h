@@ -17,6 +17,14 @@ QString outcomeText(const OrderOutcome &outcome);
 // each line with characters no installed font draws, one text each.
 QStringList outcomeNotes(const OrderOutcome &outcome);
 
+// Whether a value can be the number a numeric line holds (the QQ number): ASCII digits only,
+// blanks around them aside, or nothing at all (the line is then not written).
+bool isNumberValue(const QString &value);
+
+// Why a row's value cannot be its numeric line (named by the line's column): what it is and,
+// for what a spreadsheet makes of a long number (1.23457E+11, 12345678.0), how to keep it.
+QString numberValueText(const QString &column, const QString &value);
+
 // Which of a list's files a path names.
 enum class ListFile { Avatar, Template };
 

@@ -5,6 +5,7 @@
 #include "cardmessages.h"
 #include "cardorder.h"
 #include "climessages.h"
+#include "helptext.h"
 #include "language.h"
 
 #include <QCommandLineParser>
@@ -35,7 +36,11 @@ void print(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
-// Options lined up in two columns, as Debian's commands show them.
+// The terminal width the help is written for.
+constexpr int HelpWidth = 80;
+
+// Options lined up in two columns, as Debian's commands show them, the second wrapped to the
+// help's width.
 QString optionList(const std::vector<OptionText> &options)
 {
     QStringList left;
@@ -50,15 +55,23 @@ QString optionList(const std::vector<OptionText> &options)
     }
     int width = 0;
     for (const QString &entry : left)
-        width = qMax(width, int(entry.toUcs4().size()));
+        width = qMax(width, displayWidth(entry));
+    const int indent = 2 + width + 2;
     QString list;
     for (std::size_t i = 0; i < options.size(); ++i) {
         const QString &entry = left.at(qsizetype(i));
         list += QStringLiteral("  ") + entry
-            + QString(width - int(entry.toUcs4().size()) + 2, QLatin1Char(' '))
-            + text(options[i].chinese, options[i].english) + QLatin1Char('\n');
+            + QString(width - displayWidth(entry) + 2, QLatin1Char(' '))
+            + wrapText(text(options[i].chinese, options[i].english), HelpWidth, indent)
+            + QLatin1Char('\n');
     }
     return list;
+}
+
+// A paragraph of the help, wrapped to its width.
+QString paragraph(const char *chinese, const char *english)
+{
+    return wrapText(text(chinese, english), HelpWidth, 0) + QLatin1Char('\n');
 }
 
 QList<QCommandLineOption> parserOptions(const std::vector<OptionText> &options)
@@ -177,40 +190,46 @@ QString mainHelp()
                 "      namecard card [选项] -o 文件     生成一张名片\n"
                 "      namecard batch 名单 -o 文件夹 [选项]\n"
                 "                                       按名单（CSV 或 TSV）批量生成名片\n"
-                "      namecard --help | --version\n"
-                "\n"
-                "“namecard card --help”和“namecard batch --help”列出各自的选项。\n"
-                "退出状态：0 全部生成，1 有名片没有生成，2 命令有误。\n",
-        "Usage: namecard                          open the window\n"
-        "       namecard card [OPTIONS] -o FILE   make one card\n"
-        "       namecard batch LIST -o FOLDER [OPTIONS]\n"
-        "                                         make a card for every row of a CSV or TSV list\n"
-        "       namecard --help | --version\n"
-        "\n"
-        "'namecard card --help' and 'namecard batch --help' list their options.\n"
-        "Exit status: 0 all made, 1 some card not made, 2 wrong command.\n");
+                "      namecard --help | --version\n\n",
+               "Usage: namecard                          open the window\n"
+               "       namecard card [OPTIONS] -o FILE   make one card\n"
+               "       namecard batch LIST -o FOLDER [OPTIONS]\n"
+               "                                         make a card for every row of a list\n"
+               "       namecard --help | --version\n\n")
+        + paragraph("“namecard card --help”和“namecard batch --help”列出各自的选项。",
+            "'namecard card --help' and 'namecard batch --help' list their options.")
+        + paragraph("退出状态：0 全部生成，1 有名片没有生成，2 命令有误。",
+            "Exit status: 0 all made, 1 some card not made, 2 wrong command.");
 }
 
 QString cardHelp()
 {
-    return text("用法：namecard card [选项] -o 文件\n生成一张名片。\n\n选项：\n",
-               "Usage: namecard card [OPTIONS] -o FILE\nMake one card.\n\nOptions:\n")
-        + optionList(cardOptions());
+    return text("用法：namecard card [选项] -o 文件\n", "Usage: namecard card [OPTIONS] -o FILE\n")
+        + paragraph("生成一张名片。联系QQ 只能是数字，可以不填。",
+            "Make one card. The QQ number is digits only, or left out.")
+        + text("\n选项：\n", "\nOptions:\n") + optionList(cardOptions());
 }
 
 QString batchHelp()
 {
-    return text("用法：namecard batch [选项] 名单 -o 文件夹\n"
-                "为名单的每一行生成一张名片。名单是 CSV 或 TSV（UTF-8 或 GBK），第一行是列名：\n"
-                "论坛昵称、论坛名称、论坛职位、联系QQ、个性签名、头像、模版、头像取景（或英文\n"
-                "nickname、forum、position、qq、signature、avatar、template、framing）。头像和"
-                "模版文件的路径相对于名单所在的文件夹，且须在其中。\n\n选项：\n",
-               "Usage: namecard batch [OPTIONS] LIST -o FOLDER\n"
-               "Make a card for every row of the list, a CSV or TSV file (UTF-8 or GBK) whose\n"
-               "first row names the columns: nickname, forum, position, qq, signature, avatar,\n"
-               "template, framing (or their Chinese names). Avatar and template file paths are\n"
-               "relative to the list's folder and must stay inside it.\n\nOptions:\n")
-        + optionList(batchOptions());
+    return text("用法：namecard batch [选项] 名单 -o 文件夹\n",
+               "Usage: namecard batch [OPTIONS] LIST -o FOLDER\n")
+        + paragraph("为名单的每一行生成一张名片。名单是 CSV 或 TSV（UTF-8 或 GBK），第一行是列名："
+                    "论坛昵称、论坛名称、论坛职位、联系QQ、个性签名、头像、模版、头像取景（或英文 "
+                    "nickname、forum、position、qq、signature、avatar、template、framing）。"
+                    "联系QQ 只能是数字，可以空着；不是数字的行（如电子表格改成的 1.23457E+11）"
+                    "不生成名片。",
+            "Make a card for every row of the list, a CSV or TSV file (UTF-8 or GBK) whose "
+            "first row names the columns: nickname, forum, position, qq, signature, avatar, "
+            "template, framing (or their Chinese names). A QQ number is digits only, or empty; "
+            "a row with anything else (such as 1.23457E+11, as a spreadsheet may turn it) makes "
+            "no card.")
+        + paragraph("头像和模版文件的路径相对于名单所在的文件夹，且须在其中。名单写作“-”时从标准"
+                    "输入读取，这些路径则相对于当前文件夹。",
+            "Avatar and template file paths are relative to the list's folder and must stay "
+            "inside it. A list given as '-' is read from the standard input, and those paths "
+            "are then relative to the current folder.")
+        + text("\n选项：\n", "\nOptions:\n") + optionList(batchOptions());
 }
 
 // A wrong command: one line and the way to the help.
@@ -283,8 +302,14 @@ int runCard(const QStringList &arguments)
 
     CardWorkshop workshop;
     CardOrder order;
-    for (std::size_t i = 0; i < order.lines.size(); ++i)
-        order.lines[i] = parser.value(QLatin1String(LineTable[i].option));
+    for (std::size_t i = 0; i < order.lines.size(); ++i) {
+        const QString value = parser.value(QLatin1String(LineTable[i].option));
+        if (LineTable[i].numeric && !isNumberValue(value))
+            return wrong(text("--%1 只能是数字：%2", "--%1 must be digits only: %2")
+                             .arg(QLatin1String(LineTable[i].option), value),
+                "card");
+        order.lines[i] = LineTable[i].numeric ? value.trimmed() : value;
+    }
     order.templateName = parser.value(QStringLiteral("template"));
     CardRefusal refused;
     if (!workshop.templateNamed(order.templateName, &refused))

@@ -6,14 +6,16 @@
 
 namespace cli {
 
-// The progress line on a terminal: a bar by how much of the list is read, the rows done, cards
-// a second and the time left. Redrawn at most a few times a second, in place.
+// The progress line on a terminal: a bar, the rows done out of the list's rows, cards a second
+// and the time left. Redrawn at most a few times a second, in place.
 class ProgressLine
 {
 public:
     explicit ProgressLine(std::FILE *terminal);
-    // fraction: how much of the list is read, 0 .. 1.
-    void show(qint64 done, qint64 failed, double fraction, bool force = false);
+    // done: the rows finished, made or failed; total: the list's rows, or -1 while they are not
+    // known (a list read from the standard input, before its end); fraction: how much of the
+    // list is read, 0 .. 1, what the bar shows while the total is not known.
+    void show(qint64 done, qint64 failed, qint64 total, double fraction, bool force = false);
     // Clears the line, so that an error or the summary is written on a clean one.
     void clear();
 

@@ -32,6 +32,7 @@ for picture in assets/pictures/应用图标/*.png; do
   icons+=("$root/usr/share/icons/hicolor/${side}x${side}/apps/$app_id.png")
 done
 for file in "$root/usr/bin/namecard" "$root/usr/share/man/man1/namecard.1.gz" \
+  "$root/usr/share/man/zh_CN/man1/namecard.1.gz" \
   "$root/usr/share/bash-completion/completions/namecard" \
   "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg" "${icons[@]}"; do
   [ -f "$file" ] || { echo "not installed: ${file#"$root"}"; missing=1; }

@@ -7,7 +7,9 @@
 #include "csvreader.h"
 #include "defaultfont.h"
 #include "filenames.h"
+#include "helptext.h"
 #include "picture.h"
+#include "progress.h"
 #include "stillwriters.h"
 #include "templatefile.h"
 #include "templates.h"
@@ -19,6 +21,7 @@
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -302,6 +305,47 @@ ProgramRun runProgram(const QStringList &arguments, const QByteArray &lang = "zh
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// The program run in a folder with bytes on its standard input, as a pipe from another program
+// gives them.
+ProgramRun runWithInput(
+    const QStringList &arguments, const QByteArray &input, const QString &workingFolder)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name :
+        {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingFolder);
+    process.start(buildPath("NAMECARD_PROGRAM"), arguments);
+    ProgramRun run;
+    if (!process.waitForStarted(60000))
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000))
+        return run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// The columns a terminal gives a text, counted here on their own: two for a Chinese character,
+// a full-width form or a Chinese quote or mark, one for any other.
+int terminalColumns(const QString &line)
+{
+    int columns = 0;
+    for (const char32_t c : line.toUcs4()) {
+        const bool wide = (c >= 0x2018 && c <= 0x201D) || c == 0x2026
+            || (c >= 0x3000 && c <= 0x303F) || (c >= 0x4E00 && c <= 0x9FFF)
+            || (c >= 0xFF00 && c <= 0xFF60);
+        columns += wide ? 2 : 1;
+    }
+    return columns;
 }
 
 class CommandLine : public ::testing::Test
@@ -767,6 +811,104 @@ TEST_F(CommandLine, SaysOnlyItsOwnLinesAndKnowsAMistypedCommand)
         << version.out.toStdString();
 }
 
+// A QQ number is digits or nothing: what a spreadsheet makes of a long number, or a number with
+// letters, is a wrong value for one card and fails its row in a batch, named by its row.
+TEST_F(CommandLine, AQqNumberIsDigitsOnly)
+{
+    const struct
+    {
+        const char *qq;
+        bool taken;
+    } cases[] = {
+        {"12345678", true},
+        {"", true},
+        {" 12345678 ", true},
+        {"1.23457E+11", false},
+        {"123456789012.0", false},
+        {"12345abc", false},
+        {"１２３４５６７８", false},
+        {"+8612345678", false},
+    };
+    QByteArray list = "nickname,qq\n";
+    int row = 1;
+    std::vector<int> failingRows;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.qq);
+        const QString card = path(QStringLiteral("card.png"));
+        const ProgramRun run = runProgram(
+            {"card", "--nickname", "苇舟", "--qq", QString::fromUtf8(c.qq), "-o", card, "-f"});
+        EXPECT_EQ(run.status, c.taken ? 0 : 2) << run.err.toStdString();
+        EXPECT_EQ(QFile::exists(card), c.taken);
+        if (!c.taken) {
+            EXPECT_TRUE(run.err.contains(QStringLiteral("--qq"))) << run.err.toStdString();
+        }
+        QFile::remove(card);
+        ++row;
+        list += "m" + QByteArray::number(row) + ",\"" + QByteArray(c.qq) + "\"\n";
+        if (!c.taken)
+            failingRows.push_back(row);
+    }
+    write(QStringLiteral("members.csv"), list);
+    const QString out = path(QStringLiteral("cards"));
+    const ProgramRun run = runProgram(
+        {"batch", path(QStringLiteral("members.csv")), "-o", out, "--name", "{nickname}"});
+    EXPECT_EQ(run.status, 1);
+    const QStringList told = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(told.size(), qsizetype(failingRows.size())) << run.err.toStdString();
+    for (std::size_t i = 0; i < failingRows.size(); ++i) {
+        EXPECT_TRUE(told[qsizetype(i)].contains(QStringLiteral("第 %1 行").arg(failingRows[i])))
+            << told[qsizetype(i)].toStdString();
+        EXPECT_TRUE(told[qsizetype(i)].contains(QStringLiteral("联系QQ")));
+    }
+    EXPECT_TRUE(told[0].contains(QStringLiteral("1.23457E+11")));
+    EXPECT_TRUE(told[0].contains(QStringLiteral("文本")));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+        QStringList(
+            {QStringLiteral("m2.png"), QStringLiteral("m3.png"), QStringLiteral("m4.png")}));
+    // The trimmed number is the one on the card.
+    QFile trimmed(QDir(out).filePath(QStringLiteral("m4.png")));
+    ASSERT_TRUE(trimmed.open(QIODevice::ReadOnly));
+    const std::optional<CardRecipe> recipe = cardmetadata::readRecipe(trimmed.readAll()).recipe;
+    ASSERT_TRUE(recipe);
+    EXPECT_EQ(recipe->lines[3], QStringLiteral("12345678"));
+}
+
+// "-" reads the list from the standard input; its paths are then relative to the current
+// folder, and stay inside it.
+TEST_F(CommandLine, ReadsTheListFromStandardInput)
+{
+    QImage green(40, 40, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(path(QStringLiteral("face.png"))));
+    const struct
+    {
+        const char *name;
+        QByteArray list;
+        int status;
+        QStringList cards;
+        const char *told;
+    } cases[] = {
+        {"CSV, an avatar in the current folder", "nickname,avatar\n苇舟,face.png\n", 0,
+            {QStringLiteral("苇舟.png")}, ""},
+        {"TSV in GBK, found by itself", gb18030(QStringLiteral("论坛昵称\t联系QQ\n云\t123\n")), 0,
+            {QStringLiteral("云.png")}, ""},
+        {"a path out of the current folder", "nickname,avatar\na,../face.png\nb,\n", 1,
+            {QStringLiteral("b.png")}, "第 2 行"},
+        {"nothing at all", "", 2, {}, "列名"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = path(QStringLiteral("cards-%1").arg(c.status) + c.name);
+        const ProgramRun run
+            = runWithInput({"batch", "-", "-o", out, "--name", "{nickname}"}, c.list, m_dir.path());
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.told))) << run.err.toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), c.cards);
+    }
+    const QImage card(path(QStringLiteral("cards-0CSV, an avatar in the current folder/苇舟.png")));
+    EXPECT_EQ(card.pixel(avatarBoxOf(*templateAt(1)).center()), qRgb(0, 255, 0));
+}
+
 // A list's files stay in its folder: a path that leaves it is refused for its row, which is
 // named, unless the member allows it; a template is never looked for in the current folder.
 TEST_F(CommandLine, AListsFilesStayInItsFolder)
@@ -869,6 +1011,105 @@ TEST(FileNames, APlaceholderInALineIsText)
         SCOPED_TRACE(c.pattern);
         EXPECT_EQ(cli::fillNamePattern(QString::fromUtf8(c.pattern), lines, 7),
             QString::fromUtf8(c.name));
+    }
+}
+
+// Every help fits a terminal of 80 columns, in Chinese and in English, and wraps only where a
+// line may break: an option, a number or a placeholder is never cut in two.
+TEST(Help, FitsEightyColumnsAndKeepsEveryWordWhole)
+{
+    const struct
+    {
+        QStringList arguments;
+        std::vector<const char *> whole;
+    } helps[] = {
+        {{"--help"}, {"namecard batch --help"}},
+        {{"card", "--help"}, {"--signature", "0.5:0.5", ",zoom=1.5", "--strict"}},
+        {{"batch", "--help"},
+            {"--allow-outside", "{signature}|{个性签名}", "{position}|{论坛职位}", "utf-16le",
+                "1.23457E+11", "0.5:0.5", "'-'|“-”"}},
+    };
+    for (const char *lang : {"zh_CN.UTF-8", "en_US.UTF-8"}) {
+        for (const auto &help : helps) {
+            SCOPED_TRACE(std::string(lang) + " " + help.arguments.join(' ').toStdString());
+            const ProgramRun run = runProgram(help.arguments, lang);
+            ASSERT_EQ(run.status, 0);
+            for (const QString &line : run.out.split(QLatin1Char('\n')))
+                EXPECT_LE(terminalColumns(line), 80) << line.toStdString();
+            const bool english = QByteArray(lang).startsWith("en");
+            for (const char *word : help.whole) {
+                // A word that the two languages write apart: the English one, then the Chinese.
+                const QStringList both = QString::fromUtf8(word).split(QLatin1Char('|'));
+                const QString shown = english ? both.front() : both.back();
+                EXPECT_TRUE(run.out.contains(shown)) << word;
+            }
+        }
+    }
+}
+
+TEST(Help, WrapsBetweenWordsAndChineseCharacters)
+{
+    const struct
+    {
+        const char *text;
+        int width;
+        int indent;
+        const char *wrapped;
+    } cases[] = {
+        {"make one card now", 10, 0, "make one\ncard now"},
+        {"make one card now", 14, 4, "make one\n    card now"},
+        {"a --allow-outside b", 8, 0, "a\n--allow-outside\nb"},
+        {"生成一张名片", 8, 0, "生成一张\n名片"},
+        // A closing mark stays with the character before it.
+        {"名片，模版", 4, 0, "名\n片，\n模版"},
+        {"写作“-”时读取", 8, 0, "写作\n“-”时\n读取"},
+        {"short", 80, 2, "short"},
+        {"用 {论坛职位} 或", 6, 0, "用\n{论坛职位}\n或"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(cli::wrapText(QString::fromUtf8(c.text), c.width, c.indent),
+            QString::fromUtf8(c.wrapped));
+    }
+    EXPECT_EQ(cli::displayWidth(QStringLiteral("“名片”ab")), 10);
+}
+
+// The progress line counts the rows done out of the list's, and only the rows done while the
+// list's length is not known.
+TEST(Progress, ShowsTheRowsDoneOutOfTheTotal)
+{
+    const struct
+    {
+        qint64 done;
+        qint64 failed;
+        qint64 total;
+        const char *shown;
+        const char *absent;
+    } cases[] = {
+        {120, 0, 2000, " 120/2000 ", nullptr},
+        {2000, 3, 2000, " 2000/2000 ", nullptr},
+        {57, 0, -1, " 57 ", "57/"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        char *buffer = nullptr;
+        std::size_t size = 0;
+        std::FILE *stream = open_memstream(&buffer, &size);
+        ASSERT_NE(stream, nullptr);
+        {
+            cli::ProgressLine line(stream);
+            line.show(c.done, c.failed, c.total, 0.5, true);
+        }
+        std::fclose(stream);
+        const QString shown = QString::fromUtf8(buffer, qsizetype(size));
+        std::free(buffer);
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.shown))) << shown.toStdString();
+        if (c.absent) {
+            EXPECT_FALSE(shown.contains(QString::fromUtf8(c.absent))) << shown.toStdString();
+        }
+        if (c.failed > 0) {
+            EXPECT_TRUE(shown.contains(QString::number(c.failed))) << shown.toStdString();
+        }
     }
 }
 
