@@ -109,8 +109,11 @@ bool allowOnlyComputing(const ComputingFilter &options)
         ok = ok
             && allow(
                 filter, SCMP_SYS(prlimit64), SCMP_A0(SCMP_CMP_EQ, pid), SCMP_A2(SCMP_CMP_EQ, 0));
-        ok = ok && allow(filter, SCMP_SYS(sched_getaffinity), SCMP_A0(SCMP_CMP_EQ, pid));
+        if (!options.mayReadAnyAffinity)
+            ok = ok && allow(filter, SCMP_SYS(sched_getaffinity), SCMP_A0(SCMP_CMP_EQ, pid));
     }
+    if (options.mayReadAnyAffinity)
+        ok = ok && allow(filter, SCMP_SYS(sched_getaffinity));
     // A new file may be made for writing, never one opened for reading.
     if (options.mayMakeFiles)
         ok = ok

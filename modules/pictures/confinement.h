@@ -26,6 +26,10 @@ struct ComputingFilter
     // New files may be made for writing (no file opened for reading): for the fuzz targets,
     // which decode in a thread under the filter and keep the inputs that fail.
     bool mayMakeFiles = false;
+    // Any thread's processor mask may be read: the sanitizers read each new thread's own by its
+    // thread id as it starts, which no filter can tell from another process's id. For the fuzz
+    // targets only.
+    bool mayReadAnyAffinity = false;
 };
 // True when the filter is in force.
 bool allowOnlyComputing(const ComputingFilter &options);

@@ -48,6 +48,7 @@ private:
         imaging::ComputingFilter filter;
         filter.wholeProcess = false;
         filter.mayMakeFiles = true;
+        filter.mayReadAnyAffinity = true;
         if (!imaging::allowOnlyComputing(filter))
             std::abort();
         std::unique_lock lock(m_mutex);

@@ -10,7 +10,7 @@
 #include "picturesmodule.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QSize>
@@ -100,7 +100,14 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     // Qt's readers report every broken file; thousands of lines a second say nothing here.
     qInstallMessageHandler(ignoreMessages);
-    static QCoreApplication app(*argc, *argv);
+    // An SVG's text needs fonts, which come with a GUI application; no display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    // The helper opens the default font before its filter: so does this.
+    QImage scratch(32, 32, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    painter.drawText(0, 24, QStringLiteral("永Ag"));
+    painter.end();
     // The rarer formats' decoders run here, as they do in the decoding helper.
     imaging::setFormatDecoders(imaging::rarerFormatDecoders());
     // Qt's image plugins are loaded from files, which the filter keeps closed: each is loaded
