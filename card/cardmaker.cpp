@@ -124,9 +124,9 @@ std::optional<ChosenTemplate> CardMaker::templateFromFile(
                 return chosen;
         }
     }
-    const auto fail = [&](CardProblem problem, const QString &detail = {}) {
+    const auto fail = [&](CardProblem problem, TemplateProblem why = TemplateProblem::None) {
         if (refusal)
-            *refusal = {problem, path, detail, {}, {}};
+            *refusal = {problem, path, why, {}, {}};
         return std::nullopt;
     };
     const QFileInfo info(path);

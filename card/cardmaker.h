@@ -8,6 +8,7 @@
 #include "files.h"
 #include "picture.h"
 #include "stillwriters.h"
+#include "templateproblem.h"
 #include "templates.h"
 
 #include <QByteArray>
@@ -65,7 +66,7 @@ enum class CardProblem {
     TemplateNotRegular,
     TemplateTooLarge,
     TemplateUnreadable,
-    // The file is read but holds no template this program can use: detail says why.
+    // The file is read but holds no template this program can use: template says why.
     TemplateInvalid,
     BackgroundUnreadable,
     // The avatar's file draws no picture: picture says why.
@@ -78,8 +79,8 @@ struct CardRefusal
     CardProblem problem = CardProblem::None;
     // The template's name or the file concerned.
     QString subject;
-    // For TemplateInvalid, the template reader's own reason (Chinese).
-    QString detail;
+    // For TemplateInvalid, the template reader's reason.
+    TemplateProblem templateProblem = TemplateProblem::None;
     imaging::PictureProblem picture = imaging::PictureProblem::None;
     // For UnknownTemplate: the names of the member's templates, to tell which there are.
     QStringList known;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "cardmaker.h"
+#include "templateproblem.h"
+#include "templatestore.h"
 
 #include <QList>
 #include <QString>
@@ -15,3 +17,10 @@ QString lineNameText(int index);
 
 // The characters no installed font draws, named for the member: “𠮷”(U+20BB7)、…
 QString undrawnCharactersText(const QList<char32_t> &characters);
+
+// Why a template was refused, as one sentence.
+QString templateProblemText(TemplateProblem problem);
+
+// What became of a change to the member's templates that did not end as asked: the problem, with
+// the taken name or what the system said.
+QString templateChangeText(const TemplateChange &change);

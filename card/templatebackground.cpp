@@ -78,10 +78,10 @@ TemplateBackground decodeBackground(const QByteArray &bytes, std::optional<QSize
     ++decodes;
     TemplateBackground background {imaging::loadPicture(bytes), {}};
     if (background.picture.isNull())
-        background.problem = QStringLiteral("背景图片无法读出。");
+        background.problem = TemplateProblem::BackgroundUnreadable;
     else if (cardSize
         && QSize(background.picture.width(), background.picture.height()) != *cardSize)
-        background.problem = QStringLiteral("背景图片的尺寸与模版的名片尺寸不符。");
+        background.problem = TemplateProblem::BackgroundSizeMismatch;
     if (!background.usable())
         background.picture = {};
     return background;
@@ -89,15 +89,12 @@ TemplateBackground decodeBackground(const QByteArray &bytes, std::optional<QSize
 
 TemplateBackground readMemberBackground(const QString &path, QSize cardSize)
 {
-    const std::optional<sys::FileContents> contents = sys::readRegularFile(path, TemplateFileLimit);
-    if (!contents)
-        return {{}, QStringLiteral("模版文件无法读取。")};
-    const TemplateReading reading = readTemplate(contents->bytes, false);
+    const TemplateReading reading = readTemplateFile(path);
     if (!reading.value)
         return {{}, reading.problem};
     if (reading.value->cardSize != cardSize)
-        return {{}, QStringLiteral("模版文件已被改动，与列出的模版不符。")};
-    return decodeBackground(contents->bytes, cardSize);
+        return {{}, TemplateProblem::FileChanged};
+    return decodeBackground(reading.value->背景图片, cardSize);
 }
 
 } // namespace
@@ -109,7 +106,7 @@ TemplateBackground templateBackground(const 模版信息 &模版)
     if (member) {
         stamp = sys::stampOf(模版.filePath);
         if (!stamp)
-            return {{}, QStringLiteral("模版文件已不在了。")};
+            return {{}, TemplateProblem::FileGone};
     }
     const auto same = [&](const CachedBackground &cached) {
         return member ? cached.path == 模版.filePath && cached.stamp == *stamp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "picture.h"
+#include "templateproblem.h"
 
 #include <QColor>
 #include <QImage>
@@ -35,12 +36,12 @@ QImage framingCopy(const QImage &picture);
 // The background at the card's size; a picture kind without a picture draws the first colour.
 QImage designedBackground(const BackgroundDesign &design, QSize card);
 
-// A template's background as drawn: the picture, or why there is none (in Chinese).
+// A template's background as drawn: the picture, or why there is none.
 struct TemplateBackground
 {
     Picture picture;
-    QString problem;
-    bool usable() const { return problem.isEmpty(); }
+    TemplateProblem problem = TemplateProblem::None;
+    bool usable() const { return problem == TemplateProblem::None; }
 };
 
 // The template's background, decoded when first asked for. A member's template, listed from

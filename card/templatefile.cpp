@@ -1,5 +1,6 @@
 #include "templatefile.h"
 
+#include "embeddedtext.h"
 #include "picture.h"
 #include "templatetext.h"
 #include "untrustedtext.h"
@@ -11,7 +12,6 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QtEndian>
-#include <array>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
@@ -24,23 +24,28 @@ const QByteArray PngSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr char SettingsKeyword[] = "namecard-template";
 // Chunks past this many are not walked: a real template has a handful.
 constexpr int ChunkLimit = 10000;
+// How much of a template file listing it reads in one go.
+constexpr qint64 HeaderReadSize = 64 * 1024;
+// A larger ancillary chunk is another program's, and not read to draw the template.
+constexpr qint64 SmallAncillaryChunk = 64 * 1024;
+// Every PNG's last chunk: no data, and its CRC.
+const QByteArray IendChunk("\0\0\0\0IEND\xae\x42\x60\x82", 12);
 
-quint32 crc32(const QByteArray &bytes)
+// count bytes of the file from at, or nothing when they are not all there.
+QByteArray readBytesAt(int fd, qint64 at, qint64 count)
 {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t {};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    quint32 c = 0xFFFFFFFFu;
-    for (const char byte : bytes)
-        c = table[(c ^ quint8(byte)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    QByteArray bytes(qsizetype(count), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t got
+            = ::pread(fd, bytes.data() + done, size_t(count - done), off_t(at + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return {};
+        done += got;
+    }
+    return bytes;
 }
 
 QByteArray chunk(const QByteArray &type, const QByteArray &data)
@@ -53,7 +58,7 @@ QByteArray chunk(const QByteArray &type, const QByteArray &data)
     const QByteArray typed = type + data;
     out.append(typed);
     char crc[4];
-    qToBigEndian(crc32(typed), crc);
+    qToBigEndian(imaging::pngChunkCrc(typed.constData(), typed.size()), crc);
     out.append(crc, 4);
     return out;
 }
@@ -88,7 +93,7 @@ std::optional<QList<Chunk>> chunksOf(const QByteArray &bytes)
         c.dataSize = qsizetype(length);
         c.end = c.dataStart + c.dataSize + 4;
         const quint32 crc = qFromBigEndian<quint32>(bytes.constData() + c.end - 4);
-        if (crc != crc32(bytes.mid(at + 4, 4 + c.dataSize)))
+        if (crc != imaging::pngChunkCrc(bytes.constData() + at + 4, 4 + c.dataSize))
             return std::nullopt;
         chunks.append(c);
         at = c.end;
@@ -120,29 +125,24 @@ QString colourName(qint32 bgr)
     return colorFromBgr(quint32(bgr)).name(QColor::HexRgb);
 }
 
-QString settingsProblem(const QString &what)
-{
-    return QStringLiteral("模版设置有误：%1。").arg(what);
-}
-
 // Reads the settings into the template, or says why they cannot be read.
-QString readSettings(const QJsonObject &json, 模版信息 &模版)
+TemplateProblem readSettings(const QJsonObject &json, 模版信息 &模版)
 {
     for (auto it = json.begin(); it != json.end(); ++it) {
         if (!SettingsKeys.contains(it.key()))
-            return settingsProblem(QStringLiteral("有未知的设置"));
+            return TemplateProblem::UnknownSetting;
     }
     for (const QString &key : SettingsKeys) {
         if (!json.contains(key))
-            return settingsProblem(QStringLiteral("缺少设置"));
+            return TemplateProblem::MissingSetting;
     }
     if (json.value("format").toString() != QLatin1String(SettingsKeyword))
-        return settingsProblem(QStringLiteral("不是本程序的模版"));
+        return TemplateProblem::NotOurs;
     const QJsonValue version = json.value("version");
     if (!version.isDouble() || version.toDouble() != 1.0) {
         if (version.isDouble() && version.toDouble() > 1.0)
-            return QStringLiteral("这个模版来自更新的版本，请更新本程序后再导入。");
-        return settingsProblem(QStringLiteral("版本"));
+            return TemplateProblem::NewerVersion;
+        return TemplateProblem::BadVersion;
     }
 
     // Every number is a whole number within a range far wider than any card; the card's own
@@ -170,9 +170,10 @@ QString readSettings(const QJsonObject &json, 模版信息 &模版)
 
     const QJsonValue name = json.value("name");
     if (!name.isString())
-        return settingsProblem(QStringLiteral("名称"));
+        return TemplateProblem::BadName;
     模版.name = name.toString();
-    if (const QString problem = templateNameProblem(模版.name); !problem.isEmpty())
+    if (const TemplateProblem problem = templateNameProblem(模版.name);
+        problem != TemplateProblem::None)
         return problem;
     模版.cardSize = QSize(integer("width"), integer("height"));
     模版.头像左边 = integer("avatarLeft");
@@ -185,20 +186,20 @@ QString readSettings(const QJsonObject &json, 模版信息 &模版)
     模版.fontWeight = integer("fontWeight");
     模版.lineSpacing = integer("lineSpacing");
     if (!numbersGood)
-        return settingsProblem(QStringLiteral("数值"));
+        return TemplateProblem::BadNumber;
     if (!colour("textColor", 模版.文字颜色) || !colour("effectColor", 模版.effectColor))
-        return settingsProblem(QStringLiteral("颜色"));
+        return TemplateProblem::BadColour;
     const QJsonValue font = json.value("font");
     if (!font.isString())
-        return settingsProblem(QStringLiteral("字体"));
+        return TemplateProblem::BadFont;
     模版.fontFamily = font.toString();
     const qsizetype effect = EffectNames.indexOf(json.value("effect").toString());
     if (effect < 0)
-        return settingsProblem(QStringLiteral("文字效果"));
+        return TemplateProblem::BadEffect;
     模版.textEffect = TextEffect(effect);
     const QJsonValue captions = json.value("captions");
     if (!captions.isBool())
-        return settingsProblem(QStringLiteral("标题显示"));
+        return TemplateProblem::BadCaptions;
     模版.showCaptions = captions.toBool();
     return templateSettingsProblem(模版);
 }
@@ -230,112 +231,126 @@ QByteArray settingsJson(const 模版信息 &模版)
 
 } // namespace
 
-QString templateNameProblem(const QString &name)
+TemplateProblem templateNameProblem(const QString &name)
 {
     if (name.trimmed().isEmpty())
-        return QStringLiteral("模版名称不能为空。");
+        return TemplateProblem::NameEmpty;
     if (name.size() > TemplateNameLimit)
-        return QStringLiteral("模版名称最多 %1 个字。").arg(TemplateNameLimit);
+        return TemplateProblem::NameTooLong;
     if (name != name.trimmed() || !sys::isCleanText(name))
-        return QStringLiteral("模版名称里有不能显示的字符。");
-    return {};
+        return TemplateProblem::NameUndrawable;
+    return TemplateProblem::None;
 }
 
-QString templateSettingsProblem(const 模版信息 &模版)
+TemplateProblem templateSettingsProblem(const 模版信息 &模版)
 {
     const int width = 模版.cardSize.width();
     const int height = 模版.cardSize.height();
     if (width < MinCardWidth || width > MaxCardWidth || height < MinCardHeight
         || height > MaxCardHeight)
-        return QStringLiteral("名片尺寸应在 %1–%2 × %3–%4 之间。")
-            .arg(MinCardWidth)
-            .arg(MaxCardWidth)
-            .arg(MinCardHeight)
-            .arg(MaxCardHeight);
+        return TemplateProblem::CardSizeOutOfRange;
     const QRect card(0, 0, width, height);
     const QRect avatar(模版.头像左边, 模版.头像顶边, 模版.头像宽度, 模版.头像高度);
     const bool noAvatar = 模版.头像宽度 == 0 && 模版.头像高度 == 0;
     if (noAvatar ? !card.contains(avatar.topLeft())
                  : (模版.头像宽度 < 8 || 模版.头像高度 < 8 || !card.contains(avatar)))
-        return settingsProblem(QStringLiteral("头像框不在名片内"));
+        return TemplateProblem::AvatarOutsideCard;
     if (!card.contains(QPoint(模版.文字左边, 模版.文字顶边)))
-        return settingsProblem(QStringLiteral("文字起点不在名片内"));
+        return TemplateProblem::TextOutsideCard;
     if (模版.fontPixelSize != 0 && (模版.fontPixelSize < 8 || 模版.fontPixelSize > 72))
-        return settingsProblem(QStringLiteral("字号应在 8–72 像素之间"));
+        return TemplateProblem::FontSizeOutOfRange;
     if (模版.fontWeight != 0 && (模版.fontWeight < 100 || 模版.fontWeight > 900))
-        return settingsProblem(QStringLiteral("字重"));
+        return TemplateProblem::BadFontWeight;
     if (模版.fontFamily.size() > FontFamilyLimit || !sys::isCleanText(模版.fontFamily)
         || 模版.fontFamily != 模版.fontFamily.trimmed())
-        return settingsProblem(QStringLiteral("字体名称"));
+        return TemplateProblem::BadFontName;
     if (模版.lineSpacing < 8 || 模版.lineSpacing > 100)
-        return settingsProblem(QStringLiteral("行距应在 8–100 像素之间"));
+        return TemplateProblem::LineSpacingOutOfRange;
     if (模版.textEffect != TextEffect::None && 模版.textEffect != TextEffect::Outline
         && 模版.textEffect != TextEffect::Shadow)
-        return settingsProblem(QStringLiteral("文字效果"));
-    return {};
+        return TemplateProblem::BadEffect;
+    return TemplateProblem::None;
 }
 
 TemplateReading readTemplate(const QByteArray &bytes, bool decodeBackground)
 {
     if (bytes.size() > TemplateFileLimit)
-        return {std::nullopt, QStringLiteral("文件超过 4 MB，不是模版。")};
+        return {std::nullopt, TemplateProblem::FileTooLarge};
     if (!bytes.startsWith(PngSignature))
-        return {std::nullopt, QStringLiteral("这不是 PNG 图片，不是模版。")};
+        return {std::nullopt, TemplateProblem::NotPng};
     const std::optional<QList<Chunk>> chunks = chunksOf(bytes);
     if (!chunks || chunks->isEmpty() || chunks->front().type != "IHDR"
         || chunks->front().dataSize != 13)
-        return {std::nullopt, QStringLiteral("PNG 图片已损坏。")};
+        return {std::nullopt, TemplateProblem::DamagedPng};
 
     std::optional<QByteArray> text;
     for (const Chunk &c : *chunks) {
         if (std::optional<QByteArray> found = settingsText(bytes, c)) {
             if (text)
-                return {std::nullopt, settingsProblem(QStringLiteral("有两份设置"))};
+                return {std::nullopt, TemplateProblem::SettingsTwice};
             text = std::move(found);
         }
     }
     if (!text)
-        return {std::nullopt, QStringLiteral("这张图片里没有模版设置。")};
+        return {std::nullopt, TemplateProblem::NoSettings};
     // Compression flag 0, method 0, no language, no translated keyword.
     if (!text->startsWith(QByteArray("\0\0\0\0", 4)))
-        return {std::nullopt, settingsProblem(QStringLiteral("格式"))};
+        return {std::nullopt, TemplateProblem::SettingsNotPlainText};
     const QByteArray json = text->mid(4);
     if (json.size() > TemplateSettingsLimit)
-        return {std::nullopt, settingsProblem(QStringLiteral("设置过长"))};
+        return {std::nullopt, TemplateProblem::SettingsTooLong};
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return {std::nullopt, settingsProblem(QStringLiteral("无法解读"))};
+        return {std::nullopt, TemplateProblem::SettingsNotJson};
 
     模版信息 模版;
-    if (const QString problem = readSettings(document.object(), 模版); !problem.isEmpty())
+    if (const TemplateProblem problem = readSettings(document.object(), 模版);
+        problem != TemplateProblem::None)
         return {std::nullopt, problem};
 
     const char *header = bytes.constData() + chunks->front().dataStart;
     const QSize declared(int(qFromBigEndian<quint32>(header) & 0x7FFFFFFF),
         int(qFromBigEndian<quint32>(header + 4) & 0x7FFFFFFF));
     if (declared != 模版.cardSize)
-        return {std::nullopt, QStringLiteral("背景图片的尺寸与模版的名片尺寸不符。")};
+        return {std::nullopt, TemplateProblem::BackgroundSizeMismatch};
     if (decodeBackground) {
         const Picture background = imaging::loadPicture(bytes);
         if (background.isNull())
-            return {std::nullopt, QStringLiteral("背景图片无法读出。")};
+            return {std::nullopt, TemplateProblem::BackgroundUnreadable};
         if (QSize(background.width(), background.height()) != 模版.cardSize)
-            return {std::nullopt, QStringLiteral("背景图片的尺寸与模版的名片尺寸不符。")};
+            return {std::nullopt, TemplateProblem::BackgroundSizeMismatch};
     }
     模版.背景图片 = bytes;
-    return {std::move(模版), {}};
+    return {std::move(模版), TemplateProblem::None};
 }
 
-TemplateReading readTemplateHeader(const QString &path)
+namespace {
+
+enum class ChunkSelection {
+    // The header and the settings, and the file's end checked.
+    Listing,
+    // All the picture needs: every chunk but a large one only other programs read.
+    Drawing,
+};
+
+struct SelectedChunks
 {
-    const auto refused = [](const QString &problem) {
-        return TemplateReading {std::nullopt, problem};
+    QByteArray png;
+    TemplateProblem problem = TemplateProblem::None;
+};
+
+// The chunks of the template file the selection wants, copied whole (length, type, data, CRC)
+// into a PNG that readTemplate then checks as it checks a whole file. A link is never followed.
+SelectedChunks selectChunks(const QString &path, ChunkSelection selection)
+{
+    const auto refused = [](TemplateProblem problem) {
+        return SelectedChunks {{}, problem};
     };
     const int fd = ::open(QFile::encodeName(path).constData(),
         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return refused(QStringLiteral("无法读取模版文件。"));
+        return refused(TemplateProblem::FileUnreadable);
     struct CloseOnExit
     {
         int fd;
@@ -345,64 +360,91 @@ TemplateReading readTemplateHeader(const QString &path)
     {
     };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return refused(QStringLiteral("无法读取模版文件。"));
+        return refused(TemplateProblem::FileUnreadable);
     if (info.st_size > TemplateFileLimit)
-        return refused(QStringLiteral("文件超过 4 MB，不是模版。"));
+        return refused(TemplateProblem::FileTooLarge);
     const qint64 size = info.st_size;
+    // The start of the file in one read: the header and the settings are there, so a listing
+    // needs only this and the file's last chunk.
+    const QByteArray head = readBytesAt(fd, 0, qMin<qint64>(size, HeaderReadSize));
     const auto readAt = [&](qint64 at, qint64 count) {
-        QByteArray bytes;
         if (at < 0 || count < 0 || at + count > size)
-            return bytes;
-        bytes.resize(qsizetype(count));
-        qint64 done = 0;
-        while (done < count) {
-            const ssize_t got
-                = ::pread(fd, bytes.data() + done, size_t(count - done), off_t(at + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return QByteArray();
-            done += got;
-        }
-        return bytes;
+            return QByteArray();
+        if (at + count <= head.size())
+            return head.mid(qsizetype(at), qsizetype(count));
+        return readBytesAt(fd, at, count);
     };
 
-    // The chunks that matter, copied whole (length, type, data, CRC) into a small PNG that
-    // readTemplate then checks as it checks a whole file.
-    QByteArray header = readAt(0, PngSignature.size());
-    if (header != PngSignature)
-        return refused(QStringLiteral("这不是 PNG 图片，不是模版。"));
+    QByteArray png = readAt(0, PngSignature.size());
+    if (png != PngSignature)
+        return refused(TemplateProblem::NotPng);
     const QByteArray settingsStart = QByteArray(SettingsKeyword) + '\0';
+    bool settingsFound = false;
     qint64 at = PngSignature.size();
     for (int count = 0; count < ChunkLimit; ++count) {
-        const QByteArray head = readAt(at, 8);
-        if (head.size() != 8)
-            return refused(QStringLiteral("PNG 图片已损坏。"));
-        const qint64 length = qFromBigEndian<quint32>(head.constData());
-        const QByteArray type = head.mid(4, 4);
+        const QByteArray chunkHead = readAt(at, 8);
+        if (chunkHead.size() != 8)
+            return refused(TemplateProblem::DamagedPng);
+        qint64 length = qFromBigEndian<quint32>(chunkHead.constData());
+        QByteArray type = chunkHead.mid(4, 4);
         if (length > size - at - 12)
-            return refused(QStringLiteral("PNG 图片已损坏。"));
-        bool wanted = count == 0 || type == "IEND";
-        if (type == "iTXt" && length <= settingsStart.size() + 4 + TemplateSettingsLimit) {
-            wanted = readAt(at + 8, qMin<qint64>(length, settingsStart.size())) == settingsStart;
+            return refused(TemplateProblem::DamagedPng);
+        // Once the settings are in and the picture's data begins, the rest is the background's,
+        // read when it is first drawn; only the file's end is checked now, so that a file cut
+        // short is not listed.
+        if (selection == ChunkSelection::Listing && settingsFound && type == "IDAT") {
+            at = size - 12;
+            if (readAt(at, 12) != IendChunk)
+                return refused(TemplateProblem::DamagedPng);
+            type = "IEND";
+            length = 0;
         }
+        const bool settings = type == "iTXt"
+            && length <= settingsStart.size() + 4 + TemplateSettingsLimit
+            && readAt(at + 8, qMin<qint64>(length, settingsStart.size())) == settingsStart;
+        settingsFound = settingsFound || settings;
+        // An ancillary chunk has a lower-case first letter; a picture is drawn without one.
+        const bool ancillary = (quint8(type.at(0)) & 0x20) != 0;
+        const bool wanted = selection == ChunkSelection::Listing
+            ? count == 0 || type == "IEND" || settings
+            : settings || !ancillary || length <= SmallAncillaryChunk;
         if (wanted) {
             const QByteArray whole = readAt(at, 12 + length);
             if (whole.size() != 12 + length)
-                return refused(QStringLiteral("PNG 图片已损坏。"));
-            header += whole;
+                return refused(TemplateProblem::DamagedPng);
+            png += whole;
         }
         at += 12 + length;
-        if (type == "IEND") {
-            TemplateReading reading = readTemplate(header, false);
-            if (reading.value) {
-                reading.value->背景图片.clear();
-                reading.value->filePath = path;
-            }
-            return reading;
-        }
+        if (type == "IEND")
+            return {png, TemplateProblem::None};
     }
-    return refused(QStringLiteral("PNG 图片已损坏。"));
+    return refused(TemplateProblem::DamagedPng);
+}
+
+} // namespace
+
+TemplateReading readTemplateHeader(const QString &path)
+{
+    const SelectedChunks chunks = selectChunks(path, ChunkSelection::Listing);
+    if (chunks.problem != TemplateProblem::None)
+        return {std::nullopt, chunks.problem};
+    TemplateReading reading = readTemplate(chunks.png, false);
+    if (reading.value) {
+        reading.value->背景图片.clear();
+        reading.value->filePath = path;
+    }
+    return reading;
+}
+
+TemplateReading readTemplateFile(const QString &path)
+{
+    const SelectedChunks chunks = selectChunks(path, ChunkSelection::Drawing);
+    if (chunks.problem != TemplateProblem::None)
+        return {std::nullopt, chunks.problem};
+    TemplateReading reading = readTemplate(chunks.png, false);
+    if (reading.value)
+        reading.value->filePath = path;
+    return reading;
 }
 
 QByteArray withTemplateSettings(const QByteArray &png, const 模版信息 &模版)
@@ -426,7 +468,8 @@ QByteArray withTemplateSettings(const QByteArray &png, const 模版信息 &模�
 
 QByteArray writeTemplate(const 模版信息 &模版, const QImage &background)
 {
-    if (!templateSettingsProblem(模版).isEmpty() || !templateNameProblem(模版.name).isEmpty())
+    if (templateSettingsProblem(模版) != TemplateProblem::None
+        || templateNameProblem(模版.name) != TemplateProblem::None)
         return {};
     QImage picture = background.size() == 模版.cardSize
         ? background

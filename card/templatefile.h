@@ -1,5 +1,6 @@
 #pragma once
 
+#include "templateproblem.h"
 #include "templates.h"
 
 #include <QByteArray>
@@ -26,9 +27,9 @@ constexpr int TemplateSettingsVersion = 1;
 
 struct TemplateReading
 {
-    // Nothing when the file is refused; problem then says why, in Chinese.
+    // Nothing when the file is refused; problem then says why.
     std::optional<模版信息> value;
-    QString problem;
+    TemplateProblem problem = TemplateProblem::None;
 };
 
 // Reads a template file's bytes. The background is always checked by its header; decoded as
@@ -43,11 +44,16 @@ TemplateReading readTemplate(const QByteArray &bytes, bool decodeBackground = tr
 // (templateBackground).
 TemplateReading readTemplateHeader(const QString &path);
 
-// Why a template name cannot be used, in Chinese; empty for a good one.
-QString templateNameProblem(const QString &name);
+// Reads a template file as readTemplate reads its bytes, without decoding the background: its
+// 背景图片 holds the file's chunks less any large one that only another program reads (more
+// than 64 KB and not needed to draw), and its filePath is the path. A link is never followed.
+TemplateReading readTemplateFile(const QString &path);
 
-// Why the template's settings do not fit its card, in Chinese; empty when they do.
-QString templateSettingsProblem(const 模版信息 &模版);
+// Why a template name cannot be used; None for a good one.
+TemplateProblem templateNameProblem(const QString &name);
+
+// Why the template's settings do not fit its card; None when they do.
+TemplateProblem templateSettingsProblem(const 模版信息 &模版);
 
 // The template file: the background (drawn at the card's size) and the template's settings.
 // Empty when the settings do not fit the card or the picture cannot be encoded.

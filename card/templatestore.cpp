@@ -20,9 +20,15 @@
 
 namespace {
 
-TemplateChange refused(const QString &problem)
+TemplateChange refused(TemplateProblem problem, const QString &name = {})
 {
-    return {{}, problem};
+    return {{}, problem, name};
+}
+
+// A template file that could not be written: why, as the system said it.
+TemplateChange notSaved(int error)
+{
+    return {{}, TemplateProblem::CannotSave, {}, sys::saveProblemFor(error), error};
 }
 
 void closeQuietly(int descriptor)
@@ -193,17 +199,6 @@ QString nameInFolder(const QString &path)
     return name;
 }
 
-QString writeProblem(int error)
-{
-    const QString reason = sys::writeFailureReason(error);
-    return reason.isEmpty() ? QStringLiteral("无法保存模版文件。") : reason;
-}
-
-QString nameTakenProblem(const QString &name)
-{
-    return QStringLiteral("已有名为“%1”的模版。").arg(sys::isolateName(name));
-}
-
 // The names of the member's templates but the one in that file, folded for comparison.
 QStringList takenNames(const QString &except = {})
 {
@@ -256,17 +251,17 @@ TemplateChange saveIntoFolder(const TemplateFolder &folder, const QByteArray &by
     const QString &templateName, mode_t mode = 0644, const QString &current = {})
 {
     if (!folder.isOpen())
-        return refused(QStringLiteral("无法建立模版文件夹。"));
+        return refused(TemplateProblem::CannotMakeFolder);
     for (int n = 1; n < 1000; ++n) {
         const QString name = numberedFileName(templateName, n);
         const bool own = name == current;
         const int error = folder.write(name, bytes, own, mode);
         if (error == 0)
-            return {QDir(templateFolder()).filePath(name), {}, templateName};
+            return {QDir(templateFolder()).filePath(name), TemplateProblem::None, templateName};
         if (error != EEXIST)
-            return refused(writeProblem(error));
+            return notSaved(error);
     }
-    return refused(QStringLiteral("无法保存模版文件。"));
+    return refused(TemplateProblem::CannotSave);
 }
 
 // Writes the changed template's bytes under the file name its name gives, then removes its old
@@ -374,11 +369,11 @@ TemplateChange importTemplate(const QString &sourcePath)
 {
     const QFileInfo source(sourcePath);
     if (source.isFile() && source.size() > TemplateFileLimit)
-        return refused(QStringLiteral("文件超过 4 MB，不是模版。"));
+        return refused(TemplateProblem::FileTooLarge);
     const std::optional<sys::FileContents> contents
         = sys::readRegularFile(sourcePath, TemplateFileLimit);
     if (!contents)
-        return refused(QStringLiteral("无法读取这个文件。"));
+        return refused(TemplateProblem::SourceUnreadable);
     TemplateReading reading = readTemplate(contents->bytes, true);
     if (!reading.value)
         return refused(reading.problem);
@@ -386,12 +381,12 @@ TemplateChange importTemplate(const QString &sourcePath)
     // A name already taken is numbered rather than refused: the member keeps both.
     const QString name = freeName(reading.value->name);
     if (name.isEmpty())
-        return refused(nameTakenProblem(reading.value->name));
+        return refused(TemplateProblem::NameTaken, reading.value->name);
     if (name != reading.value->name) {
         reading.value->name = name;
         bytes = withTemplateSettings(bytes, *reading.value);
         if (bytes.isEmpty())
-            return refused(QStringLiteral("无法保存模版文件。"));
+            return refused(TemplateProblem::CannotSave);
     }
     return saveIntoFolder(TemplateFolder(true), bytes, name);
 }
@@ -401,39 +396,45 @@ TemplateChange exportTemplate(const QString &path, const QString &destination)
     const QString name = nameInFolder(path);
     const TemplateFolder folder(false);
     if (name.isEmpty() || !folder.isOpen())
-        return refused(QStringLiteral("只能导出自己的模版。"));
+        return refused(TemplateProblem::NotOwnToExport);
     const std::optional<QByteArray> bytes = folder.read(name);
     if (!bytes)
-        return refused(QStringLiteral("无法读取模版文件。"));
+        return refused(TemplateProblem::FileUnreadable);
     const TemplateReading reading = readTemplate(*bytes, false);
     if (!reading.value)
         return refused(reading.problem);
     const sys::SaveResult saved = sys::saveFile(destination, *bytes);
     if (!saved.inPlace())
-        return refused(
-            saved.reason.isEmpty() ? QStringLiteral("无法保存模版文件。") : saved.reason);
-    return {destination, saved.reason, reading.value->name};
+        return {{}, TemplateProblem::CannotSave, {}, saved.problem, saved.systemError};
+    if (saved.outcome == sys::SaveOutcome::SavedUnconfirmed)
+        return {destination, TemplateProblem::Unconfirmed, reading.value->name, saved.problem,
+            saved.systemError};
+    return {destination, TemplateProblem::None, reading.value->name};
 }
 
 TemplateChange saveNewTemplate(const 模版信息 &模版, const QImage &background)
 {
-    if (const QString problem = templateNameProblem(模版.name); !problem.isEmpty())
+    if (const TemplateProblem problem = templateNameProblem(模版.name);
+        problem != TemplateProblem::None)
         return refused(problem);
-    if (const QString problem = templateSettingsProblem(模版); !problem.isEmpty())
+    if (const TemplateProblem problem = templateSettingsProblem(模版);
+        problem != TemplateProblem::None)
         return refused(problem);
     if (nameTaken(模版.name))
-        return refused(nameTakenProblem(模版.name));
+        return refused(TemplateProblem::NameTaken, 模版.name);
     const QByteArray bytes = writeTemplate(模版, background);
     if (bytes.isEmpty())
-        return refused(QStringLiteral("无法生成模版文件。"));
+        return refused(TemplateProblem::CannotEncode);
     return saveIntoFolder(TemplateFolder(true), bytes, 模版.name);
 }
 
 TemplateChange replaceTemplate(const QString &path, const 模版信息 &模版, const QImage &background)
 {
-    if (const QString problem = templateNameProblem(模版.name); !problem.isEmpty())
+    if (const TemplateProblem problem = templateNameProblem(模版.name);
+        problem != TemplateProblem::None)
         return refused(problem);
-    if (const QString problem = templateSettingsProblem(模版); !problem.isEmpty())
+    if (const TemplateProblem problem = templateSettingsProblem(模版);
+        problem != TemplateProblem::None)
         return refused(problem);
     // Only a regular file of the folder itself, never one a link there names.
     const QString name = nameInFolder(path);
@@ -442,38 +443,39 @@ TemplateChange replaceTemplate(const QString &path, const 模版信息 &模版, 
     {
     };
     if (name.isEmpty() || !folder.isOpen() || !folder.read(name, &status))
-        return refused(QStringLiteral("只能修改自己的模版。"));
+        return refused(TemplateProblem::NotOwnToEdit);
     if (nameTaken(模版.name, path))
-        return refused(nameTakenProblem(模版.name));
+        return refused(TemplateProblem::NameTaken, 模版.name);
     const QByteArray bytes = writeTemplate(模版, background);
     if (bytes.isEmpty())
-        return refused(QStringLiteral("无法生成模版文件。"));
+        return refused(TemplateProblem::CannotEncode);
     return moveInFolder(folder, name, bytes, 模版.name, status.st_mode & 0777);
 }
 
 TemplateChange renameTemplate(const QString &path, const QString &newName)
 {
-    if (const QString problem = templateNameProblem(newName); !problem.isEmpty())
+    if (const TemplateProblem problem = templateNameProblem(newName);
+        problem != TemplateProblem::None)
         return refused(problem);
     const QString name = nameInFolder(path);
     const TemplateFolder folder(false);
     if (name.isEmpty() || !folder.isOpen())
-        return refused(QStringLiteral("只能改名自己的模版。"));
+        return refused(TemplateProblem::NotOwnToRename);
     struct stat status
     {
     };
     const std::optional<QByteArray> bytes = folder.read(name, &status);
     if (!bytes)
-        return refused(QStringLiteral("无法读取模版文件。"));
+        return refused(TemplateProblem::FileUnreadable);
     TemplateReading reading = readTemplate(*bytes, false);
     if (!reading.value)
         return refused(reading.problem);
     if (nameTaken(newName, path))
-        return refused(nameTakenProblem(newName));
+        return refused(TemplateProblem::NameTaken, newName);
     reading.value->name = newName;
     const QByteArray renamed = withTemplateSettings(*bytes, *reading.value);
     if (renamed.isEmpty())
-        return refused(QStringLiteral("无法保存模版文件。"));
+        return refused(TemplateProblem::CannotSave);
     return moveInFolder(folder, name, renamed, newName, status.st_mode & 0777);
 }
 
@@ -482,8 +484,8 @@ TemplateChange deleteTemplate(const QString &path)
     const QString name = nameInFolder(path);
     const TemplateFolder folder(false);
     if (name.isEmpty() || !folder.isOpen() || !folder.read(name))
-        return refused(QStringLiteral("只能删除自己的模版。"));
+        return refused(TemplateProblem::NotOwnToDelete);
     if (!folder.remove(name))
-        return refused(QStringLiteral("无法删除模版文件。"));
-    return {path, {}};
+        return refused(TemplateProblem::CannotDelete);
+    return {path, TemplateProblem::None};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "savemessages.h"
+#include "templateproblem.h"
 #include "templates.h"
 
 #include <QImage>
@@ -24,13 +26,17 @@ QList<模版信息> readStoredTemplates();
 
 struct TemplateChange
 {
-    // The template's file, or empty when nothing was changed; problem then says why in Chinese.
+    // The template's file, or empty when nothing was changed; problem then says why. An export
+    // that is Unconfirmed has its path.
     QString path;
-    QString problem;
+    TemplateProblem problem = TemplateProblem::None;
     // The template's name as it was kept: an imported template whose name was taken is
-    // numbered.
+    // numbered. For NameTaken, the name that is taken.
     QString name;
-    bool done() const { return problem.isEmpty(); }
+    // For CannotSave and Unconfirmed, what the system said, where it said something.
+    sys::SaveProblem saveProblem = sys::SaveProblem::None;
+    int systemError = 0;
+    bool done() const { return problem == TemplateProblem::None; }
 };
 
 // The name of the file a template of that name is kept in: the name without path separators,

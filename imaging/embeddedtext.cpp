@@ -3,7 +3,7 @@
 #include "bytereader.h"
 
 #include <algorithm>
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace imaging {
 
@@ -24,11 +24,6 @@ void appendBe32(QByteArray &bytes, quint32 value)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
         bytes.append(char((value >> shift) & 0xff));
-}
-
-quint32 crcOf(const char *data, qsizetype size)
-{
-    return quint32(crc32(0, reinterpret_cast<const Bytef *>(data), uInt(size)));
 }
 
 bool isPngKeyword(const QByteArray &keyword)
@@ -91,6 +86,13 @@ EmbeddedText itxtText(const QByteArray &afterKeyword, qsizetype maxBytes)
 
 } // namespace
 
+quint32 pngChunkCrc(const char *typeAndData, qsizetype size)
+{
+    // libdeflate's CRC runs on the processor's carry-less multiply: a 4 MB chunk in a fraction
+    // of a millisecond.
+    return quint32(libdeflate_crc32(0, typeAndData, size_t(size)));
+}
+
 QByteArray withPngText(const QByteArray &png, const QByteArray &keyword, const QByteArray &utf8)
 {
     const ByteReader reader(png);
@@ -107,7 +109,7 @@ QByteArray withPngText(const QByteArray &png, const QByteArray &keyword, const Q
     QByteArray result = png.first(PngHeaderEnd);
     appendBe32(result, quint32(chunk.size() - 4));
     result += chunk;
-    appendBe32(result, crcOf(chunk.constData(), chunk.size()));
+    appendBe32(result, pngChunkCrc(chunk.constData(), chunk.size()));
     result += png.sliced(PngHeaderEnd);
     return result;
 }
@@ -157,7 +159,7 @@ EmbeddedText pngText(const QByteArray &png, const QByteArray &keyword, qsizetype
             // measured once they are read.
             if (qsizetype(length) > maxBytes + keyword.size() + TagAllowance)
                 return {EmbeddedTextStatus::TooLarge, {}};
-            if (crcOf(png.constData() + at + 4, qsizetype(length) + 4)
+            if (pngChunkCrc(png.constData() + at + 4, qsizetype(length) + 4)
                 != reader.be32(data + qsizetype(length)))
                 return {EmbeddedTextStatus::Damaged, {}};
             return itxtText(

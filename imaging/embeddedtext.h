@@ -9,6 +9,9 @@
 
 namespace imaging {
 
+// The CRC-32 of a PNG chunk's type and data, as its last four bytes carry it.
+quint32 pngChunkCrc(const char *typeAndData, qsizetype size);
+
 // Where the text was looked for and what was found.
 enum class EmbeddedTextStatus {
     Found,

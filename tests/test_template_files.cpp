@@ -1,7 +1,9 @@
 // A member's template as a PNG file: written and read back, hostile files refused with a reason
 // and nothing kept, and the folder of templates: import, rename, delete, read at start.
 
+#include "cardmessages.h"
 #include "cardrenderer.h"
+#include "templatebackground.h"
 #include "templatefile.h"
 #include "templates.h"
 #include "templatestore.h"
@@ -122,7 +124,7 @@ TEST(TemplateFile, ATemplateIsReadBackAsItWasWritten)
     const QByteArray bytes = writeTemplate(written, gradient(QSize(550, 150)));
     ASSERT_FALSE(bytes.isEmpty());
     const TemplateReading reading = readTemplate(bytes);
-    ASSERT_TRUE(reading.value) << reading.problem.toStdString();
+    ASSERT_TRUE(reading.value) << templateProblemText(reading.problem).toStdString();
     const 模版信息 &read = *reading.value;
     EXPECT_EQ(read.name, written.name);
     EXPECT_EQ(read.cardSize, written.cardSize);
@@ -230,9 +232,10 @@ TEST(TemplateFile, AHostileFileIsRefusedWithAReason)
         SCOPED_TRACE(c.what);
         const TemplateReading reading = readTemplate(c.bytes);
         EXPECT_FALSE(reading.value);
-        EXPECT_FALSE(reading.problem.isEmpty());
+        EXPECT_NE(reading.problem, TemplateProblem::None);
         // The reason is told in Chinese.
-        EXPECT_TRUE(std::any_of(reading.problem.begin(), reading.problem.end(),
+        const QString told = templateProblemText(reading.problem);
+        EXPECT_TRUE(std::any_of(told.begin(), told.end(),
             [](QChar ch) { return ch.unicode() >= 0x4E00 && ch.unicode() <= 0x9FFF; }));
     }
 }
@@ -285,7 +288,7 @@ TEST_F(TemplateFolder, ImportRenameAndDelete)
 {
     const QByteArray good = writeTemplate(sampleTemplate(), gradient(QSize(550, 150)));
     const TemplateChange imported = importTemplate(writeOutside("晚霞.png", good));
-    ASSERT_TRUE(imported.done()) << imported.problem.toStdString();
+    ASSERT_TRUE(imported.done()) << templateChangeText(imported).toStdString();
     EXPECT_TRUE(imported.path.startsWith(templateFolder()));
 
     EXPECT_EQ(QFileInfo(imported.path).fileName(), QStringLiteral("晚霞.png"));
@@ -300,7 +303,7 @@ TEST_F(TemplateFolder, ImportRenameAndDelete)
 
     const TemplateChange made
         = saveNewTemplate(sampleTemplate(QStringLiteral("Aurora")), gradient(QSize(550, 150)));
-    ASSERT_TRUE(made.done()) << made.problem.toStdString();
+    ASSERT_TRUE(made.done()) << templateChangeText(made).toStdString();
 
     // The member's templates follow the four, by name.
     loadBuiltinTemplates();
@@ -314,7 +317,7 @@ TEST_F(TemplateFolder, ImportRenameAndDelete)
     EXPECT_FALSE(renameTemplate(imported.path, QString()).done());
     // Renaming renames the file too.
     const TemplateChange renamedChange = renameTemplate(imported.path, QStringLiteral("暮色"));
-    ASSERT_TRUE(renamedChange.done()) << renamedChange.problem.toStdString();
+    ASSERT_TRUE(renamedChange.done()) << templateChangeText(renamedChange).toStdString();
     EXPECT_EQ(QFileInfo(renamedChange.path).fileName(), QStringLiteral("暮色.png"));
     EXPECT_FALSE(QFileInfo::exists(imported.path));
     const TemplateReading renamed = readTemplate(contentsOf(renamedChange.path));
@@ -416,11 +419,11 @@ TEST_F(TemplateFolder, ATakenNameIsNumberedOnImport)
         SCOPED_TRACE(entry.name.toStdString());
         const TemplateChange imported
             = importTemplate(writeOutside(QStringLiteral("in%1.png").arg(++n), entry.bytes));
-        ASSERT_TRUE(imported.done()) << imported.problem.toStdString();
+        ASSERT_TRUE(imported.done()) << templateChangeText(imported).toStdString();
         EXPECT_EQ(imported.name, entry.name);
         EXPECT_EQ(QFileInfo(imported.path).fileName(), entry.file);
         const TemplateReading kept = readTemplate(contentsOf(imported.path));
-        ASSERT_TRUE(kept.value) << kept.problem.toStdString();
+        ASSERT_TRUE(kept.value) << templateProblemText(kept.problem).toStdString();
         EXPECT_EQ(kept.value->name, entry.name);
     }
     EXPECT_EQ(readStoredTemplates().size(), qsizetype(std::size(imports)));
@@ -433,7 +436,7 @@ TEST_F(TemplateFolder, RenameRefusesTakenNamesAndRenamesTheFile)
 {
     const TemplateChange dusk
         = saveNewTemplate(sampleTemplate(QStringLiteral("晚霞")), gradient(QSize(550, 150)));
-    ASSERT_TRUE(dusk.done()) << dusk.problem.toStdString();
+    ASSERT_TRUE(dusk.done()) << templateChangeText(dusk).toStdString();
     ASSERT_TRUE(QDir().mkpath(templateFolder()));
     const QString old = QDir(templateFolder()).filePath("52eb7b4f610d395b.png");
     QFile::copy(
@@ -450,13 +453,13 @@ TEST_F(TemplateFolder, RenameRefusesTakenNamesAndRenamesTheFile)
     // A name of its own whose file name another template's file has.
     ASSERT_TRUE(QFile::rename(dusk.path, QDir(templateFolder()).filePath("暮色.png")));
     const TemplateChange renamed = renameTemplate(old, QStringLiteral("暮色"));
-    ASSERT_TRUE(renamed.done()) << renamed.problem.toStdString();
+    ASSERT_TRUE(renamed.done()) << templateChangeText(renamed).toStdString();
     EXPECT_EQ(QFileInfo(renamed.path).fileName(), QStringLiteral("暮色 (2).png"));
     EXPECT_FALSE(QFileInfo::exists(old));
     EXPECT_EQ(folderFiles(), QStringList({"暮色 (2).png", "暮色.png"}));
     // Renamed again to the name it has, it stays in its file.
     const TemplateChange again = renameTemplate(renamed.path, QStringLiteral("暮色"));
-    ASSERT_TRUE(again.done()) << again.problem.toStdString();
+    ASSERT_TRUE(again.done()) << templateChangeText(again).toStdString();
     EXPECT_EQ(again.path, renamed.path);
     EXPECT_EQ(folderFiles().size(), 2);
     const TemplateChange kept = renameTemplate(renamed.path, QStringLiteral("Dusk"));
@@ -471,10 +474,10 @@ TEST_F(TemplateFolder, ExportWritesACopy)
 {
     const TemplateChange made
         = saveNewTemplate(sampleTemplate(QStringLiteral("晚霞")), gradient(QSize(550, 150)));
-    ASSERT_TRUE(made.done()) << made.problem.toStdString();
+    ASSERT_TRUE(made.done()) << templateChangeText(made).toStdString();
     const QString destination = m_outside.filePath("shared.png");
     const TemplateChange exported = exportTemplate(made.path, destination);
-    ASSERT_TRUE(exported.done()) << exported.problem.toStdString();
+    ASSERT_TRUE(exported.done()) << templateChangeText(exported).toStdString();
     EXPECT_EQ(exported.name, QStringLiteral("晚霞"));
     EXPECT_EQ(contentsOf(destination), contentsOf(made.path));
     EXPECT_FALSE(exportTemplate(QString(), m_outside.filePath("none.png")).done());
@@ -498,6 +501,56 @@ TEST_F(TemplateFolder, AFolderFileThatIsNoTemplateIsPassedOver)
     EXPECT_EQ(模版表.back().name, QStringLiteral("晚霞"));
 }
 
+// The folder is listed from each file's header and end; a background is read when first drawn,
+// without the chunks only other programs read, and a picture that breaks is refused then with
+// its reason, never drawn black.
+TEST_F(TemplateFolder, ListedByHeaderAndDrawnFromThePictureAlone)
+{
+    ASSERT_TRUE(QDir().mkpath(templateFolder()));
+    const auto file = [](const QString &name) {
+        return writeTemplate(sampleTemplate(name), gradient(QSize(550, 150)));
+    };
+    const auto beforeEnd = [](const QByteArray &png, const QByteArray &inserted) {
+        return png.left(png.size() - 12) + inserted + png.right(12);
+    };
+    QByteArray broken = file(QStringLiteral("破损"));
+    const qsizetype data = broken.indexOf("IDAT");
+    ASSERT_GT(data, 0);
+    broken[data + 4 + 20] = char(broken[data + 4 + 20] ^ 0x55);
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        bool listed;
+        TemplateProblem drawn;
+    };
+    const Case cases[] = {
+        {"a 2 MB chunk of another program's",
+            beforeEnd(file(QStringLiteral("附注")), chunk("prVt", QByteArray(2 << 20, 'x'))), true,
+            TemplateProblem::None},
+        {"picture data that breaks", broken, true, TemplateProblem::DamagedPng},
+        {"a file cut short", file(QStringLiteral("半截")).chopped(12), false,
+            TemplateProblem::None},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(templateFolder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(templateFolder()));
+        QFile out(QDir(templateFolder()).filePath("t.png"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        const QList<模版信息> listed = readStoredTemplates();
+        ASSERT_EQ(listed.size(), c.listed ? 1 : 0);
+        if (!c.listed)
+            continue;
+        EXPECT_TRUE(listed.front().背景图片.isEmpty());
+        const TemplateBackground background = templateBackground(listed.front());
+        EXPECT_EQ(background.problem, c.drawn);
+        EXPECT_EQ(background.picture.isNull(), c.drawn != TemplateProblem::None);
+    }
+}
+
 TEST(TemplateFile, ANameWithAnEmojiSequenceOrAJoinedScriptIsKept)
 {
     const QByteArray good = writeTemplate(sampleTemplate(), gradient(QSize(550, 150)));
@@ -508,7 +561,7 @@ TEST(TemplateFile, ANameWithAnEmojiSequenceOrAJoinedScriptIsKept)
              QStringLiteral("\U00020BB7野家")}) {
         SCOPED_TRACE(name.toStdString());
         const TemplateReading reading = readTemplate(withSetting(good, "name", name));
-        ASSERT_TRUE(reading.value) << reading.problem.toStdString();
+        ASSERT_TRUE(reading.value) << templateProblemText(reading.problem).toStdString();
         EXPECT_EQ(reading.value->name, name);
     }
 }
@@ -520,7 +573,7 @@ TEST_F(TemplateFolder, ALinkInTheFolderIsNeverFollowed)
     const QByteArray good = writeTemplate(sampleTemplate(), gradient(QSize(550, 150)));
     const TemplateChange own
         = saveNewTemplate(sampleTemplate(QStringLiteral("自己的")), gradient(QSize(550, 150)));
-    ASSERT_TRUE(own.done()) << own.problem.toStdString();
+    ASSERT_TRUE(own.done()) << templateChangeText(own).toStdString();
     const QByteArray outsideTemplate
         = writeTemplate(sampleTemplate(QStringLiteral("外面")), gradient(QSize(550, 150)));
     const QString targets[] = {
@@ -547,7 +600,7 @@ TEST_F(TemplateFolder, ALinkInTheFolderIsNeverFollowed)
         // The folder's own template still renames, next to the link.
         const TemplateChange renamed
             = renameTemplate(ownPath, QStringLiteral("自己的%1").arg(++renames));
-        ASSERT_TRUE(renamed.done()) << renamed.problem.toStdString();
+        ASSERT_TRUE(renamed.done()) << templateChangeText(renamed).toStdString();
         ownPath = renamed.path;
         EXPECT_EQ(contentsOf(target), before);
     }
@@ -557,7 +610,7 @@ TEST_F(TemplateFolder, ALinkInTheFolderIsNeverFollowed)
     const QString nowhere = m_outside.filePath("made-through-a-link.png");
     ASSERT_TRUE(QFile::link(nowhere, folder.filePath("晚霞.png")));
     const TemplateChange made = importTemplate(writeOutside("晚霞.png", good));
-    ASSERT_TRUE(made.done()) << made.problem.toStdString();
+    ASSERT_TRUE(made.done()) << templateChangeText(made).toStdString();
     EXPECT_EQ(QFileInfo(made.path).fileName(), QStringLiteral("晚霞 (2).png"));
     EXPECT_FALSE(QFileInfo::exists(nowhere));
     EXPECT_EQ(contentsOf(made.path), good);

@@ -4,6 +4,7 @@
 
 #include "cardfixture.h"
 #include "cardformats.h"
+#include "cardmessages.h"
 #include "fakedialoghost.h"
 #include "filefilters.h"
 #include "picture.h"
@@ -180,7 +181,7 @@ TEST_F(TemplateMakerTest, ThePreviewFollowsSizeAndStyle)
     EXPECT_EQ(sizes->currentText(), QStringLiteral("550 × 150"));
     chooseSize({468, 60});
     EXPECT_EQ(sizes->currentText(), QStringLiteral("468 × 60"));
-    EXPECT_TRUE(templateSettingsProblem(m_maker->currentTemplate()).isEmpty());
+    EXPECT_EQ(templateSettingsProblem(m_maker->currentTemplate()), TemplateProblem::None);
 
     const QImage before = m_maker->previewCard();
     control<QSpinBox>(QStringLiteral("行距"))->setValue(30);
@@ -218,7 +219,7 @@ TEST_F(TemplateMakerTest, TryingSizesLeavesNoTrace)
         EXPECT_EQ(now.box.width(), now.box.height());
         EXPECT_TRUE(QRect(QPoint(), c.last).contains(now.box));
         EXPECT_TRUE(QRect(QPoint(), c.last).contains(now.origin));
-        EXPECT_TRUE(templateSettingsProblem(m_maker->currentTemplate()).isEmpty());
+        EXPECT_EQ(templateSettingsProblem(m_maker->currentTemplate()), TemplateProblem::None);
     }
     chooseSize({300, 140});
     EXPECT_EQ(layoutOf(*m_maker), opened);
@@ -378,7 +379,7 @@ TEST_F(TemplateMakerTest, SavingNeedsANameAndWritesATemplate)
     QFile file(m_maker->savedPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const TemplateReading reading = readTemplate(file.readAll());
-    ASSERT_TRUE(reading.value) << reading.problem.toStdString();
+    ASSERT_TRUE(reading.value) << templateProblemText(reading.problem).toStdString();
     EXPECT_EQ(reading.value->name, QStringLiteral("海风"));
     EXPECT_EQ(reading.value->cardSize, QSize(400, 125));
 }
@@ -523,7 +524,7 @@ protected:
         模版.lineSpacing = 24;
         m_saved = 模版;
         const TemplateChange saved = saveNewTemplate(模版, plain({550, 150}, Qt::darkRed));
-        ASSERT_TRUE(saved.done()) << saved.problem.toStdString();
+        ASSERT_TRUE(saved.done()) << templateChangeText(saved).toStdString();
         m_path = saved.path;
         初始化模版(m_card.units);
         m_actions = std::make_unique<TemplateActions>(m_card.window.get(), m_card.units);

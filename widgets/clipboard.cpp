@@ -1,7 +1,5 @@
 #include "clipboard.h"
 
-#include "stillwriters.h"
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -9,11 +7,11 @@
 
 namespace widgets {
 
-void copyImageToClipboard(const QImage &image)
+void copyImageToClipboard(const QImage &image, const QString &mimeType, const QByteArray &bytes)
 {
     auto *data = new QMimeData;
     data->setImageData(image);
-    data->setData(QStringLiteral("image/png"), imaging::encodePng(image));
+    data->setData(mimeType, bytes);
     QGuiApplication::clipboard()->setMimeData(data);
 }
 

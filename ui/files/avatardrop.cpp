@@ -3,6 +3,7 @@
 #include "carddrag.h"
 #include "dialoghost.h"
 #include "editbox.h"
+#include "windowmessages.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -48,9 +49,7 @@ AvatarDrop::DroppedFile AvatarDrop::droppedFile(const QMimeData *data)
         const QString path = QFile::decodeName(name);
         if (QFile::encodeName(path) != name) {
             if (dropped.refusal.isEmpty())
-                dropped.refusal = QStringLiteral("文件名“%1”不是 UTF-8 编码，程序无法打开它。"
-                                                 "请给文件改一个名字再试。")
-                                      .arg(QFileInfo(path).fileName());
+                dropped.refusal = ui::fileNameNotUtf8Text(QFileInfo(path).fileName());
             continue;
         }
         if (QFileInfo(path).isFile())
@@ -92,7 +91,7 @@ bool AvatarDrop::eventFilter(QObject *watched, QEvent *event)
         if (!m_cardOpener || !m_cardOpener(dropped.path))
             m_avatarBox->setText(dropped.path);
     } else
-        widgets::messageBox(m_window, QStringLiteral("这个文件不能用作头像：") + dropped.refusal);
+        widgets::messageBox(m_window, ui::notAnAvatarText(dropped.refusal));
     return true;
 }
 

@@ -1,9 +1,11 @@
 #include "cardactions.h"
 
+#include "cardformats.h"
 #include "cardunits.h"
 #include "clipboard.h"
 #include "drawingboard.h"
 #include "editbox.h"
+#include "stillwriters.h"
 #include "webviewfactory.h"
 #include "webviewmodule.h"
 
@@ -78,8 +80,11 @@ void CardActions::copyCard()
 
 void CardActions::copyCardImage()
 {
-    if (m_card.显示画板 && !m_card.显示画板->isHidden())
-        widgets::copyImageToClipboard(m_card.显示画板->image());
+    if (!m_card.显示画板 || m_card.显示画板->isHidden())
+        return;
+    const QImage card = m_card.显示画板->image();
+    widgets::copyImageToClipboard(
+        card, cardformats::mimeTypeOf(CardFormat::Png), imaging::encodePng(card));
 }
 
 void CardActions::showSaving(bool working)

@@ -10,6 +10,7 @@
 #include "openedcard.h"
 #include "templates.h"
 #include "untrustedtext.h"
+#include "windowmessages.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -140,17 +141,13 @@ void CardOpener::apply(const OpenedCard &opened)
     m_card.编辑框5->setPlaceholderText(QStringLiteral("名片上的头像（选择图片即可替换）"));
 
     if (missing)
-        widgets::messageBox(m_window,
-            QStringLiteral("名片所用的模版“%1”没有安装，已换用第一个模版“%2”。")
-                .arg(sys::isolateName(opened.recipe.templateName),
-                    sys::isolateName(chooser.itemText(0))));
+        widgets::messageBox(
+            m_window, ui::cardTemplateMissingText(opened.recipe.templateName, chooser.itemText(0)));
 }
 
 void CardOpener::reportFailure(const QString &path, const QString &reason)
 {
-    widgets::messageBox(m_window,
-        QStringLiteral("无法打开名片“%1”：%2")
-            .arg(sys::isolateName(QDir::toNativeSeparators(path)), reason));
+    widgets::messageBox(m_window, ui::cardNotOpenedText(path, reason));
 }
 
 #include "moc_cardopener.cpp"

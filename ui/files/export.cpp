@@ -13,6 +13,7 @@
 #include "files.h"
 #include "templatebackground.h"
 #include "templates.h"
+#include "windowmessages.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -117,8 +118,7 @@ void rememberSave(const QString &path, CardFormat format)
 
 void reportFailure(CardUnits &units, const QString &path, const QString &reason)
 {
-    widgets::messageBox(units.画板1->window(),
-        QStringLiteral("名片没有保存到“%1”：%2").arg(QDir::toNativeSeparators(path), reason));
+    widgets::messageBox(units.画板1->window(), ui::cardNotSavedText(path, reason));
 }
 
 // Tells the user what became of a written card; true when the card is in place. A card that
@@ -131,9 +131,8 @@ bool reportWritten(
     case ExportResult::Status::Saved:
         break;
     case ExportResult::Status::SavedUnconfirmed:
-        widgets::messageBox(units.画板1->window(),
-            QStringLiteral("名片已保存到“%1”，但未能确认已写入磁盘：%2")
-                .arg(QDir::toNativeSeparators(path), result.message));
+        widgets::messageBox(
+            units.画板1->window(), ui::cardSavedUnconfirmedText(path, result.message));
         break;
     case ExportResult::Status::Failed:
         reportFailure(units, path, result.message);
@@ -201,8 +200,8 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
     if (const std::optional<模版信息> 模版 = templateAt(units.document.templatePosition())) {
         if (const TemplateBackground background = templateBackground(*模版); !background.usable()) {
             widgets::messageBox(units.画板1->window(),
-                QStringLiteral("名片没有保存：模版“%1”不能使用：%2")
-                    .arg(templateTitle(units.document.templatePosition()), background.problem));
+                ui::cardNotSavedTemplateText(
+                    templateTitle(units.document.templatePosition()), background.problem));
             return {};
         }
     }
@@ -228,8 +227,7 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
 
     const QString path = dialog.fileName();
     if (sys::sameFile(path, avatarPathIn(units))) {
-        reportFailure(units, path,
-            QStringLiteral("那是头像所用的图片，保存会把它换成名片。请换一个文件名。"));
+        reportFailure(units, path, ui::saveWouldReplaceAvatarText());
         return {};
     }
     const CardFormat format = cardformats::formatFor(path, dialog.filterIndex());

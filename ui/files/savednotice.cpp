@@ -1,6 +1,7 @@
 #include "savednotice.h"
 
 #include "cardformats.h"
+#include "windowmessages.h"
 
 #include <QAccessibleWidget>
 #include <QDir>
@@ -82,11 +83,10 @@ void SavedNotice::showSaved(const QString &path)
     const QFileInfo saved(path);
     const qint64 bytes = saved.size();
     const QString size = QStringLiteral("（%1）").arg(sizeText(bytes));
-    const QString native = QDir::toNativeSeparators(path);
     const bool large
         = bytes > ForumLimitBytes && cardformats::formatNamed(saved.suffix()) != CardFormat::Png;
     // The whole note, for the tooltip and a screen reader's description.
-    QString full = QStringLiteral("名片已保存到：%1%2").arg(native, size);
+    QString full = ui::cardSavedToText(path, size);
     if (large)
         full += QLatin1Char('\n') + LargeFileHint;
 
@@ -95,7 +95,7 @@ void SavedNotice::showSaved(const QString &path)
     // size, and a short hint under it when there is room for it; the folder is in the tooltip.
     const QFontMetrics metrics = fontMetrics();
     const int room = std::max(0, contentsRect().width() - 2 * margin() - 8);
-    const QString lead = QStringLiteral("已保存：");
+    const QString lead = ui::cardSavedLeadText();
     QStringList lines {lead
         + metrics.elidedText(saved.fileName(), Qt::ElideMiddle,
             room - metrics.horizontalAdvance(lead) - metrics.horizontalAdvance(size))

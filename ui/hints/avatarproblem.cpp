@@ -4,6 +4,7 @@
 #include "editbox.h"
 #include "pictureproblemtext.h"
 #include "warningmark.h"
+#include "windowmessages.h"
 
 #include <QAction>
 
@@ -49,9 +50,7 @@ void AvatarProblem::tell(imaging::PictureProblem problem)
     }
     // A file cut short still shows what was decoded of it.
     const bool partly = problem == imaging::PictureProblem::Incomplete;
-    const QString told
-        = (partly ? QStringLiteral("头像未能完整显示：%1") : QStringLiteral("头像未能显示：%1"))
-              .arg(reason);
+    const QString told = ui::avatarNotShownText(partly, reason);
     m_shownOn = told;
     // Only once a problem shows, not on the way to the first card: the icon takes a while.
     widgets::showWarningMark(box, m_mark, told);

@@ -7,6 +7,7 @@
 #include "editbox.h"
 #include "glyphcoverage.h"
 #include "warningmark.h"
+#include "windowmessages.h"
 
 #include <QAction>
 #include <QStringList>
@@ -73,13 +74,12 @@ FieldHints::FieldHints(CardUnits &card)
 
 QString FieldHints::cutOffText()
 {
-    return QStringLiteral("这一行超出了名片的右边缘，超出的部分不会出现在名片上");
+    return ui::lineCutOffText();
 }
 
 QString FieldHints::undrawnText(const QList<char32_t> &characters)
 {
-    return QStringLiteral("本机没有能显示%1的字体，它们在名片上会是空框")
-        .arg(undrawnCharactersText(characters));
+    return ui::undrawnGlyphsText(characters);
 }
 
 bool FieldHints::isCut(const EditBox *box)

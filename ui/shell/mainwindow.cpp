@@ -31,6 +31,7 @@
 #include "templates.h"
 #include "tuneswitch.h"
 #include "webviewfactory.h"
+#include "windowmessages.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -178,7 +179,7 @@ void MainWindow::选择头像()
 
 void MainWindow::致谢道别()
 {
-    widgets::messageBox(this, QStringLiteral("感谢您的使用,谢谢您支持苇舟小筑)！"));
+    widgets::messageBox(this, ui::farewellText());
     widgets::openWebAddress(m_authorPage);
 }
 

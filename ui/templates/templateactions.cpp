@@ -1,6 +1,7 @@
 #include "templateactions.h"
 
 #include "avatardrop.h"
+#include "cardmessages.h"
 #include "cardunits.h"
 #include "commondialog.h"
 #include "composition.h"
@@ -16,6 +17,7 @@
 #include "templates.h"
 #include "templatestore.h"
 #include "untrustedtext.h"
+#include "windowmessages.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -91,9 +93,8 @@ void TemplateActions::chosenChanged()
             m_usableIndex = index;
         } else if (m_usableIndex != index && m_usableIndex >= 0
             && m_usableIndex < chooser.count()) {
-            widgets::messageBox(m_window,
-                QStringLiteral("模版“%1”不能使用：%2")
-                    .arg(chooser.itemText(index), background.problem));
+            widgets::messageBox(
+                m_window, ui::templateUnusableText(chooser.itemText(index), background.problem));
             chooser.setCurrentIndex(m_usableIndex);
             return;
         }
@@ -141,11 +142,10 @@ void TemplateActions::importFile(const QString &path)
                 if (imported.done()) {
                     reload(imported.path);
                     if (m_notifier)
-                        m_notifier(
-                            QStringLiteral("已导入模版“%1”").arg(sys::isolateName(imported.name)));
+                        m_notifier(ui::templateImportedText(imported.name));
                 } else
                     widgets::messageBox(
-                        m_window, QStringLiteral("没有导入模版：%1").arg(imported.problem));
+                        m_window, ui::templateNotImportedText(templateChangeText(imported)));
             } else if (imported.done()) {
                 // A later import is on its way and will be chosen: this one is only listed.
                 reload(chosenPath());
@@ -156,16 +156,18 @@ void TemplateActions::importFile(const QString &path)
 
 bool TemplateActions::offerImport(const QString &path)
 {
-    const std::optional<sys::FileContents> contents = sys::readRegularFile(path, TemplateFileLimit);
-    if (!contents || !carriesTemplateSettings(contents->bytes))
+    // Only the file's start, where a template's settings are, and then its header: the whole
+    // file is read and checked by the import, off the window's thread.
+    constexpr qint64 SettingsReach = 2 * TemplateSettingsLimit;
+    if (!carriesTemplateSettings(sys::readFilePart(path, 0, SettingsReach)))
         return false;
-    const TemplateReading reading = readTemplate(contents->bytes, false);
+    const TemplateReading reading = readTemplateHeader(path);
     if (!reading.value) {
-        widgets::messageBox(m_window, QStringLiteral("没有导入模版：%1").arg(reading.problem));
+        widgets::messageBox(
+            m_window, ui::templateNotImportedText(templateProblemText(reading.problem)));
         return true;
     }
-    if (widgets::confirm(
-            m_window, QStringLiteral("导入模版“%1”？").arg(sys::isolateName(reading.value->name))))
+    if (widgets::confirm(m_window, ui::askImportTemplateText(reading.value->name)))
         importFile(path);
     return true;
 }
@@ -187,19 +189,15 @@ void TemplateActions::exportChosen()
     const TemplateChange exported = exportTemplate(path, dialog.fileName());
     // In place, but the folder could not be synced: said as it is, never as not exported.
     if (!exported.done() && !exported.path.isEmpty()) {
-        widgets::messageBox(m_window,
-            QStringLiteral("模版已导出到“%1”，但未能确认已写入磁盘：%2")
-                .arg(sys::isolateName(QDir::toNativeSeparators(exported.path)), exported.problem));
+        widgets::messageBox(m_window, ui::templateExportUnconfirmedText(exported.path, exported));
         return;
     }
     if (!exported.done()) {
-        widgets::messageBox(m_window, QStringLiteral("没有导出模版：%1").arg(exported.problem));
+        widgets::messageBox(m_window, ui::templateNotExportedText(exported));
         return;
     }
     if (m_notifier)
-        m_notifier(
-            QStringLiteral("已导出模版“%1”到：%2")
-                .arg(sys::isolateName(exported.name), QDir::toNativeSeparators(exported.path)));
+        m_notifier(ui::templateExportedText(exported.name, exported.path));
 }
 
 void TemplateActions::chooseImport()
@@ -218,12 +216,12 @@ void TemplateActions::renameChosen()
     if (path.isEmpty() || !模版)
         return;
     const std::optional<QString> name
-        = widgets::askText(m_window, QStringLiteral("模版的新名称："), 模版->name);
+        = widgets::askText(m_window, ui::askTemplateNameText(), 模版->name);
     if (!name || *name == 模版->name)
         return;
     const TemplateChange renamed = renameTemplate(path, name->trimmed());
     if (!renamed.done()) {
-        widgets::messageBox(m_window, QStringLiteral("没有改名：%1").arg(renamed.problem));
+        widgets::messageBox(m_window, ui::templateNotRenamedText(renamed));
         return;
     }
     // The file is named after the template now.
@@ -236,12 +234,11 @@ void TemplateActions::deleteChosen()
     const std::optional<模版信息> 模版 = templateAt(m_card.document.templatePosition());
     if (path.isEmpty() || !模版)
         return;
-    if (!widgets::confirm(m_window,
-            QStringLiteral("删除模版“%1”？删除后无法恢复。").arg(sys::isolateName(模版->name))))
+    if (!widgets::confirm(m_window, ui::askDeleteTemplateText(模版->name)))
         return;
     const TemplateChange deleted = deleteTemplate(path);
     if (!deleted.done()) {
-        widgets::messageBox(m_window, QStringLiteral("没有删除：%1").arg(deleted.problem));
+        widgets::messageBox(m_window, ui::templateNotDeletedText(deleted));
         return;
     }
     reload();
@@ -273,10 +270,7 @@ TemplateMaker *TemplateActions::editChosen()
     const QImage background
         = reading.value ? imaging::loadPicture(reading.value->背景图片).image() : QImage();
     if (!reading.value || background.isNull()) {
-        widgets::messageBox(m_window,
-            QStringLiteral("无法编辑模版：%1")
-                .arg(reading.problem.isEmpty() ? QStringLiteral("无法读取模版文件。")
-                                               : reading.problem));
+        widgets::messageBox(m_window, ui::templateNotEditableText(reading.problem));
         return nullptr;
     }
     模版信息 editing = *reading.value;

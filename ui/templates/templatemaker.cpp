@@ -1,6 +1,7 @@
 #include "templatemaker.h"
 
 #include "cardformats.h"
+#include "cardmessages.h"
 #include "dialoghost.h"
 #include "filefilters.h"
 #include "picture.h"
@@ -8,6 +9,7 @@
 #include "templatemakerpreview.h"
 #include "templatestore.h"
 #include "templatetext.h"
+#include "windowmessages.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -588,7 +590,7 @@ void TemplateMaker::choosePicture()
         return;
     const imaging::PictureFile file = imaging::readPictureFile(answer->path);
     if (file.picture.isNull()) {
-        widgets::messageBox(this, QStringLiteral("这个文件读不出图片。"));
+        widgets::messageBox(this, ui::backgroundPictureUnreadableText());
         return;
     }
     m_design.picture = framingCopy(file.picture.image());
@@ -694,7 +696,7 @@ bool TemplateMaker::hasChanges() const
 
 void TemplateMaker::reject()
 {
-    if (hasChanges() && !widgets::confirm(this, QStringLiteral("放弃修改？")))
+    if (hasChanges() && !widgets::confirm(this, ui::askDiscardChangesText()))
         return;
     QDialog::reject();
 }
@@ -702,7 +704,7 @@ void TemplateMaker::reject()
 bool TemplateMaker::finishSave(const TemplateChange &saved)
 {
     if (!saved.done()) {
-        widgets::messageBox(this, saved.problem);
+        widgets::messageBox(this, templateChangeText(saved));
         return false;
     }
     m_savedPath = saved.path;
