@@ -1,6 +1,7 @@
 #include "cardexport.h"
 
 #include "cardgif.h"
+#include "cardmessages.h"
 #include "files.h"
 #include "jpegwriter.h"
 #include "stillwriters.h"
@@ -15,7 +16,7 @@ constexpr int JpegQuality = 95;
 ExportResult written(const QString &path, const QByteArray &bytes)
 {
     if (bytes.isEmpty())
-        return {ExportResult::Status::Failed, QStringLiteral("名片图片没有生成")};
+        return {ExportResult::Status::Failed, cardRefusalText({CardProblem::NotDrawn})};
     const sys::SaveResult saved = sys::saveFile(path, bytes);
     switch (saved.outcome) {
     case sys::SaveOutcome::Saved:
@@ -25,8 +26,8 @@ ExportResult written(const QString &path, const QByteArray &bytes)
     case sys::SaveOutcome::Failed:
         break;
     }
-    return {ExportResult::Status::Failed,
-        saved.reason.isEmpty() ? QStringLiteral("写入失败") : saved.reason};
+    return {
+        ExportResult::Status::Failed, saved.reason.isEmpty() ? writeFailedText() : saved.reason};
 }
 
 } // namespace

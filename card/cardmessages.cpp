@@ -1,7 +1,7 @@
 #include "cardmessages.h"
 
+#include "cardmetadata.h"
 #include "glyphcoverage.h"
-#include "pictureproblemtext.h"
 #include "templatefile.h"
 #include "untrustedtext.h"
 
@@ -197,4 +197,63 @@ QString templateChangeText(const TemplateChange &change)
     default:
         return templateProblemText(change.problem);
     }
+}
+
+QString pictureProblemText(imaging::PictureProblem problem)
+{
+    using imaging::PictureProblem;
+    switch (problem) {
+    case PictureProblem::None:
+        return {};
+    case PictureProblem::NoFile:
+        return QStringLiteral("头像文件不存在");
+    case PictureProblem::Folder:
+        return QStringLiteral("这是文件夹，不是图片文件");
+    case PictureProblem::NotAFile:
+    case PictureProblem::NotAPicture:
+        return QStringLiteral("这不是图片文件");
+    case PictureProblem::UnsupportedFormat:
+        return QStringLiteral("不支持这种图片格式");
+    case PictureProblem::Unreadable:
+        return QStringLiteral("无法读取这个文件");
+    case PictureProblem::FileTooLarge:
+        return QStringLiteral("文件太大（超过 %1 MB）").arg(imaging::PictureFileLimit >> 20);
+    case PictureProblem::TooLarge:
+        return QStringLiteral("图片太大，无法显示");
+    case PictureProblem::Damaged:
+        return QStringLiteral("图片已损坏或格式无法读取");
+    case PictureProblem::TooSlow:
+        return QStringLiteral("图片读取超时");
+    case PictureProblem::Changing:
+        return QStringLiteral("文件正在被改写，稍后再试");
+    case PictureProblem::Incomplete:
+        return QStringLiteral("图片不完整");
+    }
+    return {};
+}
+
+QString openFailureReason(OpenedCard::Status status)
+{
+    switch (status) {
+    case OpenedCard::Status::Opened:
+        break;
+    case OpenedCard::Status::NoFile:
+        return QStringLiteral("文件无法读取（不存在、不是普通文件、没有权限或大于 %1 MB）。")
+            .arg(cardmetadata::MaxCardFileBytes >> 20);
+    case OpenedCard::Status::NotACard:
+        return QStringLiteral("这个文件不是本程序保存的名片，里面没有名片的内容。"
+                              "只有本程序保存的 PNG 或 GIF 名片才能再次打开。");
+    case OpenedCard::Status::Bitmap:
+        return QStringLiteral("BMP 名片不保存制作信息，无法再打开修改；PNG 或 GIF 名片可以。");
+    case OpenedCard::Status::Damaged:
+        return QStringLiteral("名片文件里的内容已损坏或不完整，无法打开。");
+    case OpenedCard::Status::TooLarge:
+        return QStringLiteral("名片文件里的图片比任何名片都大，不是本程序保存的名片，没有打开。");
+    }
+    return {};
+}
+
+QString writeFailedText()
+{
+    return QStringLiteral("写入失败");
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "cardmaker.h"
+#include "openedcard.h"
+#include "picture.h"
 #include "templateproblem.h"
 #include "templatestore.h"
 
@@ -8,6 +10,13 @@
 #include <QString>
 
 // The card library's texts for the member, in Chinese, from its typed outcomes.
+
+// The reason that a picture file draws no picture, or only part of one; empty for None. The
+// command line tells it for a member's avatar as the window does for its avatar box.
+QString pictureProblemText(imaging::PictureProblem problem);
+
+// The reason told when a card file cannot be opened.
+QString openFailureReason(OpenedCard::Status status);
 
 // Why the card or its template could not be had, with the file or name concerned.
 QString cardRefusalText(const CardRefusal &refusal);
@@ -24,3 +33,6 @@ QString templateProblemText(TemplateProblem problem);
 // What became of a change to the member's templates that did not end as asked: the problem, with
 // the taken name or what the system said.
 QString templateChangeText(const TemplateChange &change);
+
+// A card file that could not be written, when the system gave no reason.
+QString writeFailedText();

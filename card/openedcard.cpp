@@ -83,23 +83,3 @@ int chooserIndexFor(const CardRecipe &recipe, const QStringList &chooserNames)
         return int(atPosition);
     return int(chooserNames.indexOf(recipe.templateName));
 }
-
-QString openFailureReason(OpenedCard::Status status)
-{
-    switch (status) {
-    case OpenedCard::Status::Opened:
-        break;
-    case OpenedCard::Status::NoFile:
-        return QStringLiteral("文件无法读取（不存在、不是普通文件、没有权限或大于 16 MB）。");
-    case OpenedCard::Status::NotACard:
-        return QStringLiteral("这个文件不是本程序保存的名片，里面没有名片的内容。"
-                              "只有本程序保存的 PNG 或 GIF 名片才能再次打开。");
-    case OpenedCard::Status::Bitmap:
-        return QStringLiteral("BMP 名片不保存制作信息，无法再打开修改；PNG 或 GIF 名片可以。");
-    case OpenedCard::Status::Damaged:
-        return QStringLiteral("名片文件里的内容已损坏或不完整，无法打开。");
-    case OpenedCard::Status::TooLarge:
-        return QStringLiteral("名片文件里的图片比任何名片都大，不是本程序保存的名片，没有打开。");
-    }
-    return {};
-}

@@ -46,6 +46,3 @@ QImage avatarCutFrom(const QImage &card, QRect avatarBox);
 // the recipe's position if there is one, else the first item of that name; -1 when no item has
 // the name, as when the template is not installed.
 int chooserIndexFor(const CardRecipe &recipe, const QStringList &chooserNames);
-
-// The Chinese reason told when a card file cannot be opened.
-QString openFailureReason(OpenedCard::Status status);

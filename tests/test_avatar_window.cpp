@@ -2,6 +2,7 @@
 // for a path no longer in the box never shown, and a path that draws no picture told why.
 
 #include "avatarproblem.h"
+#include "cardmessages.h"
 #include "composition.h"
 #include "drawingboard.h"
 #include "editbox.h"
@@ -10,7 +11,6 @@
 #include "mainwindow.h"
 #include "picturecache.h"
 #include "picturefiles.h"
-#include "pictureproblemtext.h"
 
 #include <QAccessible>
 #include <QAction>

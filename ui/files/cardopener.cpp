@@ -1,5 +1,6 @@
 #include "cardopener.h"
 
+#include "cardmessages.h"
 #include "cardunits.h"
 #include "commondialog.h"
 #include "composition.h"

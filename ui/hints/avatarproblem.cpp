@@ -1,8 +1,8 @@
 #include "avatarproblem.h"
 
+#include "cardmessages.h"
 #include "composition.h"
 #include "editbox.h"
-#include "pictureproblemtext.h"
 #include "warningmark.h"
 #include "windowmessages.h"
 
