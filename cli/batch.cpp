@@ -278,8 +278,8 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
         if (record->isBlank())
             continue;
         ++submitted;
-        if (!record->problem.isEmpty()) {
-            fail(record->row, record->problem);
+        if (record->problem != CsvProblem::None) {
+            fail(record->row, csvRowText(*record));
             continue;
         }
         CardOrder order;

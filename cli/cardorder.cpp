@@ -6,14 +6,12 @@
 
 namespace cli {
 
-QString applyFraming(const QString &framing, AvatarFraming &framed)
+FramingFault applyFraming(const QString &framing, AvatarFraming &framed)
 {
-    QString problem;
-    const std::optional<AvatarFraming> read = framingNamed(framing, &problem);
-    if (!read)
-        return problem;
-    framed = *read;
-    return {};
+    FramingFault fault;
+    if (const std::optional<AvatarFraming> read = framingNamed(framing, &fault))
+        framed = *read;
+    return fault;
 }
 
 CardWorkshop::CardWorkshop()
@@ -35,9 +33,9 @@ std::optional<Card> CardWorkshop::cardOf(const CardOrder &order, OrderOutcome *o
     card.lines = order.lines;
     card.shrinkToFit = order.shrinkToFit;
     card.avatarPath = order.avatarPath;
-    if (const QString framing = applyFraming(order.framing, card.framing); !framing.isEmpty()) {
+    if (const FramingFault fault = applyFraming(order.framing, card.framing)) {
         outcome->problem = OrderProblem::Framing;
-        outcome->detail = framing;
+        outcome->framing = fault;
         return std::nullopt;
     }
     std::optional<ChosenTemplate> chosen

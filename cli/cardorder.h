@@ -2,6 +2,7 @@
 
 #include "cardformats.h"
 #include "cardmaker.h"
+#include "framingoption.h"
 
 #include <QImage>
 #include <QList>
@@ -62,6 +63,8 @@ struct OrderOutcome
 {
     OrderProblem problem = OrderProblem::None;
     CardRefusal refusal;
+    // For Framing: what is wrong with the value.
+    FramingFault framing;
     QString detail;
     // The card's file the outcome is about.
     QString path;
@@ -112,8 +115,8 @@ private:
 // the order says so.
 OrderOutcome saveCard(const CardOrder &order, const QByteArray &bytes);
 
-// Sets the framing from a --framing value (framingoption.h); empty when it could, else why the
-// value cannot be used, in Chinese.
-QString applyFraming(const QString &framing, AvatarFraming &framed);
+// Sets the framing from a --framing value; no fault when it could, else why the value cannot be
+// used.
+FramingFault applyFraming(const QString &framing, AvatarFraming &framed);
 
 } // namespace cli

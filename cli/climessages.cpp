@@ -1,6 +1,7 @@
 #include "climessages.h"
 
 #include "cardmessages.h"
+#include "untrustedtext.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -36,7 +37,7 @@ QString outcomeText(const OrderOutcome &outcome)
     case OrderProblem::Card:
         return cardRefusalText(outcome.refusal);
     case OrderProblem::Framing:
-        return outcome.detail;
+        return framingFaultText(outcome.framing);
     case OrderProblem::WriteOverKept:
         return withPath(QStringLiteral("不能把名片写在这个文件上"), outcome.path);
     case OrderProblem::WriteOverAvatar:
@@ -119,6 +120,59 @@ QStringList outcomeNotes(const OrderOutcome &outcome)
     for (const auto &line : outcome.undrawnLines)
         notes << undrawnText(line) + QStringLiteral("，在名片上是空框");
     return notes;
+}
+
+QString framingFaultText(const FramingFault &fault)
+{
+    QString why;
+    switch (fault.problem) {
+    case FramingProblem::None:
+        return {};
+    case FramingProblem::TooLong:
+        why = QStringLiteral("太长");
+        break;
+    case FramingProblem::BadZoom:
+        why = QStringLiteral("zoom 应是 1 到 4 之间的数");
+        break;
+    case FramingProblem::BadPan:
+        why = QStringLiteral("pan 应是 X:Y，各为 0 到 1 之间的数，如 pan=0.5:0.2");
+        break;
+    case FramingProblem::UnknownPart:
+        why = QStringLiteral("不认识“%1”；可用 stretch、crop、square、rounded、circle、"
+                             "zoom=1.5、pan=0.5:0.5")
+                  .arg(fault.part);
+        break;
+    case FramingProblem::RepeatedPart:
+        why = QStringLiteral("“%1”与前面的取景方式重复").arg(fault.part);
+        break;
+    case FramingProblem::PlacedWithoutCrop:
+        why = QStringLiteral("zoom 和 pan 只用于 crop（裁剪填满）");
+        break;
+    }
+    return QStringLiteral("头像取景“%1”有误：%2").arg(fault.value, why);
+}
+
+QString csvRowText(const CsvRecord &record)
+{
+    switch (record.problem) {
+    case CsvProblem::None:
+        return {};
+    case CsvProblem::QuoteNotClosed:
+        return QStringLiteral("引号没有成对：这一行有个字段以引号开始，却没有结束的引号");
+    case CsvProblem::TooLong:
+        return QStringLiteral("这一行太长，超出了允许的长度");
+    case CsvProblem::Undecodable:
+        return QStringLiteral("第 %1 列有按 %2 编码无法读出的字节")
+            .arg(record.faultColumn)
+            .arg(record.encoding == TextEncoding::Gb18030   ? QStringLiteral("GBK")
+                    : record.encoding == TextEncoding::Utf8 ? QStringLiteral("UTF-8")
+                                                            : QStringLiteral("UTF-16"));
+    case CsvProblem::UnfitCharacter:
+        return QStringLiteral("第 %1 列有不能显示的字符（%2）")
+            .arg(record.faultColumn)
+            .arg(sys::characterCode(record.faultCharacter));
+    }
+    return {};
 }
 
 } // namespace cli

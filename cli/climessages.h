@@ -1,6 +1,8 @@
 #pragma once
 
 #include "cardorder.h"
+#include "csvreader.h"
+#include "framingoption.h"
 #include "listpaths.h"
 
 #include <QString>
@@ -30,5 +32,11 @@ enum class ListFile { Avatar, Template };
 
 // Why a path in a member list's row is refused.
 QString listPathText(ListFile kind, const QString &value, ListPathProblem problem);
+
+// Why a --framing value or a list's framing column cannot be used.
+QString framingFaultText(const FramingFault &fault);
+
+// Why a row of a member list cannot be read; empty for a good row.
+QString csvRowText(const CsvRecord &record);
 
 } // namespace cli

@@ -277,7 +277,7 @@ std::optional<int> readCommand(QCommandLineParser &parser, const std::vector<Opt
 QString framingProblem(const QString &framing)
 {
     AvatarFraming unused;
-    return applyFraming(framing, unused);
+    return framingFaultText(applyFraming(framing, unused));
 }
 
 int runCard(const QStringList &arguments)

@@ -90,7 +90,7 @@ std::optional<TextEncoding> encodingNamed(const QString &name)
 
 bool CsvRecord::isBlank() const
 {
-    if (!problem.isEmpty())
+    if (problem != CsvProblem::None)
         return false;
     for (const QString &field : fields) {
         if (!field.trimmed().isEmpty())
@@ -192,21 +192,23 @@ double CsvReader::progress() const
     return qBound(0.0, (m_bytesBefore + inBuffer) / size, 1.0);
 }
 
-QString CsvReader::fieldsProblem(const QStringList &fields) const
+void CsvReader::checkFields(CsvRecord &record) const
 {
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (fields[i].contains(QChar::ReplacementCharacter))
-            return QStringLiteral("第 %1 列有按 %2 编码无法读出的字节")
-                .arg(i + 1)
-                .arg(m_encoding == TextEncoding::Gb18030   ? QStringLiteral("GBK")
-                        : m_encoding == TextEncoding::Utf8 ? QStringLiteral("UTF-8")
-                                                           : QStringLiteral("UTF-16"));
-        if (const std::optional<sys::TextFault> fault = sys::firstFault(fields[i], true))
-            return QStringLiteral("第 %1 列有不能显示的字符（%2）")
-                .arg(i + 1)
-                .arg(sys::characterCode(fault->character));
+    for (qsizetype i = 0; i < record.fields.size(); ++i) {
+        const QString &field = record.fields[i];
+        if (field.contains(QChar::ReplacementCharacter)) {
+            record.problem = CsvProblem::Undecodable;
+            record.faultColumn = i + 1;
+            record.encoding = m_encoding;
+            return;
+        }
+        if (const std::optional<sys::TextFault> fault = sys::firstFault(field, true)) {
+            record.problem = CsvProblem::UnfitCharacter;
+            record.faultColumn = i + 1;
+            record.faultCharacter = fault->character;
+            return;
+        }
     }
-    return {};
 }
 
 std::optional<CsvRecord> CsvReader::next()
@@ -248,13 +250,12 @@ std::optional<CsvRecord> CsvReader::next()
             }
             record.fields.clear();
             record.tooLong = false;
-            record.problem
-                = QStringLiteral("引号没有成对：这一行有个字段以引号开始，却没有结束的引号");
+            record.problem = CsvProblem::QuoteNotClosed;
         } else if (record.tooLong) {
-            record.problem = QStringLiteral("这一行太长，超出了允许的长度");
+            record.problem = CsvProblem::TooLong;
         } else {
-            record.problem = fieldsProblem(record.fields);
-            if (record.problem.isEmpty() && m_expectedFields == 0 && !record.isBlank())
+            checkFields(record);
+            if (record.problem == CsvProblem::None && m_expectedFields == 0 && !record.isBlank())
                 m_expectedFields = record.fields.size();
         }
         m_resumeAt = -1;

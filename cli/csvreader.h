@@ -28,6 +28,8 @@ struct CsvLimits
     qsizetype maxFields = 64;
 };
 
+enum class CsvProblem { None, TooLong, QuoteNotClosed, Undecodable, UnfitCharacter };
+
 struct CsvRecord
 {
     QStringList fields;
@@ -36,10 +38,14 @@ struct CsvRecord
     qint64 row = 0;
     // The record broke a limit: its fields were cut, and it is to be refused, not used.
     bool tooLong = false;
-    // Why the row cannot be used, in Chinese: too long, a quote never closed, bytes that are no
-    // text in the list's encoding, or a character the rule for text read from files refuses
-    // (sys::firstFault). Empty for a good row.
-    QString problem;
+    // Why the row cannot be used (climessages.h tells it): too long, a quote never closed, bytes
+    // that are no text in the list's encoding, or a character the rule for text read from files
+    // refuses (sys::firstFault). None for a good row.
+    CsvProblem problem = CsvProblem::None;
+    // For the last two: the column at fault (from 1), the list's encoding and the character.
+    qsizetype faultColumn = 0;
+    TextEncoding encoding = TextEncoding::Auto;
+    char32_t faultCharacter = 0;
     // No field has anything but blanks, and nothing is wrong with it.
     bool isBlank() const;
 };
@@ -75,8 +81,8 @@ public:
 private:
     bool fill();
     void start();
-    // Why the fields cannot be used; empty when they can.
-    QString fieldsProblem(const QStringList &fields) const;
+    // Marks the record with the first fault of its fields, if any.
+    void checkFields(CsvRecord &record) const;
 
     QIODevice *m_device;
     QChar m_delimiter;

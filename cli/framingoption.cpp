@@ -19,11 +19,12 @@ std::optional<double> numberWithin(const QString &text, double low, double high)
 
 } // namespace
 
-std::optional<AvatarFraming> framingNamed(const QString &value, QString *problem)
+std::optional<AvatarFraming> framingNamed(const QString &value, FramingFault *fault)
 {
-    const auto wrong = [&](const QString &why) -> std::optional<AvatarFraming> {
-        if (problem)
-            *problem = QStringLiteral("头像取景“%1”有误：%2").arg(value, why);
+    const auto wrong
+        = [&](FramingProblem problem, const QString &part = {}) -> std::optional<AvatarFraming> {
+        if (fault)
+            *fault = {problem, value, part};
         return std::nullopt;
     };
     AvatarFraming framing;
@@ -31,7 +32,7 @@ std::optional<AvatarFraming> framingNamed(const QString &value, QString *problem
         return framing;
     // A value longer than any good one is not looked at.
     if (value.size() > 100)
-        return wrong(QStringLiteral("太长"));
+        return wrong(FramingProblem::TooLong);
     bool fitGiven = false;
     bool cornersGiven = false;
     bool placed = false;
@@ -68,7 +69,7 @@ std::optional<AvatarFraming> framingNamed(const QString &value, QString *problem
             const std::optional<double> zoom
                 = numberWithin(part.mid(5), MinAvatarZoom, MaxAvatarZoom);
             if (!zoom)
-                return wrong(QStringLiteral("zoom 应是 1 到 4 之间的数"));
+                return wrong(FramingProblem::BadZoom);
             framing.zoom = *zoom;
             placed = true;
         } else if (part.startsWith(QLatin1String("pan="))) {
@@ -76,18 +77,16 @@ std::optional<AvatarFraming> framingNamed(const QString &value, QString *problem
             const std::optional<double> x = numberWithin(xy.value(0), 0.0, 1.0);
             const std::optional<double> y = numberWithin(xy.value(1), 0.0, 1.0);
             if (xy.size() != 2 || !x || !y)
-                return wrong(QStringLiteral("pan 应是 X:Y，各为 0 到 1 之间的数，如 pan=0.5:0.2"));
+                return wrong(FramingProblem::BadPan);
             framing.pan = QPointF(*x, *y);
             placed = true;
         } else
-            return wrong(QStringLiteral("不认识“%1”；可用 stretch、crop、square、rounded、circle、"
-                                        "zoom=1.5、pan=0.5:0.5")
-                             .arg(raw.trimmed()));
+            return wrong(FramingProblem::UnknownPart, raw.trimmed());
         if (!taken)
-            return wrong(QStringLiteral("“%1”与前面的取景方式重复").arg(raw.trimmed()));
+            return wrong(FramingProblem::RepeatedPart, raw.trimmed());
     }
     if (placed && framing.fit != AvatarFit::Crop)
-        return wrong(QStringLiteral("zoom 和 pan 只用于 crop（裁剪填满）"));
+        return wrong(FramingProblem::PlacedWithoutCrop);
     return framing;
 }
 

@@ -4,6 +4,7 @@
 #include "buildpaths.h"
 #include "cardmetadata.h"
 #include "cardrenderer.h"
+#include "climessages.h"
 #include "csvreader.h"
 #include "defaultfont.h"
 #include "filenames.h"
@@ -182,12 +183,14 @@ TEST(MemberList, ARowThatCannotBeReadFailsAloneAndTheOthersReadWhole)
             SCOPED_TRACE(i);
             EXPECT_EQ(records[i].row, qint64(i + 1));
             if (c.rows[i].problem) {
-                EXPECT_TRUE(records[i].problem.contains(QString::fromUtf8(c.rows[i].problem)))
-                    << records[i].problem.toStdString();
+                const QString told = cli::csvRowText(records[i]);
+                EXPECT_TRUE(told.contains(QString::fromUtf8(c.rows[i].problem)))
+                    << told.toStdString();
                 EXPECT_FALSE(records[i].isBlank());
             } else {
                 EXPECT_EQ(records[i].fields, c.rows[i].fields);
-                EXPECT_TRUE(records[i].problem.isEmpty()) << records[i].problem.toStdString();
+                EXPECT_EQ(records[i].problem, cli::CsvProblem::None)
+                    << cli::csvRowText(records[i]).toStdString();
             }
         }
     }
