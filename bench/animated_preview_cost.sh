@@ -8,36 +8,12 @@
 # usage: bench/animated_preview_cost.sh <path to namecard> [seconds to measure, default 30] [seconds to settle, default 10]
 set -euo pipefail
 source "$(dirname "$0")/benchenv.sh"
-program=$(realpath "${1:?usage: $0 <namecard> [seconds] [settle]}")
-seconds=${2:-30}
-settle=${3:-10}
-ticks=$(getconf CLK_TCK)
-
-start_display main
-export DISPLAY=$display
+start_idle_measure "$@"
 xserver=${pids[-1]}
 # No sound device: the tune stays silent and costs nothing in either run.
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 export PULSE_SERVER="unix:$work/none"
-
-tree() {
-  local pid=$1
-  echo "$pid"
-  for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do tree "$child"; done
-}
-# utime + stime in clock ticks of the given /proc stat files.
-stat_ticks() {
-  local sum=0 file fields
-  for file in "$@"; do
-    [ -r "$file" ] || continue
-    read -r -a fields < <(sed 's/^.*) //' "$file")
-    sum=$((sum + fields[11] + fields[12]))
-  done
-  echo "$sum"
-}
-process_ticks() { stat_ticks $(for pid in "$@"; do echo /proc/"$pid"/stat; done); }
-percent() { awk -v t="$1" -v hz="$ticks" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'; }
 
 # Writes to $work/<label>: the program's, its window thread's and the X server's ticks; shows
 # what the program printed.
@@ -48,7 +24,7 @@ measure() {
   pids+=("$app")
   sleep "$settle"
   local all main0 app0 x0 main1 app1 x1
-  all=$(tree "$app")
+  all=$(process_tree "$app")
   # The window's thread is the process's first, with the process's own id.
   main0=$(stat_ticks /proc/"$app"/task/"$app"/stat); app0=$(process_ticks $all)
   x0=$(process_ticks "$xserver")

@@ -12,17 +12,7 @@ source "$here/benchenv.sh"
 rows=${1:-2000}
 runs=${2:-10}
 shift 2
-export -n DISPLAY WAYLAND_DISPLAY
-unset DISPLAY WAYLAND_DISPLAY
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
-}
+no_display
 
 # Eight 1200 × 900 photos (noise, so they do not compress to nothing) in BMP and PNG.
 /usr/bin/python3 - "$work" <<'PY'
@@ -56,8 +46,8 @@ for program in "$@"; do
   echo "== $program"
   versions=() cards=()
   for run in $(seq "$runs"); do
-    versions+=("$(seconds "$program" --version)")
-    cards+=("$(seconds "$program" card --nickname 苇舟 --signature '除了她 不会再爱！' --force \
+    versions+=("$(wall_seconds "$program" --version)")
+    cards+=("$(wall_seconds "$program" card --nickname 苇舟 --signature '除了她 不会再爱！' --force \
       -o "$work/one.png")")
   done
   printf 'namecard --version  %.1f ms (median of %d)\n' \

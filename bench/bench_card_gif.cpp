@@ -14,11 +14,12 @@
 #include "cardrenderer.h"
 #include "defaultfont.h"
 #include "picture.h"
+#include "psnr.h"
 #include "stillwriters.h"
 #include "templates.h"
+#include "testpictures.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,41 +28,6 @@
 #include <cmath>
 
 namespace {
-
-QImage photo(QSize size)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    QRandomGenerator grain(11);
-    const double cx = size.width() * 0.45, cy = size.height() * 0.4;
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const double d = std::hypot(x - cx, y - cy) / size.width();
-            const double light = std::clamp(1.1 - d * 1.6, 0.0, 1.0);
-            const int noise = int(grain.bounded(7)) - 3;
-            auto level = [&](double from, double to) {
-                return std::clamp(int(from + (to - from) * light) + noise, 0, 255);
-            };
-            line[x] = qRgb(level(60, 250), level(40, 214), level(90, 180));
-        }
-    }
-    return picture;
-}
-
-QByteArray patternJpeg(QSize size)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb(x * 255 / size.width(), y * 255 / size.height(), (x ^ y) & 0xFF);
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPG", 90);
-    return bytes;
-}
 
 struct Composed
 {
@@ -83,7 +49,7 @@ Composed composedCard(int avatar)
     } else if (avatar == 3) {
         content.avatar = imaging::loadPicture(patternJpeg(QSize(365, 273)), box.size());
     } else {
-        QImage face = photo(box.size());
+        QImage face = facePhoto(box.size());
         if (avatar == 2) {
             // A round avatar leaves the template's background in the corners of its box.
             QImage round(box.size(), QImage::Format_ARGB32_Premultiplied);
@@ -102,20 +68,6 @@ Composed composedCard(int avatar)
     return {
         renderCard(模版, background, content, defaultFont()).convertToFormat(QImage::Format_RGB32),
         box};
-}
-
-double psnr(const QImage &shown, const QImage &card)
-{
-    double squares = 0;
-    for (int y = 0; y < card.height(); ++y) {
-        for (int x = 0; x < card.width(); ++x) {
-            const QRgb p = shown.pixel(x, y), q = card.pixel(x, y);
-            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
-                squares += double(d) * d;
-        }
-    }
-    const double samples = 3.0 * card.width() * card.height();
-    return squares == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * samples / squares);
 }
 
 void BM_EncodeStillCardGif(benchmark::State &state)
@@ -143,14 +95,3 @@ void BM_EncodeCardPng(benchmark::State &state)
 BENCHMARK(BM_EncodeCardPng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,6 +8,7 @@
 #include "gifwriter.h"
 #include "picturefiles.h"
 #include "templates.h"
+#include "testpictures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,12 +34,7 @@ struct Card : CardFixture
 
 QString makeJpeg(const QTemporaryDir &dir, QSize size)
 {
-    QImage photo(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb(x * 255 / size.width(), y * 255 / size.height(), (x ^ y) & 0xFF);
-    }
+    const QImage photo = patternPicture(size);
     const QString path
         = dir.filePath(QString("photo-%1x%2.jpg").arg(size.width()).arg(size.height()));
     photo.save(path, "JPG", 90);

@@ -13,6 +13,7 @@
 #include "cardopener.h"
 #include "composition.h"
 #include "fakedialoghost.h"
+#include "membertemplates.h"
 #include "picturefiles.h"
 #include "templateactions.h"
 #include "templatebackground.h"
@@ -20,6 +21,7 @@
 #include "templates.h"
 #include "templatestore.h"
 #include "temporarydatahome.h"
+#include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,12 +34,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 double residentMegabytes()
 {
@@ -73,6 +69,27 @@ Held measureWindowThread(const std::function<void()> &start, const std::function
     return {longest, double(whole.nsecsElapsed()) / 1e6};
 }
 
+// The longest the window's thread was held and the latest the result arrived, over the runs;
+// each run's time is how long the window's thread was held.
+struct WorstHeld
+{
+    Held worst;
+
+    void take(const Held &held, benchmark::State &state)
+    {
+        worst.windowMs = std::max(worst.windowMs, held.windowMs);
+        worst.arrivedMs = std::max(worst.arrivedMs, held.arrivedMs);
+        state.SetIterationTime(held.windowMs / 1000);
+    }
+
+    void report(benchmark::State &state, qsizetype fileBytes) const
+    {
+        state.counters["window_ms"] = worst.windowMs;
+        state.counters["arrived_ms"] = worst.arrivedMs;
+        state.counters["file_KB"] = double(fileBytes) / 1024;
+    }
+};
+
 CardRecipe sampleRecipe()
 {
     CardRecipe recipe;
@@ -104,22 +121,17 @@ void BM_WindowThreadOpeningCard(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("card.png"));
     const QByteArray bytes = cardFile(int(state.range(0)));
-    if (!writeBytes(path, bytes)) {
+    if (!writeFileBytes(path, bytes)) {
         state.SkipWithError("the card file could not be written");
         return;
     }
     CardOpener opener(card.window.get(), card.units);
-    Held worst;
+    WorstHeld worst;
     for (auto _ : state) {
-        const Held held
-            = measureWindowThread([&] { opener.open(path); }, [&] { return !opener.busy(); });
-        worst.windowMs = std::max(worst.windowMs, held.windowMs);
-        worst.arrivedMs = std::max(worst.arrivedMs, held.arrivedMs);
-        state.SetIterationTime(held.windowMs / 1000);
+        worst.take(
+            measureWindowThread([&] { opener.open(path); }, [&] { return !opener.busy(); }), state);
     }
-    state.counters["window_ms"] = worst.windowMs;
-    state.counters["arrived_ms"] = worst.arrivedMs;
-    state.counters["file_KB"] = double(bytes.size()) / 1024;
+    worst.report(state, bytes.size());
 }
 BENCHMARK(BM_WindowThreadOpeningCard)
     ->Arg(0)
@@ -128,21 +140,6 @@ BENCHMARK(BM_WindowThreadOpeningCard)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-
-模版信息 wideTemplate(const QString &name)
-{
-    模版信息 模版;
-    模版.name = name;
-    模版.cardSize = QSize(550, 150);
-    模版.头像左边 = 15;
-    模版.头像顶边 = 15;
-    模版.头像宽度 = 120;
-    模版.头像高度 = 120;
-    模版.文字颜色 = 0xFFFFFF;
-    模版.文字左边 = 150;
-    模版.文字顶边 = 18;
-    return 模版;
-}
 
 QImage noisyBackground(QSize size)
 {
@@ -194,25 +191,21 @@ void BM_WindowThreadImportingTemplate(benchmark::State &state)
     if (state.range(0) == 1)
         bytes = picturefiles::withInflatingTail(bytes, qint64(2) << 30);
     const QString path = dir.filePath(QStringLiteral("template.png"));
-    if (!writeBytes(path, bytes)) {
+    if (!writeFileBytes(path, bytes)) {
         state.SkipWithError("the template file could not be written");
         return;
     }
     TemplateActions actions(card.window.get(), card.units);
-    Held worst;
+    WorstHeld worst;
     for (auto _ : state) {
         state.PauseTiming();
         QDir(templateFolder()).removeRecursively();
         state.ResumeTiming();
-        const Held held = measureWindowThread(
-            [&] { actions.importFile(path); }, [&] { return !actions.importing(); });
-        worst.windowMs = std::max(worst.windowMs, held.windowMs);
-        worst.arrivedMs = std::max(worst.arrivedMs, held.arrivedMs);
-        state.SetIterationTime(held.windowMs / 1000);
+        worst.take(measureWindowThread(
+                       [&] { actions.importFile(path); }, [&] { return !actions.importing(); }),
+            state);
     }
-    state.counters["window_ms"] = worst.windowMs;
-    state.counters["arrived_ms"] = worst.arrivedMs;
-    state.counters["file_KB"] = double(bytes.size()) / 1024;
+    worst.report(state, bytes.size());
     state.counters["imported"] = card.units.组合框1->count() > int(BuiltinTemplateCount) ? 1 : 0;
 }
 BENCHMARK(BM_WindowThreadImportingTemplate)
@@ -236,7 +229,7 @@ void BM_StartWithMemberTemplates(benchmark::State &state)
             // One file each, each with a name of its own.
             模版信息 named = wideTemplate(QStringLiteral("模版%1").arg(i, 3, 10, QChar('0')));
             const QByteArray file = withTemplateSettings(bytes, named);
-            if (!writeBytes(
+            if (!writeFileBytes(
                     QDir(templateFolder()).filePath(QStringLiteral("%1.png").arg(i)), file)) {
                 state.SkipWithError("a template could not be written");
                 return;

@@ -7,6 +7,7 @@
 #include "fieldhints.h"
 #include "previewframing.h"
 #include "templates.h"
+#include "testpictures.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -18,12 +19,7 @@ namespace {
 
 QString writePhoto(const QTemporaryDir &dir)
 {
-    QImage photo(4000, 3000, QImage::Format_RGB32);
-    for (int y = 0; y < photo.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
-        for (int x = 0; x < photo.width(); ++x)
-            line[x] = qRgb(x * 255 / photo.width(), y * 255 / photo.height(), (x ^ y) & 0xFF);
-    }
+    const QImage photo = patternPicture(QSize(4000, 3000));
     const QString path = dir.filePath("photo.jpg");
     photo.save(path, "JPG", 90);
     return path;

@@ -9,6 +9,7 @@
 #include "composition.h"
 #include "openedcard.h"
 #include "templates.h"
+#include "testpictures.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -33,10 +34,7 @@ void BM_OpenSavedCardAgain(benchmark::State &state)
     card.setTexts(saved);
     card.units.组合框1->setCurrentIndex(2);
     QTemporaryDir dir;
-    QImage photo(640, 480, QImage::Format_RGB32);
-    for (int y = 0; y < photo.height(); ++y)
-        for (int x = 0; x < photo.width(); ++x)
-            photo.setPixel(x, y, qRgb(x * 255 / 640, y * 255 / 480, (x ^ y) & 0xFF));
+    const QImage photo = patternPicture(QSize(640, 480));
     const QString avatar = dir.filePath("photo.png");
     photo.save(avatar);
     card.units.编辑框5->setText(avatar);

@@ -7,11 +7,13 @@
 #include "cardfixture.h"
 #include "composition.h"
 #include "fakedialoghost.h"
+#include "membertemplates.h"
 #include "templatebackground.h"
 #include "templatefile.h"
 #include "templatemaker.h"
 #include "templates.h"
 #include "templatestore.h"
+#include "testpictures.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -23,25 +25,7 @@
 
 namespace {
 
-// The heaviest common member's template: 550 × 150, outlined text, a gradient background.
-模版信息 wideTemplate(const QString &name)
-{
-    模版信息 模版;
-    模版.name = name;
-    模版.cardSize = QSize(550, 150);
-    模版.头像左边 = 15;
-    模版.头像顶边 = 15;
-    模版.头像宽度 = 120;
-    模版.头像高度 = 120;
-    模版.文字颜色 = 0xFFFFFF;
-    模版.文字左边 = 150;
-    模版.文字顶边 = 18;
-    模版.textEffect = TextEffect::Outline;
-    模版.effectColor = 0x000000;
-    模版.lineSpacing = 24;
-    return 模版;
-}
-
+// The heaviest common background of a member's template: a gradient.
 QImage gradientBackground()
 {
     BackgroundDesign design;
@@ -121,12 +105,7 @@ void BM_MakerPreviewAfterChange(benchmark::State &state)
     auto *zoom = named<QSlider>(&maker, QStringLiteral("图片缩放"));
     const bool background = state.range(0) == 1;
     if (background) {
-        QImage photo(4000, 3000, QImage::Format_RGB32);
-        for (int y = 0; y < photo.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
-            for (int x = 0; x < photo.width(); ++x)
-                line[x] = qRgb(x * 255 / photo.width(), y * 255 / photo.height(), (x ^ y) & 0xFF);
-        }
+        const QImage photo = patternPicture(QSize(4000, 3000));
         const QString path = data.filePath(QStringLiteral("photo.jpg"));
         photo.save(path, "JPG", 90);
         FakeDialogHost host;

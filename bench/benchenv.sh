@@ -32,3 +32,57 @@ start_display() {
   [ -s "$file" ] || { echo "Xvfb did not start" >&2; exit 1; }
   display=":$(cat "$file")"
 }
+
+# For the command line, which needs no display: none is given to it.
+no_display() {
+  export -n DISPLAY WAYLAND_DISPLAY
+  unset DISPLAY WAYLAND_DISPLAY
+}
+
+# The median of the numbers on the standard input, one a line (of an even count, the upper
+# middle one).
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# Wall seconds of one command, its output dropped.
+wall_seconds() {
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
+}
+
+# The process and every process below it.
+process_tree() {
+  local pid=$1 child
+  echo "$pid"
+  for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do process_tree "$child"; done
+}
+
+# utime + stime in clock ticks of the given /proc stat files (of processes or of threads); a
+# file no longer there counts nothing.
+stat_ticks() {
+  local sum=0 file fields
+  for file in "$@"; do
+    [ -r "$file" ] || continue
+    # Fields after the command name, which may hold spaces: utime and stime are 14 and 15.
+    read -r -a fields < <(sed 's/^.*) //' "$file")
+    sum=$((sum + fields[11] + fields[12]))
+  done
+  echo "$sum"
+}
+# The same for the given processes, each with all its threads.
+process_ticks() { stat_ticks $(for pid in "$@"; do echo /proc/"$pid"/stat; done); }
+
+# The idle measures' arguments, alike for each: the program, the seconds measured (30 unless
+# given) and the seconds it settles before (10 unless given); then a private display for it.
+start_idle_measure() {
+  program=$(realpath "${1:?usage: $0 <namecard> [seconds] [settle]}")
+  seconds=${2:-30}
+  settle=${3:-10}
+  ticks=$(getconf CLK_TCK)
+  start_display main
+  export DISPLAY=$display
+}
+# The share of one core, in per cent, that these clock ticks are over the measured seconds.
+percent() { awk -v t="$1" -v hz="$ticks" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'; }

@@ -17,27 +17,16 @@ if ! "$python" -c 'import PIL' 2>/dev/null; then
   apt-get install -y -qq python3-pil >/dev/null
 fi
 source "$here/benchenv.sh"
-export -n DISPLAY WAYLAND_DISPLAY
-unset DISPLAY WAYLAND_DISPLAY
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-# Wall seconds of one command.
-seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
-}
+no_display
 
 lines=(苇舟 云径论坛 版主 12345678 '除了她 不会再爱！')
 echo "-- one card, start to file on disk (median of $runs)"
 ours=() theirs=()
 for run in $(seq "$runs"); do
-  ours+=("$(seconds "$program" card --nickname "${lines[0]}" --forum "${lines[1]}" \
+  ours+=("$(wall_seconds "$program" card --nickname "${lines[0]}" --forum "${lines[1]}" \
     --position "${lines[2]}" --qq "${lines[3]}" --signature "${lines[4]}" --force \
     -o "$work/one.png")")
-  theirs+=("$(seconds "$python" "$here/pillow_card.py" card "$work/pil.png" "${lines[@]}")")
+  theirs+=("$(wall_seconds "$python" "$here/pillow_card.py" card "$work/pil.png" "${lines[@]}")")
 done
 a=$(printf '%s\n' "${ours[@]}" | median)
 b=$(printf '%s\n' "${theirs[@]}" | median)

@@ -9,42 +9,15 @@
 # usage: bench/idle_cost.sh <path to namecard> [seconds to measure, default 30] [seconds to settle, default 10]
 set -euo pipefail
 source "$(dirname "$0")/benchenv.sh"
-program=$(realpath "${1:?usage: $0 <namecard> [seconds] [settle]}")
-seconds=${2:-30}
-settle=${3:-10}
-ticks=$(getconf CLK_TCK)
+start_idle_measure "$@"
 
-# A display of our own.
-start_display main
-export DISPLAY=$display
-
-# The process and every process below it.
-tree() {
-  local pid=$1
-  echo "$pid"
-  for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do tree "$child"; done
-}
-# utime + stime of the given processes, all threads, in clock ticks.
-cpu_ticks() {
-  local sum=0 pid
-  for pid in "$@"; do
-    [ -r /proc/"$pid"/stat ] || continue
-    # Fields after the command name, which may hold spaces: utime and stime are 14 and 15.
-    local fields
-    read -r -a fields < <(sed 's/^.*) //' /proc/"$pid"/stat)
-    sum=$((sum + fields[11] + fields[12]))
-  done
-  echo "$sum"
-}
-# The same for the threads of one process that carry the given name.
+# utime + stime of the threads of one process that carry the given name, in clock ticks.
 thread_ticks() {
-  local pid=$1 name=$2 sum=0 task fields
+  local pid=$1 name=$2 task files=()
   for task in /proc/"$pid"/task/*; do
-    [ "$(cat "$task/comm" 2>/dev/null)" = "$name" ] || continue
-    read -r -a fields < <(sed 's/^.*) //' "$task/stat")
-    sum=$((sum + fields[11] + fields[12]))
+    [ "$(cat "$task/comm" 2>/dev/null)" = "$name" ] && files+=("$task/stat")
   done
-  echo "$sum"
+  stat_ticks "${files[@]}"
 }
 # A field of smaps_rollup (Pss, Anonymous, ...) summed over the given processes, in kB.
 memory_kb() {
@@ -70,7 +43,7 @@ sleep_until() {
 tree_memory() {
   local app=$1 pid kind list=""
   local all
-  all=$(tree "$app")
+  all=$(process_tree "$app")
   for pid in $all; do
     kind=$(tr '\0' '\n' </proc/"$pid"/cmdline 2>/dev/null | sed -n 's/^--type=//p' | head -1)
     list="$list ${kind:-$(cat /proc/"$pid"/comm 2>/dev/null)} $(mb "$(memory_kb Anonymous "$pid")")"
@@ -79,7 +52,6 @@ tree_memory() {
     "(main process $(mb "$(memory_kb Pss "$app")") MB PSS, $(mb "$(memory_kb Anonymous "$app")") MB anonymous;" \
     "anonymous MB by process:$list)"
 }
-percent() { awk -v t="$1" -v hz="$ticks" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'; }
 
 measure() {
   local label=$1 server=$2
@@ -90,16 +62,16 @@ measure() {
   pids+=("$app")
   sleep_until "$started" 10
   local pss main
-  pss=$(pss_kb $(tree "$app"))
+  pss=$(pss_kb $(process_tree "$app"))
   main=$(pss_kb "$app")
   sleep $((settle > 10 ? settle - 10 : 0))
   local helpers
-  helpers=$(tree "$app" | grep -vx "$app" || true)
+  helpers=$(process_tree "$app" | grep -vx "$app" || true)
   local app0 help0 server0=0 app1 help1 server1=0
   local tune0 tune1
   tune0=$(thread_ticks "$app" namecard-tune)
-  app0=$(cpu_ticks "$app"); help0=$(cpu_ticks $helpers)
-  [ -n "$server" ] && server0=$(cpu_ticks "$server")
+  app0=$(process_ticks "$app"); help0=$(process_ticks $helpers)
+  [ -n "$server" ] && server0=$(process_ticks "$server")
   local measured
   measured=$(date +%s.%N)
   # The memory at 30 s, within the quiet spell when it lasts that long, else at its end.
@@ -109,9 +81,9 @@ measure() {
   memory=$(tree_memory "$app")
   at=$(since "$started")
   sleep_until "$measured" "$seconds"
-  app1=$(cpu_ticks "$app"); help1=$(cpu_ticks $helpers)
+  app1=$(process_ticks "$app"); help1=$(process_ticks $helpers)
   tune1=$(thread_ticks "$app" namecard-tune)
-  [ -n "$server" ] && server1=$(cpu_ticks "$server")
+  [ -n "$server" ] && server1=$(process_ticks "$server")
   local synth=no
   grep -q libfluidsynth /proc/"$app"/maps && synth=yes
   local streams=""

@@ -97,6 +97,25 @@ std::vector<OptionText> lineOptions()
     return options;
 }
 
+// The avatar's framing and the lines drawn smaller, told alike for one card and for a list's.
+const OptionText &framingOption()
+{
+    static const OptionText option {{QStringLiteral("framing")}, "方式", "MODE",
+        "头像取景：stretch（拉伸，默认）或 crop（裁剪填满），可加 ,rounded 或 ,circle（圆角、"
+        "圆形）、,zoom=1.5（1 到 4）、,pan=X:Y（0 到 1，0.5:0.5 居中）",
+        "avatar framing: stretch (default) or crop (fill, shape kept), optionally followed "
+        "by ,rounded or ,circle, ,zoom=1.5 (1 to 4), ,pan=X:Y (0 to 1, 0.5:0.5 the middle)"};
+    return option;
+}
+
+const OptionText &shrinkOption()
+{
+    static const OptionText option {{QStringLiteral("shrink")}, nullptr, nullptr,
+        "超出名片右边的行用小一些的字写下（最小 9 像素）",
+        "draw lines that run past the card smaller (down to 9 px)"};
+    return option;
+}
+
 const std::vector<OptionText> &cardOptions()
 {
     static const std::vector<OptionText> options = [] {
@@ -109,16 +128,8 @@ const std::vector<OptionText> &cardOptions()
                 "your template's name) or a template file (default 1)"},
             {{QStringLiteral("a"), QStringLiteral("avatar")}, "文件", "FILE",
                 "头像图片（默认内置头像）", "avatar picture (default: the built-in avatar)"},
-            {{QStringLiteral("framing")}, "方式", "MODE",
-                "头像取景：stretch（拉伸，默认）或 crop（裁剪填满），可加 ,rounded 或 "
-                ",circle（圆角、"
-                "圆形）、,zoom=1.5（1 到 4）、,pan=X:Y（0 到 1，0.5:0.5 居中）",
-                "avatar framing: stretch (default) or crop (fill, shape kept), optionally followed "
-                "by ,rounded or ,circle, ,zoom=1.5 (1 to 4), ,pan=X:Y (0 to 1, 0.5:0.5 the "
-                "middle)"},
-            {{QStringLiteral("shrink")}, nullptr, nullptr,
-                "超出名片右边的行用小一些的字写下（最小 9 像素）",
-                "draw lines that run past the card smaller (down to 9 px)"},
+            framingOption(),
+            shrinkOption(),
             {{QStringLiteral("strict")}, nullptr, nullptr,
                 "有行超出名片或有字没有字体能显示时不生成名片（默认截去并提示）",
                 "make no card when a line runs past it or a character has no font (default: cut "
@@ -146,14 +157,8 @@ const std::vector<OptionText> &batchOptions()
         {{QStringLiteral("t"), QStringLiteral("template")}, "模版", "TEMPLATE",
             "没有“模版”列的行所用的模版（默认 1）",
             "template for the rows that name none (default 1)"},
-        {{QStringLiteral("framing")}, "方式", "MODE",
-            "头像取景：stretch（拉伸，默认）或 crop（裁剪填满），可加 ,rounded 或 ,circle（圆角、"
-            "圆形）、,zoom=1.5（1 到 4）、,pan=X:Y（0 到 1，0.5:0.5 居中）",
-            "avatar framing: stretch (default) or crop (fill, shape kept), optionally followed "
-            "by ,rounded or ,circle, ,zoom=1.5 (1 to 4), ,pan=X:Y (0 to 1, 0.5:0.5 the middle)"},
-        {{QStringLiteral("shrink")}, nullptr, nullptr,
-            "超出名片右边的行用小一些的字写下（最小 9 像素）",
-            "draw lines that run past the card smaller (down to 9 px)"},
+        framingOption(),
+        shrinkOption(),
         {{QStringLiteral("strict")}, nullptr, nullptr,
             "有行超出名片或有字没有字体能显示时不生成那张名片（默认截去并提示）",
             "make no card for a row whose line runs past it or whose character has no font "

@@ -4,6 +4,7 @@
 #include "defaultfont.h"
 #include "picturecache.h"
 #include "templates.h"
+#include "testpictures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -203,12 +204,7 @@ TEST_F(CardComposition, AChangedAvatarFileIsReadAgain)
 namespace {
 QByteArray truncated(const char *format)
 {
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
+    const QByteArray bytes = encoded(plainPicture(QSize(64, 64), Qt::green), format);
     return bytes.left(bytes.size() / 3);
 }
 

@@ -7,9 +7,11 @@
 #include "cardrenderer.h"
 #include "defaultfont.h"
 #include "picture.h"
+#include "psnr.h"
 #include "quantizer.h"
 #include "stillwriters.h"
 #include "templates.h"
+#include "testpictures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -32,42 +34,6 @@ constexpr qint64 DefaultPngCeiling = 20992;
 
 const CardLines StartingLines {QStringLiteral("苇舟"), QStringLiteral("苇舟小筑"),
     QStringLiteral("博主"), QStringLiteral("123456789"), QStringLiteral("除了她 不会再爱！")};
-
-// A lit face's smooth shading under a camera's fine grain.
-QImage photo(QSize size)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    QRandomGenerator grain(11);
-    const double cx = size.width() * 0.45, cy = size.height() * 0.4;
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            const double d = std::hypot(x - cx, y - cy) / size.width();
-            const double light = std::clamp(1.1 - d * 1.6, 0.0, 1.0);
-            const int noise = int(grain.bounded(7)) - 3;
-            auto level = [&](double from, double to) {
-                return std::clamp(int(from + (to - from) * light) + noise, 0, 255);
-            };
-            picture.setPixel(x, y, qRgb(level(60, 250), level(40, 214), level(90, 180)));
-        }
-    }
-    return picture;
-}
-
-// Red and green ramps under a blue x ^ y pattern, through JPEG: a great many colours.
-QByteArray patternJpeg(QSize size)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x)
-            picture.setPixel(
-                x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(), (x ^ y) & 0xFF));
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPG", 90);
-    return bytes;
-}
 
 const 模版信息 &firstTemplate()
 {
@@ -93,20 +59,6 @@ QImage cardWith(const Picture &avatar)
 QImage defaultCard()
 {
     return cardWith(imaging::loadPicture(builtinAvatarBytes(), avatarBox().size()));
-}
-
-double psnr(const QImage &shown, const QImage &card)
-{
-    double squares = 0;
-    for (int y = 0; y < card.height(); ++y) {
-        for (int x = 0; x < card.width(); ++x) {
-            const QRgb p = shown.pixel(x, y), q = card.pixel(x, y);
-            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
-                squares += double(d) * d;
-        }
-    }
-    const double samples = 3.0 * card.width() * card.height();
-    return squares == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * samples / squares);
 }
 
 QImage decoded(const QByteArray &file, const char *format)
@@ -181,13 +133,13 @@ TEST(CardEncoding, AStillCardsGifStaysCloseToItsPng)
     {
         QPainter painter(&round);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(QBrush(photo(box)));
+        painter.setBrush(QBrush(facePhoto(box)));
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(round.rect());
     }
     const std::pair<const char *, Picture> avatars[] = {
         {"built-in avatar", imaging::loadPicture(builtinAvatarBytes(), box)},
-        {"photo", Picture(photo(box))},
+        {"photo", Picture(facePhoto(box))},
         {"round photo", Picture(round)},
         {"many colours", imaging::loadPicture(patternJpeg(QSize(365, 273)), box)},
     };
@@ -282,7 +234,7 @@ TEST(Quantizer, CutsAlongTheWidestChannelIntoMeanColours)
 
 TEST(Quantizer, ThePaletteDependsOnTheColoursNotOnWhereTheyAre)
 {
-    QImage picture = photo(QSize(90, 90));
+    QImage picture = facePhoto(QSize(90, 90));
     QImage shuffled(picture.size(), QImage::Format_RGB32);
     std::vector<int> order(std::size_t(picture.width() * picture.height()));
     std::iota(order.begin(), order.end(), 0);

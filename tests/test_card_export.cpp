@@ -3,6 +3,7 @@
 #include "composition.h"
 #include "export.h"
 #include "fakedialoghost.h"
+#include "psnr.h"
 #include "savecalls.h"
 #include "savename.h"
 #include "stillwriters.h"
@@ -23,24 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Peak signal-to-noise ratio over the red, green and blue of every pixel, in dB.
-double psnr(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int column = 0; column < x.width(); ++column) {
-            const QRgb p = x.pixel(column, row);
-            const QRgb q = y.pixel(column, row);
-            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
-                sum += double(d) * d;
-        }
-    }
-    const double mse = sum / (3.0 * x.width() * x.height());
-    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
 
 // The sampling factors of each component in the JPEG's start-of-frame segment, as 0xHV bytes.
 QByteArray samplingFactors(const QByteArray &jpeg)

@@ -11,6 +11,7 @@
 #include "imageframes.h"
 #include "picturecache.h"
 #include "picturefiles.h"
+#include "psnr.h"
 #include "quantizer.h"
 #include "templates.h"
 #include "testfiles.h"
@@ -79,23 +80,6 @@ Difference difference(const QImage &a, const QImage &b, QRect region)
 
 // The least PSNR of the card around the avatar in a GIF: no one can tell it from the card.
 constexpr double AroundPsnrFloor = 52.0;
-
-// PSNR of a picture against the card it shows, over the pixels inside or outside a box.
-double psnr(const QImage &shown, const QImage &card, QRect box, bool inside)
-{
-    double squares = 0, samples = 0;
-    for (int y = 0; y < card.height(); ++y) {
-        for (int x = 0; x < card.width(); ++x) {
-            if (box.contains(x, y) != inside)
-                continue;
-            const QRgb p = shown.pixel(x, y), q = card.pixel(x, y);
-            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
-                squares += double(d) * d;
-            samples += 3;
-        }
-    }
-    return squares == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * samples / squares);
-}
 
 double psnrAroundAvatar(const QImage &shown, const QImage &card, QRect box = FirstTemplateAvatarBox)
 {
@@ -236,10 +220,9 @@ protected:
 
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
-        QFile file(dir.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(writeFileBytes(path, bytes));
+        return path;
     }
 
     FakeDialogHost host;

@@ -8,7 +8,9 @@
 #include "linefit.h"
 #include "picture.h"
 #include "picturecache.h"
+#include "referencecard.h"
 #include "templates.h"
+#include "testpictures.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -38,29 +40,6 @@ const Picture &background()
     return picture;
 }
 
-// The card as it was drawn before framing and fitting: the avatar at the box's corner as it
-// is, each written line in the one font.
-QImage cardAsBefore(const CardContent &content, const QFont &font)
-{
-    const 模版信息 &模版 = firstTemplate();
-    QImage card(background().width(), background().height(), QImage::Format_ARGB32_Premultiplied);
-    card.fill(Qt::transparent);
-    QPainter painter(&card);
-    painter.drawImage(0, 0, background().image());
-    if (!content.avatar.isNull())
-        painter.drawImage(模版.头像左边, 模版.头像顶边, content.avatar.image());
-    painter.setFont(font);
-    const quint32 bgr = quint32(模版.文字颜色);
-    painter.setPen(QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)));
-    const int ascent = QFontMetrics(font).ascent();
-    int offset = 0;
-    for (const auto &[index, line] : writtenLines(content.lines)) {
-        painter.drawText(模版.文字左边, 模版.文字顶边 + offset + ascent, line);
-        offset += 20;
-    }
-    return card;
-}
-
 // A picture of the size whose pixel at (x, y) is colour(x, y).
 template <typename Colour> QImage drawn(QSize size, Colour colour)
 {
@@ -71,15 +50,6 @@ template <typename Colour> QImage drawn(QSize size, Colour colour)
             row[x] = colour(x, y);
     }
     return image;
-}
-
-QByteArray encoded(const QImage &image, const char *format = "PNG")
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
 }
 
 int distance(QRgb a, QRgb b)
@@ -125,7 +95,7 @@ TEST(CardFraming, DefaultsDrawTheCardAsBefore)
         content.avatar = Picture(item.avatar);
         content.lines = item.lines;
         EXPECT_EQ(renderCard(firstTemplate(), background(), content, cardFont()),
-            cardAsBefore(content, cardFont()))
+            drawnAsAlways(firstTemplate(), background(), content, cardFont()))
             << item.name;
     }
 }

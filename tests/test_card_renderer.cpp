@@ -4,18 +4,12 @@
 #include "cardrenderer.h"
 #include "picture.h"
 #include "templates.h"
+#include "testpictures.h"
 
 #include <QFont>
 #include <gtest/gtest.h>
 
 namespace {
-
-QImage solid(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(colour);
-    return image;
-}
 
 TEST(CardRenderer, DrawsBackgroundAvatarAndTheWrittenLinesOnly)
 {
@@ -28,7 +22,8 @@ TEST(CardRenderer, DrawsBackgroundAvatarAndTheWrittenLinesOnly)
     EXPECT_EQ(box, QRect(12, 32, 90, 90));
 
     CardContent content;
-    content.avatar = Picture(solid(box.size(), Qt::red));
+    content.avatar
+        = Picture(plainPicture(box.size(), Qt::red, QImage::Format_ARGB32_Premultiplied));
     const QFont font;
     const QImage empty = renderCard(模版, background, content, font);
     ASSERT_EQ(empty.size(), QSize(300, 140));

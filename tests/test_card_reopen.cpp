@@ -11,6 +11,7 @@
 #include "editbox.h"
 #include "framingmenu.h"
 #include "mainwindow.h"
+#include "membertemplates.h"
 #include "openedcard.h"
 #include "picturedecoder.h"
 #include "picturefiles.h"
@@ -18,6 +19,8 @@
 #include "templates.h"
 #include "templatestore.h"
 #include "temporarydatahome.h"
+#include "testfiles.h"
+#include "testpictures.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -39,21 +42,6 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-namespace {
-
-QImage rgb(const QImage &image)
-{
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
-
 class CardReopen : public WindowFixture
 {
 protected:
@@ -61,11 +49,7 @@ protected:
     {
         WindowFixture::SetUp();
         openWindow();
-        // Shortcuts work in the active window; a display without a window manager needs help.
-        window->activateWindow();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        QCoreApplication::processEvents();
+        activateWindow();
     }
 
     void dropOn(QWidget *target, const QString &path)
@@ -161,7 +145,7 @@ TEST_F(CardReopen, ASavedPngOpensAgainIntoTheSameFieldsTemplateAndPixels)
     save(path, 1);
     ASSERT_EQ(rgb(QImage(path)), before);
     // The file names no path of the member's: not the avatar's, not the folder's.
-    EXPECT_FALSE(fileBytes(path).contains(QFile::encodeName(dir.path())));
+    EXPECT_FALSE(readFileBytes(path).contains(QFile::encodeName(dir.path())));
 
     // Everything changes, and the card is opened again by its key.
     setFields({"a", "b", "c", "d", "e"});
@@ -188,8 +172,8 @@ TEST_F(CardReopen, ASavedPngOpensAgainIntoTheSameFieldsTemplateAndPixels)
     const QString again = dir.filePath("again.png");
     save(again, 1);
     EXPECT_EQ(rgb(QImage(again)), before);
-    EXPECT_EQ(cardmetadata::readRecipe(fileBytes(again)).recipe,
-        cardmetadata::readRecipe(fileBytes(path)).recipe);
+    EXPECT_EQ(cardmetadata::readRecipe(readFileBytes(again)).recipe,
+        cardmetadata::readRecipe(readFileBytes(path)).recipe);
     const QString gif = dir.filePath("again.gif");
     save(gif, 3);
     const OpenedCard fromGif = openCardFile(gif);
@@ -291,7 +275,7 @@ TEST_F(CardReopen, ADroppedCardOpensAndADroppedPictureIsTheAvatarAsBefore)
     EXPECT_TRUE(card().编辑框5->text().isEmpty());
 
     // A card whose recipe is broken is reported and changes nothing.
-    QByteArray broken = fileBytes(foreign);
+    QByteArray broken = readFileBytes(foreign);
     const qsizetype at = broken.indexOf(QStringLiteral("远方").toUtf8());
     ASSERT_GT(at, 0);
     broken[at] = char(broken[at] ^ 0x20);
@@ -404,7 +388,7 @@ TEST_F(CardReopen, ShrunkLinesAndAFramedAvatarOpenAsTheyWereSaved)
     const QString path = dir.filePath("shrunk.png");
     save(path, 1);
     ASSERT_EQ(rgb(QImage(path)), before);
-    ASSERT_TRUE(cardmetadata::readRecipe(fileBytes(path)).recipe->shrinkToFit);
+    ASSERT_TRUE(cardmetadata::readRecipe(readFileBytes(path)).recipe->shrinkToFit);
 
     // Lines, template, shrinking and avatar change; the avatar stays cropped and round.
     setFields({"a", "b", "c", "d", "e"});
@@ -441,19 +425,8 @@ TEST_F(CardReopen, AMembersTemplateOfAnotherSizeIsFoundByNameAndOpensAsSaved)
 {
     const TemporaryDataHome data;
     ASSERT_TRUE(data.isValid());
-    模版信息 wide;
-    wide.name = QStringLiteral("Wide");
-    wide.cardSize = QSize(550, 150);
-    wide.头像左边 = 12;
-    wide.头像顶边 = 14;
-    wide.头像宽度 = 120;
-    wide.头像高度 = 110;
-    wide.文字颜色 = 0xFFFFFF;
-    wide.文字左边 = 150;
-    wide.文字顶边 = 20;
-    wide.textEffect = TextEffect::Outline;
-    QImage background(wide.cardSize, QImage::Format_RGB32);
-    background.fill(Qt::darkMagenta);
+    模版信息 wide = wideTemplate(QStringLiteral("Wide"));
+    const QImage background = plainPicture(wide.cardSize, Qt::darkMagenta);
     ASSERT_TRUE(saveNewTemplate(wide, background).done());
     // The window of the fixture read the templates before: it reads them again.
     初始化模版(card());

@@ -1,7 +1,6 @@
 // The command line and the batch: the member list's reader, the file names it makes, the exit
 // statuses, and the cards it writes, run as the real program with no display.
 
-#include "buildpaths.h"
 #include "cardmetadata.h"
 #include "cardrenderer.h"
 #include "climessages.h"
@@ -10,16 +9,18 @@
 #include "filenames.h"
 #include "helptext.h"
 #include "picture.h"
+#include "programrun.h"
 #include "progress.h"
 #include "stillwriters.h"
 #include "templatefile.h"
 #include "templates.h"
+#include "testfiles.h"
+#include "testpictures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -272,71 +273,6 @@ TEST(PngEncoder, DecodesToThePicturesOwnPixels)
     }
 }
 
-// The program run as a user runs it, with no display at all.
-struct ProgramRun
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-// dataHome, when given, is the member's data folder: where the program finds their templates.
-// More variables, and the folder it runs in, may be given.
-ProgramRun runProgram(const QStringList &arguments, const QByteArray &lang = "zh_CN.UTF-8",
-    const QString &dataHome = {}, const QStringList &variables = {},
-    const QString &workingFolder = {})
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name :
-        {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES"})
-        environment.remove(QLatin1String(name));
-    environment.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
-    if (!dataHome.isEmpty())
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-    for (const QString &variable : variables)
-        environment.insert(
-            variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
-    process.setProcessEnvironment(environment);
-    if (!workingFolder.isEmpty())
-        process.setWorkingDirectory(workingFolder);
-    process.start(buildPath("NAMECARD_PROGRAM"), arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-// The program run in a folder with bytes on its standard input, as a pipe from another program
-// gives them.
-ProgramRun runWithInput(
-    const QStringList &arguments, const QByteArray &input, const QString &workingFolder)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name :
-        {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES"})
-        environment.remove(QLatin1String(name));
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8"));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(workingFolder);
-    process.start(buildPath("NAMECARD_PROGRAM"), arguments);
-    ProgramRun run;
-    if (!process.waitForStarted(60000))
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
-        return run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
 // The columns a terminal gives a text, counted here on their own: two for a Chinese character,
 // a full-width form or a Chinese quote or mark, one for any other.
 int terminalColumns(const QString &line)
@@ -357,9 +293,15 @@ protected:
     QString path(const QString &name) const { return m_dir.filePath(name); }
     void write(const QString &name, const QByteArray &bytes) const
     {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        ASSERT_TRUE(writeFileBytes(path(name), bytes));
+    }
+    // The list written as members.csv and made into cards in the folder out, each named after
+    // its nickname.
+    ProgramRun runBatch(const QByteArray &list, const QString &out) const
+    {
+        write(QStringLiteral("members.csv"), list);
+        return runProgram(
+            {"batch", path(QStringLiteral("members.csv")), "-o", out, "--name", "{nickname}"});
     }
     QTemporaryDir m_dir;
 };
@@ -431,16 +373,6 @@ TEST_F(CommandLine, DrawsTheCardTheRendererDraws)
         ASSERT_EQ(written.size(), QSize(300, 140));
         EXPECT_EQ(written, expected);
     }
-}
-
-// A picture wider than tall, with a different colour in each corner, so that a crop shows.
-QImage cornersPicture()
-{
-    QImage picture(160, 80, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb(x * 255 / 159, y * 255 / 79, (x + y) & 0xFF));
-    return picture;
 }
 
 // The card as the window draws it: the avatar decoded as the window's picture cache decodes it
@@ -655,7 +587,7 @@ TEST_F(CommandLine, ABatchWithOneBadRowMakesTheOthersAndSaysWhichRowFailed)
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.isEmpty());
     // Not on a terminal: the unknown column and the failed row, nothing else.
-    const QStringList told = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList told = run.errLines();
     ASSERT_EQ(told.size(), 2) << run.err.toStdString();
     EXPECT_TRUE(told[0].contains(QStringLiteral("备注")));
     EXPECT_TRUE(told[1].contains(QStringLiteral("第 3 行")));
@@ -681,12 +613,10 @@ TEST_F(CommandLine, AQuoteLeftOpenFailsOneRowOfALongList)
         else
             list += "member" + QByteArray::number(i) + ",论坛,1\n";
     }
-    write(QStringLiteral("members.csv"), list);
     const QString out = path(QStringLiteral("cards"));
-    const ProgramRun run = runProgram(
-        {"batch", path(QStringLiteral("members.csv")), "-o", out, "--name", "{nickname}"});
+    const ProgramRun run = runBatch(list, out);
     EXPECT_EQ(run.status, 1);
-    const QStringList told = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList told = run.errLines();
     ASSERT_EQ(told.size(), 2) << run.err.toStdString();
     EXPECT_TRUE(told[0].contains(QStringLiteral("第 3 行"))) << told[0].toStdString();
     EXPECT_TRUE(told[0].contains(QStringLiteral("引号"))) << told[0].toStdString();
@@ -769,7 +699,7 @@ TEST_F(CommandLine, TellsWhatTheCardCutsOrCannotDrawAndStrictRefusesIt)
         QFile::remove(card);
         const ProgramRun run = runProgram(QStringList {"card", "-o", card} + c.arguments);
         EXPECT_EQ(run.status, c.status) << run.err.toStdString();
-        EXPECT_EQ(run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts), c.told);
+        EXPECT_EQ(run.errLines(), c.told);
         EXPECT_EQ(QFile::exists(card), c.written);
         if (c.written && c.arguments.first() == QLatin1String("--signature")) {
             CardLines lines;
@@ -851,12 +781,10 @@ TEST_F(CommandLine, AQqNumberIsDigitsOnly)
         if (!c.taken)
             failingRows.push_back(row);
     }
-    write(QStringLiteral("members.csv"), list);
     const QString out = path(QStringLiteral("cards"));
-    const ProgramRun run = runProgram(
-        {"batch", path(QStringLiteral("members.csv")), "-o", out, "--name", "{nickname}"});
+    const ProgramRun run = runBatch(list, out);
     EXPECT_EQ(run.status, 1);
-    const QStringList told = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList told = run.errLines();
     ASSERT_EQ(told.size(), qsizetype(failingRows.size())) << run.err.toStdString();
     for (std::size_t i = 0; i < failingRows.size(); ++i) {
         EXPECT_TRUE(told[qsizetype(i)].contains(QStringLiteral("第 %1 行").arg(failingRows[i])))
@@ -902,8 +830,10 @@ TEST_F(CommandLine, ReadsTheListFromStandardInput)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString out = path(QStringLiteral("cards-%1").arg(c.status) + c.name);
-        const ProgramRun run
-            = runWithInput({"batch", "-", "-o", out, "--name", "{nickname}"}, c.list, m_dir.path());
+        ProgramSetting piped;
+        piped.workingFolder = m_dir.path();
+        piped.input = c.list;
+        const ProgramRun run = runProgram({"batch", "-", "-o", out, "--name", "{nickname}"}, piped);
         EXPECT_EQ(run.status, c.status) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.told))) << run.err.toStdString();
         EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), c.cards);

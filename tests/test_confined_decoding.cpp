@@ -5,21 +5,18 @@
 #include "coveringpicture.h"
 #include "formatdecoders.h"
 #include "helperdecoding.h"
+#include "otherpicturefiles.h"
 #include "picturedecoder.h"
+#include "testpictures.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
-#include <libheif/heif.h>
 #include <thread>
-#include <tiffio.h>
 #include <unistd.h>
 #include <vector>
-#include <webp/encode.h>
-#include <webp/mux.h>
 
 namespace {
 
@@ -29,129 +26,33 @@ using namespace std::chrono_literals;
 // through the real helper under its filter: each comes back whole.
 namespace members {
 
-// Colour across and down, so that scaling has something to do.
-QImage gradient(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            row[x] = qRgb(x * 255 / size.width(), y * 255 / size.height(), (x ^ y) & 0xFF);
-    }
-    return image;
-}
-
+// An animation of mirrored gradients, lossy at libwebp's fastest settings.
 QByteArray animatedWebp(QSize size, int frames)
 {
-    WebPAnimEncoderOptions options;
-    WebPAnimEncoderOptionsInit(&options);
-    WebPAnimEncoder *encoder = WebPAnimEncoderNew(size.width(), size.height(), &options);
-    WebPConfig config;
-    WebPConfigInit(&config);
-    config.quality = 60;
-    config.method = 0;
-    QImage frame = gradient(size);
-    int timestamp = 0;
+    std::vector<QImage> mirrored;
+    QImage frame = patternPicture(size);
     for (int i = 0; i < frames; ++i) {
         frame = frame.mirrored(i % 2 == 0, i % 2 == 1);
-        WebPPicture picture;
-        WebPPictureInit(&picture);
-        picture.width = size.width();
-        picture.height = size.height();
-        WebPPictureImportBGRA(&picture, frame.constBits(), int(frame.bytesPerLine()));
-        WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
-        WebPPictureFree(&picture);
-        timestamp += 100;
+        mirrored.push_back(frame);
     }
-    WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
-    WebPData data;
-    WebPDataInit(&data);
-    WebPAnimEncoderAssemble(encoder, &data);
-    const QByteArray bytes(reinterpret_cast<const char *>(data.bytes), qsizetype(data.size));
-    WebPDataClear(&data);
-    WebPAnimEncoderDelete(encoder);
-    return bytes;
+    picturefiles::WebpEncoding encoding;
+    encoding.lossless = false;
+    encoding.quality = 60;
+    encoding.method = 0;
+    return picturefiles::animatedWebp(mirrored, 100, encoding);
 }
 
-// An RGB TIFF in strips, as cameras and scanners write them, made in a file and read back.
+// An RGB TIFF in strips, as cameras and scanners write them.
 QByteArray tiff(QSize size)
 {
-    QTemporaryDir dir;
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("picture.tif")));
-    TIFF *file = TIFFOpen(path.constData(), "w");
-    if (!file)
-        return {};
-    TIFFSetField(file, TIFFTAG_IMAGEWIDTH, size.width());
-    TIFFSetField(file, TIFFTAG_IMAGELENGTH, size.height());
-    TIFFSetField(file, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(file, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(file, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(file, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(file, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(file, TIFFTAG_ROWSPERSTRIP, 16);
-    std::vector<uint8_t> row(size_t(size.width()) * 3);
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            row[size_t(x) * 3] = uint8_t(x * 255 / size.width());
-            row[size_t(x) * 3 + 1] = uint8_t(y * 255 / size.height());
-            row[size_t(x) * 3 + 2] = uint8_t((x ^ y) & 0xFF);
-        }
-        TIFFWriteScanline(file, row.data(), uint32_t(y), 0);
-    }
-    TIFFClose(file);
-    QFile written(dir.filePath(QStringLiteral("picture.tif")));
-    return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    return picturefiles::tiff(patternPicture(size), {size});
 }
 
-heif_error writeToArray(heif_context *, const void *data, size_t size, void *array)
-{
-    static_cast<QByteArray *>(array)->append(static_cast<const char *>(data), qsizetype(size));
-    return {heif_error_Ok, heif_suberror_Unspecified, ""};
-}
-
-// Empty when this machine's libheif has no encoder for the format. Encoded at the encoders'
+// Empty when this machine's libheif has no encoder for the codec. Encoded at the encoders'
 // fastest settings: the decode is what is tried.
-QByteArray heif(QSize size, heif_compression_format format)
+QByteArray heif(QSize size, picturefiles::HeifCodec codec)
 {
-    if (!heif_have_encoder_for_format(format))
-        return {};
-    const QImage source = gradient(size);
-    heif_context *context = heif_context_alloc();
-    heif_encoder *encoder = nullptr;
-    heif_image *image = nullptr;
-    QByteArray bytes;
-    if (heif_context_get_encoder_for_format(context, format, &encoder).code == heif_error_Ok
-        && heif_image_create(size.width(), size.height(), heif_colorspace_RGB,
-               heif_chroma_interleaved_RGB, &image)
-                .code
-            == heif_error_Ok) {
-        heif_image_add_plane(image, heif_channel_interleaved, size.width(), size.height(), 8);
-        int stride = 0;
-        uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-        for (int y = 0; y < size.height(); ++y) {
-            const QRgb *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
-            for (int x = 0; x < size.width(); ++x) {
-                uint8_t *out = plane + y * stride + x * 3;
-                out[0] = uint8_t(qRed(in[x]));
-                out[1] = uint8_t(qGreen(in[x]));
-                out[2] = uint8_t(qBlue(in[x]));
-            }
-        }
-        heif_encoder_set_lossy_quality(encoder, 50);
-        // Not every encoder knows these; those that do encode in a fraction of the time.
-        heif_encoder_set_parameter(encoder, "speed", "9");
-        heif_encoder_set_parameter(encoder, "preset", "ultrafast");
-        if (heif_context_encode_image(context, image, encoder, nullptr, nullptr).code
-            == heif_error_Ok) {
-            heif_writer writer {1, writeToArray};
-            heif_context_write(context, &writer, &bytes);
-        }
-        heif_image_release(image);
-    }
-    if (encoder)
-        heif_encoder_release(encoder);
-    heif_context_free(context);
-    return bytes;
+    return picturefiles::heif(patternPicture(size), codec, {50, true});
 }
 
 // A drawing of its own size with gradients, shapes and a line of text.
@@ -191,8 +92,8 @@ TEST(RealHelper, DecodesMembersPicturesOfEveryFamilyUnderItsFilter)
     const QByteArray webp1024 = members::animatedWebp({1024, 1024}, 3);
     const QByteArray tiff = members::tiff({4000, 3000});
     const QByteArray svg = members::svg({4000, 3000});
-    const QByteArray avif = members::heif({1280, 960}, heif_compression_AV1);
-    const QByteArray heic = members::heif({1280, 960}, heif_compression_HEVC);
+    const QByteArray avif = members::heif({1280, 960}, picturefiles::HeifCodec::Av1);
+    const QByteArray heic = members::heif({1280, 960}, picturefiles::HeifCodec::Hevc);
     const struct
     {
         const char *name;

@@ -6,6 +6,7 @@
 #include "decoderequest.h"
 #include "helperprocess.h"
 #include "picturedecoder.h"
+#include "testpictures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -160,12 +161,8 @@ TEST(Confinement, NoOtherProcessCanBeSignalledLimitedOrInspected)
 {
     if (imaging::SanitizerSlowdown > 1)
         GTEST_SKIP() << "the sanitizers' builds keep the limits only";
-    QImage picture(64, 48, QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    const QByteArray png = encoded(plainPicture(QSize(64, 48), Qt::darkCyan));
+    ASSERT_FALSE(png.isEmpty());
 
     const pid_t sibling = ::fork();
     if (sibling == 0) {

@@ -12,6 +12,7 @@
 #include "picturedecoder.h"
 #include "picturefiles.h"
 #include "templates.h"
+#include "testpictures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -101,13 +102,7 @@ std::function<QByteArray()> demanding(const char *name)
 
 QByteArray smallBmp()
 {
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
+    return encoded(plainPicture(QSize(64, 48), Qt::darkCyan), "BMP");
 }
 
 // An uncompressed 24-bit BMP, bottom-up, striped so that it is no single colour.

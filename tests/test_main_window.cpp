@@ -557,10 +557,7 @@ TEST_F(MainWindowTest, TypingAtStartGoesIntoTheNicknameAlsoOnceThePageHasLoaded)
             return loaded;
         },
         20000));
-    window->activateWindow();
-    QApplication::setActiveWindow(window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(activateWindow());
 
     EXPECT_EQ(window->focusWidget(), card().编辑框1)
         << (window->focusWidget() ? qPrintable(window->focusWidget()->objectName() + " "

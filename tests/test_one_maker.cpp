@@ -1,80 +1,33 @@
 // The window and the command line make one card: for the same lines, template, avatar and
 // framing, the file the window saves has the bytes of the file `namecard card` writes.
 
-#include "buildpaths.h"
 #include "cardfixture.h"
 #include "cardmaker.h"
 #include "export.h"
 #include "fakedialoghost.h"
+#include "membertemplates.h"
+#include "programrun.h"
 #include "templatefile.h"
 #include "temporarydatahome.h"
+#include "testfiles.h"
+#include "testpictures.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A member's template of a forum's wide size, with its own colours and outlined text.
-模版信息 wideTemplate()
+模版信息 wideMemberTemplate()
 {
-    模版信息 模版;
-    模版.name = QStringLiteral("长河");
-    模版.cardSize = QSize(550, 150);
-    模版.头像左边 = 20;
-    模版.头像顶边 = 20;
-    模版.头像宽度 = 110;
-    模版.头像高度 = 110;
+    模版信息 模版 = wideTemplate(QStringLiteral("长河"));
     模版.文字颜色 = 0x40FFFF;
-    模版.文字左边 = 150;
-    模版.文字顶边 = 18;
     模版.fontPixelSize = 16;
-    模版.textEffect = TextEffect::Outline;
     模版.effectColor = 0x202020;
-    模版.lineSpacing = 24;
     return 模版;
-}
-
-// Wider than tall, each corner its own colour, so that a crop shows.
-QImage cornersPicture()
-{
-    QImage picture(160, 80, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb(x * 255 / 159, y * 255 / 79, (x + y) & 0xFF));
-    return picture;
-}
-
-struct ProgramRun
-{
-    int status = -1;
-    QString err;
-};
-
-ProgramRun runProgram(const QStringList &arguments, const QString &dataHome)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QLatin1String(name));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-    process.setProcessEnvironment(environment);
-    process.start(buildPath("NAMECARD_PROGRAM"), arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
 }
 
 TEST(OneCardMaker, TheWindowSavesTheBytesTheCommandLineWrites)
@@ -86,7 +39,7 @@ TEST(OneCardMaker, TheWindowSavesTheBytesTheCommandLineWrites)
     {
         QFile file(templates + QStringLiteral("/wide.png"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(writeTemplate(wideTemplate(), cornersPicture().scaled(550, 150)));
+        file.write(writeTemplate(wideMemberTemplate(), cornersPicture().scaled(550, 150)));
     }
     QTemporaryDir dir;
     const QString avatar = dir.filePath(QStringLiteral("wide.png"));
@@ -137,12 +90,12 @@ TEST(OneCardMaker, TheWindowSavesTheBytesTheCommandLineWrites)
                     arguments << QLatin1String(options[i]) << lines[i];
                 if (framing.avatarFile)
                     arguments << "--avatar" << avatar;
-                const ProgramRun run = runProgram(arguments, data.path());
+                const ProgramRun run = runProgram(arguments, "zh_CN.UTF-8", data.path());
                 ASSERT_EQ(run.status, 0) << run.err.toStdString();
 
-                const QByteArray window = bytesOf(fromWindow);
+                const QByteArray window = readFileBytes(fromWindow);
                 ASSERT_FALSE(window.isEmpty());
-                EXPECT_TRUE(window == bytesOf(fromCommandLine));
+                EXPECT_TRUE(window == readFileBytes(fromCommandLine));
             }
         }
     }

@@ -5,9 +5,11 @@
 #include "avatarframes.h"
 #include "imageframes.h"
 #include "jpegheader.h"
+#include "otherpicturefiles.h"
 #include "picture.h"
 #include "picturedecoder.h"
 #include "picturefiles.h"
+#include "testpictures.h"
 #include "webpdecoder.h"
 
 #include <QBuffer>
@@ -16,12 +18,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <iostream>
-#include <libheif/heif.h>
 #include <png.h>
 #include <stb/stb_image.h>
 #include <tiffio.h>
-#include <webp/encode.h>
-#include <webp/mux.h>
 #include <zlib.h>
 
 namespace {
@@ -143,15 +142,8 @@ TEST(RowDecoding, AtTheDrawnSizeLooksLikeTheWholePictureStretched)
     for (int y = 0; y < source.height(); ++y)
         for (int x = 0; x < source.width(); ++x)
             source.setPixel(x, y, qRgb(x * 255 / 1200, y * 255 / 900, 160));
-    const auto encoded = [&](const char *format) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        source.save(&buffer, format);
-        return bytes;
-    };
     for (const char *format : {"PNG", "BMP"}) {
-        const QByteArray bytes = encoded(format);
+        const QByteArray bytes = encoded(source, format);
         const QImage reference = imaging::decodePicture(bytes).scaled(
             90, 90, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const Picture drawn = imaging::loadPicture(bytes, QSize(90, 90));
@@ -287,12 +279,8 @@ TEST(DecodeBudget, APictureThatWouldPassItIsRefused)
     EXPECT_TRUE(imaging::decodePicture(gif).isNull());
 
     // Only the formats that are bounded are decoded at all, whatever Qt could read.
-    QImage small(8, 8, QImage::Format_RGB32);
-    small.fill(Qt::red);
-    QByteArray ppm;
-    QBuffer buffer(&ppm);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(small.save(&buffer, "PPM"));
+    const QByteArray ppm = encoded(plainPicture(QSize(8, 8), Qt::red), "PPM");
+    ASSERT_FALSE(ppm.isEmpty());
     EXPECT_TRUE(imaging::decodePicture(ppm).isNull());
 }
 
@@ -310,200 +298,6 @@ QImage sourcePicture(QSize size, bool alpha)
                 qRgba(x * 255 / size.width(), y * 255 / size.height(), 160,
                     alpha && x < size.width() / 4 && y < size.height() / 4 ? 0 : 255));
     return image;
-}
-
-QByteArray webpFile(const QImage &source, bool lossless)
-{
-    const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
-    uint8_t *out = nullptr;
-    const size_t size = lossless ? WebPEncodeLosslessBGRA(argb.constBits(), argb.width(),
-                            argb.height(), int(argb.bytesPerLine()), &out)
-                                 : WebPEncodeBGRA(argb.constBits(), argb.width(), argb.height(),
-                                     int(argb.bytesPerLine()), 95, &out);
-    const QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(size));
-    WebPFree(out);
-    return bytes;
-}
-
-// Frames of one colour each, shown for delaysMs.
-QByteArray animatedWebpFile(QSize size, const std::vector<QRgb> &colours, int delayMs)
-{
-    WebPAnimEncoderOptions options;
-    WebPAnimEncoderOptionsInit(&options);
-    WebPAnimEncoder *encoder = WebPAnimEncoderNew(size.width(), size.height(), &options);
-    WebPConfig config;
-    WebPConfigInit(&config);
-    config.lossless = 1;
-    int timestamp = 0;
-    for (const QRgb colour : colours) {
-        QImage frame(size, QImage::Format_ARGB32);
-        frame.fill(colour);
-        WebPPicture picture;
-        WebPPictureInit(&picture);
-        picture.use_argb = 1;
-        picture.width = size.width();
-        picture.height = size.height();
-        WebPPictureImportBGRA(&picture, frame.constBits(), int(frame.bytesPerLine()));
-        WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
-        WebPPictureFree(&picture);
-        timestamp += delayMs;
-    }
-    WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
-    WebPData data;
-    WebPDataInit(&data);
-    WebPAnimEncoderAssemble(encoder, &data);
-    const QByteArray bytes(reinterpret_cast<const char *>(data.bytes), qsizetype(data.size));
-    WebPDataClear(&data);
-    WebPAnimEncoderDelete(encoder);
-    return bytes;
-}
-
-heif_error writeToArray(heif_context *, const void *data, size_t size, void *array)
-{
-    static_cast<QByteArray *>(array)->append(static_cast<const char *>(data), qsizetype(size));
-    return {heif_error_Ok, heif_suberror_Unspecified, ""};
-}
-
-// Empty when this machine's libheif has no encoder for the format.
-QByteArray heifFile(const QImage &source, heif_compression_format format)
-{
-    if (!heif_have_encoder_for_format(format))
-        return {};
-    heif_context *context = heif_context_alloc();
-    heif_encoder *encoder = nullptr;
-    QByteArray bytes;
-    heif_image *image = nullptr;
-    if (heif_context_get_encoder_for_format(context, format, &encoder).code == heif_error_Ok
-        && heif_image_create(source.width(), source.height(), heif_colorspace_RGB,
-               heif_chroma_interleaved_RGB, &image)
-                .code
-            == heif_error_Ok) {
-        heif_image_add_plane(image, heif_channel_interleaved, source.width(), source.height(), 8);
-        int stride = 0;
-        uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-        for (int y = 0; y < source.height(); ++y)
-            for (int x = 0; x < source.width(); ++x) {
-                const QRgb pixel = source.pixel(x, y);
-                uint8_t *out = plane + y * stride + x * 3;
-                out[0] = uint8_t(qRed(pixel));
-                out[1] = uint8_t(qGreen(pixel));
-                out[2] = uint8_t(qBlue(pixel));
-            }
-        heif_encoder_set_lossy_quality(encoder, 95);
-        if (heif_context_encode_image(context, image, encoder, nullptr, nullptr).code
-            == heif_error_Ok) {
-            heif_writer writer {1, writeToArray};
-            heif_context_write(context, &writer, &bytes);
-        }
-        heif_image_release(image);
-    }
-    if (encoder)
-        heif_encoder_release(encoder);
-    heif_context_free(context);
-    return bytes;
-}
-
-tmsize_t tiffRead(thandle_t handle, void *data, tmsize_t size)
-{
-    return tmsize_t(static_cast<QBuffer *>(handle)->read(static_cast<char *>(data), qint64(size)));
-}
-tmsize_t tiffWrite(thandle_t handle, void *data, tmsize_t size)
-{
-    auto *buffer = static_cast<QBuffer *>(handle);
-    return tmsize_t(buffer->write(static_cast<const char *>(data), qint64(size)));
-}
-toff_t tiffSeek(thandle_t handle, toff_t offset, int whence)
-{
-    auto *buffer = static_cast<QBuffer *>(handle);
-    const qint64 base = whence == SEEK_CUR ? buffer->pos()
-        : whence == SEEK_END               ? buffer->size()
-                                           : 0;
-    const qint64 to = base + qint64(offset);
-    if (to > buffer->size()) {
-        const qint64 at = buffer->size();
-        buffer->seek(at);
-        buffer->write(QByteArray(to - at, '\0'));
-    }
-    buffer->seek(to);
-    return toff_t(to);
-}
-int tiffClose(thandle_t)
-{
-    return 0;
-}
-toff_t tiffSize(thandle_t handle)
-{
-    return toff_t(static_cast<QBuffer *>(handle)->size());
-}
-
-struct TiffLayout
-{
-    QSize size;
-    int samples = 3; // 1 grey, 3 RGB, 4 RGBA
-    int compression = COMPRESSION_NONE;
-    int rowsPerStrip = 16;
-    bool tiled = false;
-    int pages = 1;
-};
-
-QByteArray tiffFile(const QImage &source, const TiffLayout &layout)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadWrite);
-    TIFF *tiff = TIFFClientOpen(
-        "test", "w", &buffer, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, nullptr, nullptr);
-    const int width = layout.size.width(), height = layout.size.height();
-    for (int page = 0; page < layout.pages; ++page) {
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
-            layout.samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
-        if (layout.samples == 4) {
-            const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
-            TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
-        }
-        // Later pages are another picture: all black.
-        const auto sampleAt = [&](int x, int y, int s) -> uint8_t {
-            if (page > 0)
-                return s == 3 ? 255 : 0;
-            const QRgb pixel = source.pixel(x, y);
-            const int values[] = {qRed(pixel), qGreen(pixel), qBlue(pixel), qAlpha(pixel)};
-            return uint8_t(layout.samples == 1 ? qGray(pixel) : values[s]);
-        };
-        if (layout.tiled) {
-            const int tile = 16;
-            TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tile);
-            TIFFSetField(tiff, TIFFTAG_TILELENGTH, tile);
-            std::vector<uint8_t> data(size_t(tile * tile * layout.samples));
-            for (int ty = 0; ty < height; ty += tile)
-                for (int tx = 0; tx < width; tx += tile) {
-                    std::fill(data.begin(), data.end(), 0);
-                    for (int y = ty; y < std::min(height, ty + tile); ++y)
-                        for (int x = tx; x < std::min(width, tx + tile); ++x)
-                            for (int s = 0; s < layout.samples; ++s)
-                                data[size_t(((y - ty) * tile + (x - tx)) * layout.samples + s)]
-                                    = sampleAt(x, y, s);
-                    TIFFWriteTile(tiff, data.data(), uint32_t(tx), uint32_t(ty), 0, 0);
-                }
-        } else {
-            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
-            std::vector<uint8_t> row(size_t(width * layout.samples));
-            for (int y = 0; y < height; ++y) {
-                for (int x = 0; x < width; ++x)
-                    for (int s = 0; s < layout.samples; ++s)
-                        row[size_t(x * layout.samples + s)] = sampleAt(x, y, s);
-                TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0);
-            }
-        }
-        TIFFWriteDirectory(tiff);
-    }
-    TIFFClose(tiff);
-    return bytes;
 }
 
 QByteArray gzipped(const QByteArray &text)
@@ -525,13 +319,8 @@ QByteArray gzipped(const QByteArray &text)
 QByteArray icoFile(const std::vector<QImage> &entries, bool cursor = false)
 {
     std::vector<QByteArray> data;
-    for (const QImage &entry : entries) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        entry.save(&buffer, "PNG");
-        data.push_back(bytes);
-    }
+    for (const QImage &entry : entries)
+        data.push_back(encoded(entry));
     QByteArray file;
     const auto le16 = [&](int v) {
         file.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
@@ -589,24 +378,28 @@ std::vector<FormatCase> formatCases()
 {
     using namespace std::placeholders;
     return {
-        {"WebP lossless", [](const QImage &s) { return webpFile(s, true); }, true, 1},
-        {"WebP lossy", [](const QImage &s) { return webpFile(s, false); }, false, 24},
-        {"AVIF", [](const QImage &s) { return heifFile(s, heif_compression_AV1); }, false, 24},
-        {"HEIC", [](const QImage &s) { return heifFile(s, heif_compression_HEVC); }, false, 24},
-        {"TIFF RGB", [](const QImage &s) { return tiffFile(s, {s.size()}); }, false, 0},
+        {"WebP lossless", [](const QImage &s) { return picturefiles::webp(s, true); }, true, 1},
+        {"WebP lossy", [](const QImage &s) { return picturefiles::webp(s, false); }, false, 24},
+        {"AVIF",
+            [](const QImage &s) { return picturefiles::heif(s, picturefiles::HeifCodec::Av1); },
+            false, 24},
+        {"HEIC",
+            [](const QImage &s) { return picturefiles::heif(s, picturefiles::HeifCodec::Hevc); },
+            false, 24},
+        {"TIFF RGB", [](const QImage &s) { return picturefiles::tiff(s, {s.size()}); }, false, 0},
         {"TIFF RGBA LZW",
             [](const QImage &s) {
-                return tiffFile(s, {s.size(), 4, COMPRESSION_LZW});
+                return picturefiles::tiff(s, {s.size(), 4, COMPRESSION_LZW});
             },
             true, 1},
         {"TIFF grey, one strip",
             [](const QImage &s) {
-                return tiffFile(s, {s.size(), 1, COMPRESSION_NONE, s.height()});
+                return picturefiles::tiff(s, {s.size(), 1, COMPRESSION_NONE, s.height()});
             },
             false, 0, true},
         {"TIFF tiled, two pages",
             [](const QImage &s) {
-                return tiffFile(s, {s.size(), 3, COMPRESSION_ADOBE_DEFLATE, 0, true, 2});
+                return picturefiles::tiff(s, {s.size(), 3, COMPRESSION_ADOBE_DEFLATE, 0, true, 2});
             },
             false, 0},
         {"ICO, the largest entry",
@@ -656,8 +449,10 @@ TEST(OtherFormats, DecodeToTheirPixels)
 
 TEST(OtherFormats, AnimatedWebpGivesItsFirstFrameAndEveryFrameForTheCard)
 {
-    const QByteArray bytes
-        = animatedWebpFile(QSize(40, 30), {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}, 120);
+    std::vector<QImage> colours;
+    for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)})
+        colours.push_back(plainPicture(QSize(40, 30), colour, QImage::Format_ARGB32));
+    const QByteArray bytes = picturefiles::animatedWebp(colours, 120, {});
     const QImage first = imaging::decodePicture(bytes);
     ASSERT_EQ(first.size(), QSize(40, 30));
     EXPECT_EQ(first.pixel(20, 15), qRgb(255, 0, 0));
@@ -727,7 +522,7 @@ TEST(OtherFormats, TheKindComesFromTheBytes)
     const QImage source = sourcePicture(QSize(20, 10), false);
     QTemporaryDir dir;
     const QString path = dir.filePath("photo.jpg");
-    ASSERT_TRUE(picturefiles::writeFile(path, webpFile(source, true)));
+    ASSERT_TRUE(picturefiles::writeFile(path, picturefiles::webp(source, true)));
     EXPECT_EQ(imaging::readPictureFile(path).picture.image().size(), QSize(20, 10));
     for (const QByteArray &notPicture :
         {QByteArray("hello"), QByteArray("RIFF\0\0\0\0WEBP", 12), QByteArray("<html></html>")}) {
@@ -758,8 +553,9 @@ TEST(OtherFormats, AHeifCodedLargerThanItsHeaderSaysIsRefused)
 {
     QImage source(1024, 768, QImage::Format_RGB32);
     source.fill(Qt::darkGreen);
-    for (const heif_compression_format format : {heif_compression_AV1, heif_compression_HEVC}) {
-        const QByteArray honest = heifFile(source, format);
+    for (const picturefiles::HeifCodec codec :
+        {picturefiles::HeifCodec::Av1, picturefiles::HeifCodec::Hevc}) {
+        const QByteArray honest = picturefiles::heif(source, codec);
         if (honest.isEmpty())
             continue;
         const QByteArray lying = withDeclaredSize(honest, QSize(64, 48));

@@ -6,6 +6,7 @@
 #include "drawingboard.h"
 #include "templatestore.h"
 #include "temporarydatahome.h"
+#include "testpictures.h"
 #include "windowfixture.h"
 
 #include <QComboBox>
@@ -29,29 +30,17 @@ namespace {
     return 模版;
 }
 
-QImage plain(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
-QImage rgb(const QImage &image)
-{
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
 class PreviewOnScreen : public WindowFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_data.isValid());
-        ASSERT_TRUE(saveNewTemplate(
-            plainTemplate(QStringLiteral("宽幅"), {550, 150}), plain({550, 150}, Qt::darkGreen))
+        ASSERT_TRUE(saveNewTemplate(plainTemplate(QStringLiteral("宽幅"), {550, 150}),
+            plainPicture({550, 150}, Qt::darkGreen))
                         .done());
-        ASSERT_TRUE(saveNewTemplate(
-            plainTemplate(QStringLiteral("横幅"), {468, 60}), plain({468, 60}, Qt::darkMagenta))
+        ASSERT_TRUE(saveNewTemplate(plainTemplate(QStringLiteral("横幅"), {468, 60}),
+            plainPicture({468, 60}, Qt::darkMagenta))
                         .done());
         WindowFixture::SetUp();
         makeWindow();

@@ -9,6 +9,7 @@
 #include "picture.h"
 #include "qtsettings.h"
 #include "stillwriters.h"
+#include "testpictures.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -24,15 +25,6 @@
 #include <sys/stat.h>
 
 namespace {
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 // The smallest rectangle holding every pixel that differs from the transparent start.
 QRect inkBounds(const QImage &image)
 {

@@ -3,10 +3,12 @@
 
 #include "cardmessages.h"
 #include "cardrenderer.h"
+#include "membertemplates.h"
 #include "templatebackground.h"
 #include "templatefile.h"
 #include "templates.h"
 #include "templatestore.h"
+#include "testpictures.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -21,27 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-模版信息 sampleTemplate(const QString &name = QStringLiteral("晚霞"))
-{
-    模版信息 模版;
-    模版.name = name;
-    模版.cardSize = QSize(550, 150);
-    模版.头像左边 = 20;
-    模版.头像顶边 = 20;
-    模版.头像宽度 = 110;
-    模版.头像高度 = 110;
-    模版.文字颜色 = 0x00FFFF;
-    模版.文字左边 = 150;
-    模版.文字顶边 = 18;
-    模版.fontPixelSize = 16;
-    模版.fontWeight = 700;
-    模版.textEffect = TextEffect::Outline;
-    模版.effectColor = 0x202020;
-    模版.showCaptions = false;
-    模版.lineSpacing = 24;
-    return 模版;
-}
 
 QImage gradient(QSize size)
 {
@@ -150,13 +131,7 @@ TEST(TemplateFile, AHostileFileIsRefusedWithAReason)
     ASSERT_TRUE(readTemplate(good).value);
     QByteArray badCrc = good;
     badCrc[40] = char(badCrc[40] ^ 1);
-    QByteArray plainPng;
-    {
-        QImage picture = gradient(QSize(550, 150));
-        QBuffer buffer(&plainPng);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-    }
+    const QByteArray plainPng = encoded(gradient(QSize(550, 150)));
     // A header that declares the card's size over image data that is no picture.
     const QByteArray header = good.left(8 + 25);
     const QByteArray settings
@@ -338,10 +313,8 @@ TEST_F(TemplateFolder, ImportRenameAndDelete)
 TEST(TemplateFile, IsKnownByItsSettingsChunk)
 {
     const QByteArray good = writeTemplate(sampleTemplate(), gradient(QSize(550, 150)));
-    QByteArray plainPng;
-    QBuffer buffer(&plainPng);
-    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(gradient(QSize(30, 20)).save(&buffer, "PNG"));
+    const QByteArray plainPng = encoded(gradient(QSize(30, 20)));
+    ASSERT_FALSE(plainPng.isEmpty());
     const qsizetype settings = good.indexOf("namecard-template");
     ASSERT_GT(settings, 0);
     QByteArray otherKeyword = good;

@@ -14,6 +14,7 @@
 #include "templatemakerpreview.h"
 #include "templatestore.h"
 #include "temporarydatahome.h"
+#include "testpictures.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -67,13 +68,6 @@ std::ostream &operator<<(std::ostream &out, const Layout &layout)
     return out << "box " << layout.box.x() << "," << layout.box.y() << " " << layout.box.width()
                << "x" << layout.box.height() << " text " << layout.origin.x() << ","
                << layout.origin.y();
-}
-
-QImage plain(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
 }
 
 class TemplateMakerTest : public ::testing::Test
@@ -399,7 +393,7 @@ TEST_F(TemplateMakerTest, ThePictureDialogShowsEveryFormatAndTheChosenName)
     };
     for (const auto &f : files) {
         const QString path = outside.filePath(QString::fromUtf8(f.name));
-        ASSERT_TRUE(plain({640, 480}, Qt::darkCyan).save(path));
+        ASSERT_TRUE(plainPicture({640, 480}, Qt::darkCyan).save(path));
         m_host.answerNextFileDialog(path);
         byName<QAbstractButton>(m_maker.get(), QStringLiteral("背景图片"))->click();
 
@@ -523,7 +517,7 @@ protected:
         模版.showCaptions = false;
         模版.lineSpacing = 24;
         m_saved = 模版;
-        const TemplateChange saved = saveNewTemplate(模版, plain({550, 150}, Qt::darkRed));
+        const TemplateChange saved = saveNewTemplate(模版, plainPicture({550, 150}, Qt::darkRed));
         ASSERT_TRUE(saved.done()) << templateChangeText(saved).toStdString();
         m_path = saved.path;
         初始化模版(m_card.units);
@@ -574,7 +568,7 @@ TEST_F(TemplateEditing, TheMakerOpensOnTheTemplateAndSavesOverIt)
     EXPECT_EQ(shown.effectColor, m_saved.effectColor);
     EXPECT_FALSE(shown.showCaptions);
     EXPECT_EQ(shown.lineSpacing, 24);
-    EXPECT_EQ(maker->background(), plain({550, 150}, Qt::darkRed));
+    EXPECT_EQ(maker->background(), plainPicture({550, 150}, Qt::darkRed));
     EXPECT_FALSE(maker->hasChanges());
     EXPECT_EQ(byName<QSpinBox>(maker, QStringLiteral("名片宽度"))->value(), 550);
     EXPECT_EQ(byName<QSpinBox>(maker, QStringLiteral("字号"))->value(), 16);
@@ -597,7 +591,7 @@ TEST_F(TemplateEditing, TheMakerOpensOnTheTemplateAndSavesOverIt)
     EXPECT_EQ(back->name, QStringLiteral("海风"));
     EXPECT_EQ(back->textEffect, TextEffect::Outline);
     EXPECT_EQ(imaging::loadPicture(back->背景图片).image().convertToFormat(QImage::Format_RGB32),
-        plain({550, 150}, Qt::darkRed));
+        plainPicture({550, 150}, Qt::darkRed));
     // The chooser shows it chosen.
     EXPECT_EQ(m_card.units.组合框1->currentText(), QStringLiteral("海风"));
 }

@@ -2,9 +2,12 @@
 // the built-in templates draw the card as they always have.
 
 #include "cardrenderer.h"
+#include "defaultfont.h"
 #include "picture.h"
+#include "referencecard.h"
 #include "templates.h"
 #include "templatetext.h"
+#include "testpictures.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -13,53 +16,15 @@
 
 namespace {
 
-QImage solid(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(colour);
-    return image;
-}
-
-QFont cardFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
-        QStringLiteral("WenQuanYi Bitmap Song")});
-    font.setPixelSize(12);
-    font.setStyleStrategy(QFont::NoAntialias);
-    return font;
-}
-
 CardContent sampleContent(QSize avatarBox)
 {
     CardContent content;
     content.lines = {QStringLiteral("苇舟"), QStringLiteral("苇舟小筑"), QString(),
         QStringLiteral("123456789"), QStringLiteral("除了她 不会再爱！")};
-    QImage avatar = solid(avatarBox, Qt::red);
+    QImage avatar = plainPicture(avatarBox, Qt::red, QImage::Format_ARGB32_Premultiplied);
     avatar.setPixelColor(0, 0, Qt::green);
     content.avatar = Picture(avatar);
     return content;
-}
-
-// The card as the four templates have always drawn it: background, avatar, and each written
-// line with its caption, 20 pixels apart, in the template's colour.
-QImage drawnAsAlways(
-    const 模版信息 &模版, const Picture &background, const CardContent &content, const QFont &font)
-{
-    QImage card(background.width(), background.height(), QImage::Format_ARGB32_Premultiplied);
-    card.fill(Qt::transparent);
-    QPainter painter(&card);
-    painter.drawImage(0, 0, background.image());
-    painter.drawImage(模版.头像左边, 模版.头像顶边, content.avatar.image());
-    painter.setFont(font);
-    painter.setPen(colorFromBgr(quint32(模版.文字颜色)));
-    const int ascent = QFontMetrics(font).ascent();
-    int offset = 0;
-    for (const auto &[index, line] : writtenLines(content.lines)) {
-        painter.drawText(模版.文字左边, 模版.文字顶边 + offset + ascent, line);
-        offset += 20;
-    }
-    return card;
 }
 
 TEST(TemplateStyle, TheBuiltinTemplatesDrawTheCardAsAlways)
@@ -72,8 +37,8 @@ TEST(TemplateStyle, TheBuiltinTemplatesDrawTheCardAsAlways)
         const Picture background = imaging::loadPicture(模版.背景图片);
         ASSERT_EQ(background.image().size(), QSize(300, 140));
         const CardContent content = sampleContent(avatarBoxOf(模版).size());
-        const QImage card = renderCard(模版, background, content, cardFont());
-        EXPECT_EQ(card, drawnAsAlways(模版, background, content, cardFont()));
+        const QImage card = renderCard(模版, background, content, defaultFont());
+        EXPECT_EQ(card, drawnAsAlways(模版, background, content, defaultFont()));
     }
 }
 
@@ -99,11 +64,12 @@ TEST(TemplateStyle, ATemplateOfItsOwnSetsSizeSpacingCaptionsAndEffect)
     模版.文字颜色 = 0xFFFFFF;
     模版.文字左边 = 200;
     模版.文字顶边 = 10;
-    const Picture background(solid(QSize(550, 150), Qt::black));
+    const Picture background(
+        plainPicture(QSize(550, 150), Qt::black, QImage::Format_ARGB32_Premultiplied));
     CardContent content;
     content.lines[0] = QStringLiteral("苇舟");
     content.lines[4] = QStringLiteral("签名");
-    const QImage bare = renderCard(模版, background, {}, cardFont());
+    const QImage bare = renderCard(模版, background, {}, defaultFont());
     ASSERT_EQ(bare.size(), QSize(550, 150));
 
     struct Case
@@ -121,13 +87,13 @@ TEST(TemplateStyle, ATemplateOfItsOwnSetsSizeSpacingCaptionsAndEffect)
         {"shadow", true, 20, TextEffect::Shadow},
     };
     模版.effectColor = 0x0000FF;
-    const QRect plain = inkBounds(renderCard(模版, background, content, cardFont()), bare);
+    const QRect plain = inkBounds(renderCard(模版, background, content, defaultFont()), bare);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         模版.showCaptions = c.captions;
         模版.lineSpacing = c.spacing;
         模版.textEffect = c.effect;
-        const QImage card = renderCard(模版, background, content, cardFont());
+        const QImage card = renderCard(模版, background, content, defaultFont());
         const QRect ink = inkBounds(card, bare);
         ASSERT_FALSE(ink.isEmpty());
         EXPECT_GE(ink.left(), 模版.文字左边 - 1);
@@ -164,21 +130,23 @@ TEST(TemplateStyle, TheTemplatesFontAndABackgroundOfAnotherSize)
     模版.文字颜色 = 0xFFFFFF;
     模版.fontPixelSize = 24;
     模版.fontWeight = QFont::Bold;
-    const QFont font = templateFont(模版, cardFont());
+    const QFont font = templateFont(模版, defaultFont());
     EXPECT_EQ(font.pixelSize(), 24);
     EXPECT_EQ(font.weight(), QFont::Bold);
-    EXPECT_EQ(templateFont(模版信息 {}, cardFont()), cardFont());
+    EXPECT_EQ(templateFont(模版信息 {}, defaultFont()), defaultFont());
 
     // A background that is not at the card's size is stretched to it.
-    const QImage card = renderCard(模版, Picture(solid(QSize(10, 10), Qt::blue)), {}, cardFont());
+    const QImage card = renderCard(模版,
+        Picture(plainPicture(QSize(10, 10), Qt::blue, QImage::Format_ARGB32_Premultiplied)), {},
+        defaultFont());
     ASSERT_EQ(card.size(), QSize(120, 40));
     EXPECT_EQ(card.pixel(119, 39), qRgb(0, 0, 255));
 
     CardLines lines;
     lines[0] = QStringLiteral("苇舟苇舟");
-    EXPECT_EQ(linesPastCard(模版, lines, cardFont(), 120), QList<int>({0}));
+    EXPECT_EQ(linesPastCard(模版, lines, defaultFont(), 120), QList<int>({0}));
     模版.showCaptions = false;
-    EXPECT_TRUE(linesPastCard(模版, lines, cardFont(), 120).isEmpty());
+    EXPECT_TRUE(linesPastCard(模版, lines, defaultFont(), 120).isEmpty());
 }
 
 } // namespace

@@ -5,10 +5,13 @@
 #include "cardfixture.h"
 #include "export.h"
 #include "fakedialoghost.h"
+#include "membertemplates.h"
 #include "templateactions.h"
 #include "templatebackground.h"
 #include "templatefile.h"
 #include "templatestore.h"
+#include "testfiles.h"
+#include "testpictures.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -24,29 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-模版信息 wideTemplate(const QString &name)
-{
-    模版信息 模版;
-    模版.name = name;
-    模版.cardSize = QSize(550, 150);
-    模版.头像左边 = 10;
-    模版.头像顶边 = 10;
-    模版.头像宽度 = 120;
-    模版.头像高度 = 120;
-    模版.文字颜色 = 0xFFFFFF;
-    模版.文字左边 = 150;
-    模版.文字顶边 = 20;
-    模版.textEffect = TextEffect::Outline;
-    return 模版;
-}
-
-QImage plain(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
 
 void waitForImport(const TemplateActions &actions)
 {
@@ -77,10 +57,9 @@ protected:
 
     QString fileOutside(const QString &name, const QByteArray &bytes)
     {
-        QFile file(m_outside.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
+        const QString path = m_outside.filePath(name);
+        EXPECT_TRUE(writeFileBytes(path, bytes));
+        return path;
     }
 
     QTemporaryDir m_data;
@@ -99,8 +78,10 @@ TEST_F(TemplateWindow, AFreshAccountSeesTheFourAndTheFirstCardAsEver)
 
     // With templates of their own the four come first, then theirs by name, and the first
     // card is the same.
-    ASSERT_TRUE(saveNewTemplate(wideTemplate("Beta"), plain({550, 150}, Qt::darkBlue)).done());
-    ASSERT_TRUE(saveNewTemplate(wideTemplate("Alpha"), plain({550, 150}, Qt::darkRed)).done());
+    ASSERT_TRUE(
+        saveNewTemplate(wideTemplate("Beta"), plainPicture({550, 150}, Qt::darkBlue)).done());
+    ASSERT_TRUE(
+        saveNewTemplate(wideTemplate("Alpha"), plainPicture({550, 150}, Qt::darkRed)).done());
     CardFixture again;
     again.setTexts({"苇舟", "苇舟小筑", "博主", "123456789", "除了她 不会再爱！"});
     初始化模版(again.units);
@@ -110,7 +91,8 @@ TEST_F(TemplateWindow, AFreshAccountSeesTheFourAndTheFirstCardAsEver)
 
 TEST_F(TemplateWindow, TheCardTakesTheTemplatesSizeAndThePreviewScalesItDown)
 {
-    ASSERT_TRUE(saveNewTemplate(wideTemplate("Wide"), plain({550, 150}, Qt::darkGreen)).done());
+    ASSERT_TRUE(
+        saveNewTemplate(wideTemplate("Wide"), plainPicture({550, 150}, Qt::darkGreen)).done());
     初始化模版(m_card.units);
     m_card.units.组合框1->setCurrentIndex(4);
     画名片(m_card.units);
@@ -142,7 +124,8 @@ TEST_F(TemplateWindow, TheChoosersMenuImportsRenamesAndDeletes)
     EXPECT_FALSE(actions.renameAction()->isEnabled());
     EXPECT_FALSE(actions.deleteAction()->isEnabled());
 
-    const QByteArray good = writeTemplate(wideTemplate("晚霞"), plain({550, 150}, Qt::darkCyan));
+    const QByteArray good
+        = writeTemplate(wideTemplate("晚霞"), plainPicture({550, 150}, Qt::darkCyan));
     // A file that is no template is refused with its reason, and nothing is kept.
     m_host.answerNextFileDialog(fileOutside("photo.png", good.left(100)));
     actions.importAction()->trigger();
@@ -187,7 +170,7 @@ TEST_F(TemplateWindow, ATemplateDroppedOnTheChooserIsImported)
     初始化模版(m_card.units);
     TemplateActions actions(m_card.window.get(), m_card.units);
     const QString path = fileOutside(
-        "drop.png", writeTemplate(wideTemplate("Dropped"), plain({550, 150}, Qt::gray)));
+        "drop.png", writeTemplate(wideTemplate("Dropped"), plainPicture({550, 150}, Qt::gray)));
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -213,7 +196,7 @@ TEST_F(TemplateWindow, BackgroundsAreDecodedWhenFirstDrawnAndOnlyAFewAreKept)
     for (int i = 0; i < count; ++i)
         ASSERT_TRUE(
             saveNewTemplate(wideTemplate(QStringLiteral("模版%1").arg(i, 2, 10, QChar('0'))),
-                plain({550, 150}, QColor::fromHsv(i * 20, 200, 200)))
+                plainPicture({550, 150}, QColor::fromHsv(i * 20, 200, 200)))
                 .done());
     const int before = backgroundDecodeCount();
     初始化模版(m_card.units);
@@ -241,7 +224,7 @@ TEST_F(TemplateWindow, BackgroundsAreDecodedWhenFirstDrawnAndOnlyAFewAreKept)
 // says why it cannot be used and keeps the template and card before it; saving with it refuses.
 TEST_F(TemplateWindow, ATemplateWhoseBackgroundFailsIsRefusedWithItsReason)
 {
-    QByteArray broken = writeTemplate(wideTemplate("破损"), plain({550, 150}, Qt::darkCyan));
+    QByteArray broken = writeTemplate(wideTemplate("破损"), plainPicture({550, 150}, Qt::darkCyan));
     const qsizetype idat = broken.indexOf("IDAT");
     ASSERT_GT(idat, 0);
     // Inside the image data: the chunk's CRC no longer matches, nothing else changed.
@@ -292,8 +275,8 @@ TEST_F(TemplateWindow, ATemplateWhoseBackgroundFailsIsRefusedWithItsReason)
 // Built-in names and other templates' names are refused on rename, and change nothing.
 TEST_F(TemplateWindow, RenameRefusesTheNameOfABuiltInOrOfAnotherTemplate)
 {
-    ASSERT_TRUE(saveNewTemplate(wideTemplate("晚霞"), plain({550, 150}, Qt::gray)).done());
-    ASSERT_TRUE(saveNewTemplate(wideTemplate("暮色"), plain({550, 150}, Qt::gray)).done());
+    ASSERT_TRUE(saveNewTemplate(wideTemplate("晚霞"), plainPicture({550, 150}, Qt::gray)).done());
+    ASSERT_TRUE(saveNewTemplate(wideTemplate("暮色"), plainPicture({550, 150}, Qt::gray)).done());
     初始化模版(m_card.units);
     TemplateActions actions(m_card.window.get(), m_card.units);
     const int dusk = m_card.units.组合框1->findText(QStringLiteral("晚霞"));
@@ -337,7 +320,7 @@ TEST_F(TemplateWindow, ExportWritesTheTemplateWhereTheMemberChooses)
     EXPECT_FALSE(actions.exportAction()->isEnabled());
 
     m_host.answerNextFileDialog(fileOutside(
-        "in.png", writeTemplate(wideTemplate("晚霞"), plain({550, 150}, Qt::darkCyan))));
+        "in.png", writeTemplate(wideTemplate("晚霞"), plainPicture({550, 150}, Qt::darkCyan))));
     actions.importAction()->trigger();
     waitForImport(actions);
     EXPECT_EQ(notes, QStringList({QStringLiteral("已导入模版“\u2068晚霞\u2069”")}));

@@ -41,15 +41,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace {
-
-QImage rgb(const QImage &image)
-{
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
-} // namespace
-
 class WindowFeatures : public WindowFixture
 {
 protected:
@@ -57,11 +48,7 @@ protected:
     {
         WindowFixture::SetUp();
         openWindow();
-        // Shortcuts work in the active window; a display without a window manager needs help.
-        window->activateWindow();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        QCoreApplication::processEvents();
+        activateWindow();
     }
 
     void dropOn(QWidget *target, QMimeData *data)

@@ -6,11 +6,12 @@
 #include "avatarframes.h"
 #include "cardgif.h"
 #include "confined.h"
+#include "fuzzing.h"
 #include "picture.h"
 #include "picturesmodule.h"
+#include "textfonts.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QSize>
@@ -18,8 +19,6 @@
 #include <cstdlib>
 
 namespace {
-
-void ignoreMessages(QtMsgType, const QMessageLogContext &, const QString &) { }
 
 // A card and its avatar box, smaller than the templates' so that each run stays short; the
 // encoder takes any size.
@@ -98,16 +97,8 @@ void animatedCard(const QByteArray &bytes)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    // Qt's readers report every broken file; thousands of lines a second say nothing here.
-    qInstallMessageHandler(ignoreMessages);
-    // An SVG's text needs fonts, which come with a GUI application; no display is needed.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    // The helper opens the default font before its filter: so does this.
-    QImage scratch(32, 32, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&scratch);
-    painter.drawText(0, 24, QStringLiteral("永Ag"));
-    painter.end();
+    fuzzing::quietQt();
+    fuzzing::startTextDrawing(argc, argv);
     // The rarer formats' decoders run here, as they do in the decoding helper.
     imaging::setFormatDecoders(imaging::rarerFormatDecoders());
     // Qt's image plugins are loaded from files, which the filter keeps closed: each is loaded

@@ -2,9 +2,9 @@
 // small picture, the decode at a small drawn size. A file whose coded picture is larger than
 // its declared size is the one to find: the decoder is bounded by the declared size only.
 
-#include "confined.h"
 #include "fuzzing.h"
 #include "heifdecoder.h"
+#include "smallpicture.h"
 
 #include <cstdint>
 #include <sched.h>
@@ -28,14 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = fuzzing::bytesOf(data, size);
-    const std::optional<imaging::HeifHeader> header = imaging::readHeifHeader(bytes);
-    if (!header)
-        return 0;
-    fuzzing::require(!header->size.isEmpty());
-    if (!fuzzing::smallEnough(header->size))
-        return 0;
-    // Decoded as the helper decodes it, under its filter.
-    fuzzing::ConfinedThread::run([&] {
+    fuzzing::decodeSmallPicture(imaging::readHeifHeader(bytes), [&](const imaging::HeifHeader &) {
         imaging::DecodeProblem problem = imaging::DecodeProblem::None;
         const QImage image = imaging::decodeHeif(bytes, fuzzing::DrawnSize, problem);
         fuzzing::require(image.isNull() == (problem != imaging::DecodeProblem::None));

@@ -4,31 +4,18 @@
 // and UBSan.
 
 #include "confined.h"
+#include "fuzzing.h"
 #include "svgdecoder.h"
 #include "svgsanitizer.h"
+#include "textfonts.h"
 
-#include <QGuiApplication>
-#include <QPainter>
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-void ignoreMessages(QtMsgType, const QMessageLogContext &, const QString &) { }
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    // QtSvg reports every element it cannot draw; thousands of lines a second say nothing here.
-    qInstallMessageHandler(ignoreMessages);
-    // Text needs fonts, which come with a GUI application; no display is needed for them.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    // The helper opens the default font before its filter: so does this.
-    QImage scratch(32, 32, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&scratch);
-    painter.drawText(0, 24, QStringLiteral("永Ag"));
+    fuzzing::quietQt();
+    fuzzing::startTextDrawing(argc, argv);
     return 0;
 }
 

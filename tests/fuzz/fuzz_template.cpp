@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)quiet;
     const QByteArray bytes = fuzzing::bytesOf(data, size);
     const TemplateReading reading = readTemplate(bytes, false);
-    fuzzing::require(reading.value.has_value() == reading.problem.isEmpty());
+    fuzzing::require(reading.value.has_value() == (reading.problem == TemplateProblem::None));
     if (!reading.value)
         return 0;
     const 模版信息 &read = *reading.value;

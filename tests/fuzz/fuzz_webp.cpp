@@ -1,8 +1,8 @@
 // Feeds bytes to the WebP decoder: the header, then, when it declares a small picture, the
 // still decode at a small size and, for an animation, its first frames within a small budget.
 
-#include "confined.h"
 #include "fuzzing.h"
+#include "smallpicture.h"
 #include "webpdecoder.h"
 
 #include <chrono>
@@ -18,40 +18,28 @@ constexpr int LargestCanvasSide = 1024;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    fuzzing::quietQt();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = fuzzing::bytesOf(data, size);
-    const std::optional<imaging::WebpHeader> header = imaging::readWebpHeader(bytes);
-    if (!header)
-        return 0;
-    fuzzing::require(!header->size.isEmpty());
-    if (!fuzzing::smallEnough(header->size))
-        return 0;
-    // Decoded as the helper decodes it, under its filter.
-    fuzzing::ConfinedThread::run([&] {
-        // Scaled down while decoding, never up, as the program asks.
-        const QSize decodedSize = fuzzing::DrawnSize.boundedTo(header->size);
-        imaging::DecodeProblem problem = imaging::DecodeProblem::None;
-        const QImage still = imaging::decodeWebp(
-            bytes, decodedSize, std::chrono::milliseconds(fuzzing::DecodeMs), problem);
-        if (!still.isNull())
-            fuzzing::require(
-                still.size() == decodedSize && problem == imaging::DecodeProblem::None);
-        if (!header->animated)
-            return;
-        const imaging::WebpFrames frames = imaging::readWebpFrames(
-            bytes, fuzzing::DrawnSize, AnimationFrames, LargestCanvasSide, AnimationPixels);
-        fuzzing::require(frames.frames.size() == frames.delaysMs.size()
-            && frames.frames.size() <= size_t(AnimationFrames));
-        for (size_t i = 0; i < frames.frames.size(); ++i)
-            fuzzing::require(
-                frames.frames[i].size() == fuzzing::DrawnSize && frames.delaysMs[i] >= 0);
-    });
+    fuzzing::decodeSmallPicture(
+        imaging::readWebpHeader(bytes), [&](const imaging::WebpHeader &header) {
+            // Scaled down while decoding, never up, as the program asks.
+            const QSize decodedSize = fuzzing::DrawnSize.boundedTo(header.size);
+            imaging::DecodeProblem problem = imaging::DecodeProblem::None;
+            const QImage still = imaging::decodeWebp(
+                bytes, decodedSize, std::chrono::milliseconds(fuzzing::DecodeMs), problem);
+            if (!still.isNull())
+                fuzzing::require(
+                    still.size() == decodedSize && problem == imaging::DecodeProblem::None);
+            if (!header.animated)
+                return;
+            const imaging::WebpFrames frames = imaging::readWebpFrames(
+                bytes, fuzzing::DrawnSize, AnimationFrames, LargestCanvasSide, AnimationPixels);
+            fuzzing::require(frames.frames.size() == frames.delaysMs.size()
+                && frames.frames.size() <= size_t(AnimationFrames));
+            for (size_t i = 0; i < frames.frames.size(); ++i)
+                fuzzing::require(
+                    frames.frames[i].size() == fuzzing::DrawnSize && frames.delaysMs[i] >= 0);
+        });
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "picturefiles.h"
 
 #include "gifwriter.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -229,8 +230,7 @@ QByteArray gifOfNoiseFrames(int side, int frames)
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return writeFileBytes(path, bytes);
 }
 
 const std::vector<DemandingFile> &demandingAvatarFiles()

@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "temporaryconfighome.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -14,6 +15,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+
+// A picture taken from the window (the preview, a saved card, the clipboard) in the one format
+// that pictures are compared in, pixel for pixel.
+inline QImage rgb(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_RGB32);
+}
 
 // The program's main window on the test display, with every dialog, message box and browser
 // answered by a fake host and every page from a temporary folder (see localWindowOptions).
@@ -48,6 +56,16 @@ protected:
         makeWindow();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return window->card().组合框1->count() == 4 && window->webView(); }));
+        QCoreApplication::processEvents();
+    }
+
+    // Makes the window the active one: shortcuts work in the active window, and a display
+    // without a window manager needs help.
+    void activateWindow()
+    {
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         QCoreApplication::processEvents();
     }
 
