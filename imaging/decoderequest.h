@@ -56,6 +56,8 @@ struct DecodeAnswer
 inline constexpr qsizetype RequestHeaderSize = 96;
 
 QByteArray encodeRequest(const DecodeRequest &request);
+// The request's header alone, for bytes handed over apart from it (a sealed memory file).
+QByteArray encodeRequestHeader(const DecodeRequest &request);
 // The request's fields from its header; nothing when it is not one. The bytes are read after it.
 std::optional<DecodeRequest> parseRequestHeader(const QByteArray &header, qint64 *byteCount);
 
@@ -63,6 +65,10 @@ QByteArray encodeAnswer(const DecodeAnswer &answer);
 // The answer to the request, checked against what was asked: pictures no larger than the
 // budget or the box allows, no more frames than asked for, every length exact.
 std::optional<DecodeAnswer> parseAnswer(const QByteArray &bytes, const DecodeRequest &request);
+// The whole answer's length as its first picture's header tells it (every frame of an animation
+// has the box's size), to read it into room of that size; -1 when the start tells none. Only a
+// guess for reserving room: the answer is checked as a whole by parseAnswer.
+qint64 expectedAnswerSize(const QByteArray &start);
 // The longest answer the request may have.
 qint64 answerLimit(const DecodeRequest &request);
 

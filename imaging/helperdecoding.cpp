@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
+#include <unistd.h>
 
 namespace imaging {
 
@@ -53,16 +54,44 @@ private:
     }
 };
 
+// Under the sanitizers a fault in a decoder is told on standard error; the tests show it.
+constexpr bool KeepHelperErrors = SanitizerSlowdown > 1;
+
+// The helper loaded ahead, started on first need and kept for the process's life. Never
+// destroyed: a decode may still be running on another thread as the process ends, and the
+// helper ends by itself when this process's end closes its socket.
+sys::HelperServer &loadedHelper()
+{
+    static sys::HelperServer *const helper
+        = new sys::HelperServer(sys::privateProgramPath(DecodingHelperName), KeepHelperErrors);
+    return *helper;
+}
+
+// Runs the request in a process forked from the helper loaded ahead, the bytes in a sealed
+// memory file; else, when that helper cannot be started or was lost, in a helper started for
+// this request alone.
+sys::HelperRun run(const DecodeRequest &request)
+{
+    const qint64 limit = answerLimit(request);
+    const std::chrono::milliseconds deadline = helperDeadline(request.budget.time);
+    const int bytes = sys::sealedMemoryFile(request.bytes);
+    if (bytes >= 0) {
+        sys::HelperRun run = loadedHelper().run(
+            encodeRequestHeader(request), bytes, limit, deadline, expectedAnswerSize);
+        ::close(bytes);
+        if (run.end != sys::HelperRun::End::NotStarted)
+            return run;
+    }
+    return sys::runHelper(sys::privateProgramPath(DecodingHelperName), encodeRequest(request),
+        limit, deadline, KeepHelperErrors);
+}
+
 // The answer to the request, or the reason the helper gave none.
 std::optional<DecodeAnswer> ask(DecodeRequest request, DecodeProblem &problem)
 {
     const HelperShare share;
     request.addressSpace = HelperAddressSpaceShare;
-    // Under the sanitizers a fault in a decoder is told on standard error; the tests show it.
-    constexpr bool keepErrors = SanitizerSlowdown > 1;
-    const sys::HelperRun run
-        = sys::runHelper(sys::privateProgramPath(DecodingHelperName), encodeRequest(request),
-            answerLimit(request), helperDeadline(request.budget.time), keepErrors);
+    const sys::HelperRun run = imaging::run(request);
     using End = sys::HelperRun::End;
     switch (run.end) {
     case End::NotStarted:
@@ -102,6 +131,11 @@ std::optional<DecodeAnswer> ask(DecodeRequest request, DecodeProblem &problem)
 }
 
 } // namespace
+
+void warmDecodingHelper()
+{
+    loadedHelper().start();
+}
 
 std::chrono::seconds helperProcessorTime(std::chrono::milliseconds decodeTime)
 {

@@ -16,6 +16,10 @@ namespace imaging {
 // its memory and its processor time, and is killed at its deadline. Whatever the file does to
 // it, this process gets a reason or a picture no larger than the budget.
 //
+// The helper's program is started once and kept, its libraries loaded; each decode is a
+// process forked from it, given the bytes in a sealed memory file. Should it be lost or fail
+// to start, each decode starts the program anew, as one process for one picture.
+//
 // The helpers of one process share one memory ceiling: HelpersAtOnce of them run at once, each
 // with its share of HelperAddressSpace, and a decode that would be one more waits for one of
 // them to end. So a batch on every core takes no more for its helpers than a single decode.
@@ -25,6 +29,11 @@ inline constexpr qint64 HelperAddressSpace = qint64(1) << 30;
 inline constexpr int HelpersAtOnce = 2;
 // One helper's share of it.
 inline constexpr qint64 HelperAddressSpaceShare = HelperAddressSpace / HelpersAtOnce;
+
+// Starts the helper loaded ahead now, rather than at the first picture that needs it, without
+// waiting for it: for a window that has just shown itself, or a batch whose list names such
+// pictures.
+void warmDecodingHelper();
 
 // decodePicture's answer for such bytes, from the helper; Unsupported when the helper is
 // missing.
