@@ -3,6 +3,7 @@
 #include "decodeclock.h"
 #include "decoderequest.h"
 #include "helperprocess.h"
+#include "pictureplan.h"
 #include "privatemodule.h"
 
 #include <QtGlobal>
@@ -135,6 +136,20 @@ std::optional<DecodeAnswer> ask(DecodeRequest request, DecodeProblem &problem)
 void warmDecodingHelper()
 {
     loadedHelper().start();
+}
+
+bool namesDecodedApart(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const QString extension = path.mid(dot + 1).toLower();
+    for (const PictureFormat &format : pictureFormats())
+        if (format.decodedApart)
+            for (const char *name : format.extensions)
+                if (name && extension == QLatin1String(name))
+                    return true;
+    return false;
 }
 
 std::chrono::seconds helperProcessorTime(std::chrono::milliseconds decodeTime)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QString>
 #include <chrono>
 
 namespace imaging {
@@ -34,6 +35,9 @@ inline constexpr qint64 HelperAddressSpaceShare = HelperAddressSpace / HelpersAt
 // waiting for it: for a window that has just shown itself, or a batch whose list names such
 // pictures.
 void warmDecodingHelper();
+// True when a file so named is, by its extension, of a format the helper decodes: a list that
+// names one may warm the helper as it is read.
+bool namesDecodedApart(const QString &path);
 
 // decodePicture's answer for such bytes, from the helper; Unsupported when the helper is
 // missing.
