@@ -2,7 +2,9 @@
 // helper loaded ahead (each decode a process forked from it) and of the helper started for
 // each picture, in milliseconds. bench/helper_speed.sh sets them beside the formats' own tools.
 //
-//   helper_decode FILE [RUNS=21] [WIDTHxHEIGHT=256x256]
+//   helper_decode FILE [RUNS=21] [WIDTHxHEIGHT=256x256] [loaded]
+//
+// With "loaded", only the helper loaded ahead (for a profiler's record of it alone).
 
 #include "decoderequest.h"
 #include "helperdecoding.h"
@@ -74,8 +76,9 @@ int main(int argc, char **argv)
     request.bytes = bytes;
     request.addressSpace = imaging::HelperAddressSpaceShare;
     const QString program = sys::privateProgramPath(imaging::DecodingHelperName);
-    std::vector<double> started;
-    for (int i = 0; i < runs; ++i)
+    const bool loadedOnly = argc > 4 && QByteArray(argv[4]) == "loaded";
+    std::vector<double> started {0};
+    for (int i = 0; i < (loadedOnly ? 0 : runs); ++i)
         started.push_back(milliseconds([&] {
             const sys::HelperRun run = sys::runHelper(program, imaging::encodeRequest(request),
                 imaging::answerLimit(request), imaging::helperDeadline(budget.time));

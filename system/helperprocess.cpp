@@ -266,7 +266,9 @@ bool mapSealedMemoryFile(int fd, qint64 length, const char **data)
         *data = "";
         return true;
     }
-    void *mapped = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, fd, 0);
+    // Every page mapped at once: a decoder reads them all, and one call costs far less than a
+    // fault for each.
+    void *mapped = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
     if (mapped == MAP_FAILED)
         return false;
     *data = static_cast<const char *>(mapped);
