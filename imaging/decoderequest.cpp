@@ -56,7 +56,8 @@ std::optional<DecodeRequest> parseRequestHeader(const QByteArray &header, qint64
     if (in.status() != QDataStream::Ok || mark != RequestMark || count < 0 || addressSpace < 0)
         return std::nullopt;
     if (kind != quint32(DecodeRequest::Kind::Picture)
-        && kind != quint32(DecodeRequest::Kind::WebpFrames))
+        && kind != quint32(DecodeRequest::Kind::WebpFrames)
+        && kind != quint32(DecodeRequest::Kind::Covering))
         return std::nullopt;
     DecodeRequest request;
     request.kind = DecodeRequest::Kind(kind);

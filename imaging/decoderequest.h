@@ -30,9 +30,12 @@ struct DecodeRequest
         Picture = 1,
         // The frames of an animated WebP, each stretched to size.
         WebpFrames = 2,
+        // The first frame at the size that covers size with the picture's own shape, as
+        // decodeCovering gives it.
+        Covering = 3,
     };
     Kind kind = Kind::Picture;
-    // The drawn size of a picture, the box of frames.
+    // The drawn size of a picture, the box a covering picture covers, the box of frames.
     QSize size;
     DecodeBudget budget;
     int maxFrames = 0;

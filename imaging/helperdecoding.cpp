@@ -175,6 +175,20 @@ QImage decodeInHelper(
     return answer->images.front();
 }
 
+QImage coveringInHelper(
+    const QByteArray &bytes, QSize cover, const DecodeBudget &budget, DecodeProblem &problem)
+{
+    DecodeRequest request;
+    request.kind = DecodeRequest::Kind::Covering;
+    request.size = cover;
+    request.budget = budget;
+    request.bytes = bytes;
+    const std::optional<DecodeAnswer> answer = ask(std::move(request), problem);
+    if (!answer || answer->images.empty())
+        return {};
+    return answer->images.front();
+}
+
 WebpFrames webpFramesInHelper(const QByteArray &bytes, QSize box, int maxFrames, int maxSide,
     qint64 maxTotalPixels, std::chrono::milliseconds time)
 {

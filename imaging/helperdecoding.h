@@ -44,6 +44,11 @@ bool namesDecodedApart(const QString &path);
 QImage decodeInHelper(
     const QByteArray &bytes, QSize drawnSize, const DecodeBudget &budget, DecodeProblem &problem);
 
+// decodeCovering's answer for such bytes, decoded at the covering size in the helper (which
+// reads their headers); Unsupported when the helper is missing.
+QImage coveringInHelper(
+    const QByteArray &bytes, QSize cover, const DecodeBudget &budget, DecodeProblem &problem);
+
 // The frames of an animated WebP, as FormatDecoders::readWebpFrames gives them, from the
 // helper; none when it fails or is missing.
 WebpFrames webpFramesInHelper(const QByteArray &bytes, QSize box, int maxFrames, int maxSide,

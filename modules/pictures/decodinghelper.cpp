@@ -6,6 +6,7 @@
 // the one-decode helper confines itself, the picture's bytes mapped from a sealed memory file.
 
 #include "confinement.h"
+#include "coveringpicture.h"
 #include "decoderequest.h"
 #include "formatdecoders.h"
 #include "helperdecoding.h"
@@ -84,7 +85,7 @@ std::optional<DecodeRequest> readRequest()
 
 bool isSvgRequest(const DecodeRequest &request)
 {
-    return request.kind == DecodeRequest::Kind::Picture
+    return request.kind != DecodeRequest::Kind::WebpFrames
         && kindOf(request.bytes) == PictureKind::Svg;
 }
 
@@ -120,7 +121,11 @@ DecodeAnswer answer(const DecodeRequest &request)
         result.delaysMs = std::move(frames.delaysMs);
         return result;
     }
-    QImage image = decodePicture(request.bytes, request.size, request.budget, &result.problem);
+    // A covering picture is decoded at the covering size here, where the header is read, so
+    // that no more than that crosses back.
+    QImage image = request.kind == DecodeRequest::Kind::Covering
+        ? decodeCovering(request.bytes, request.size, request.budget, &result.problem)
+        : decodePicture(request.bytes, request.size, request.budget, &result.problem);
     // What comes back is never larger than the budget, whatever the file turned out to hold.
     if (!image.isNull() && image.sizeInBytes() > request.budget.memoryBytes) {
         result.problem = DecodeProblem::TooLarge;
@@ -184,7 +189,8 @@ int main(int argc, char **argv)
         // What every decode needs, loaded once; the requests' processes inherit it.
         ::mallopt(M_ARENA_MAX, 1);
         heif_init(nullptr);
-        return sys::serveHelperRequests(STDIN_FILENO, answerServed);
+        // Ends without tearing down: nothing of it needs it.
+        ::_exit(sys::serveHelperRequests(STDIN_FILENO, answerServed));
     }
     // Ends with the program that asked, should that die first.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
