@@ -23,13 +23,14 @@ fi
 source "$here/benchenv.sh"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-# Milliseconds of one command, from its start to its end.
+# Milliseconds of one command, from its start to its end (the shell's own clock: no process
+# is started to read it).
 milliseconds() {
   local start end
-  start=$(date +%s%N)
+  start=$EPOCHREALTIME
   "$@" >/dev/null 2>&1
-  end=$(date +%s%N)
-  echo "($end - $start) / 1000000" | bc -l
+  end=$EPOCHREALTIME
+  echo "($end - $start) * 1000" | bc -l
 }
 
 # The pictures: the same photo-like plasma in each format, and a 12-MP one.

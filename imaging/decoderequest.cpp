@@ -76,7 +76,12 @@ std::optional<DecodeRequest> parseRequestHeader(const QByteArray &header, qint64
 
 QByteArray encodeAnswer(const DecodeAnswer &answer)
 {
+    // Room for the whole answer at once.
+    qint64 length = AnswerHeaderSize;
+    for (const QImage &image : answer.images)
+        length += FrameHeaderSize + imageBytes(image.size());
     QByteArray bytes;
+    bytes.reserve(qsizetype(length));
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
     out << AnswerMark << quint32(answer.problem) << quint32(answer.images.size());

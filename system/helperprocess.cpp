@@ -70,7 +70,8 @@ private:
     int m_fd;
 };
 
-pid_t spawn(const QByteArray &program, int socket, bool keepErrors, const char *argument = nullptr)
+pid_t spawn(const QByteArray &program, int socket, bool keepErrors, const char *argument = nullptr,
+    char *const *environment = environ)
 {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -92,7 +93,9 @@ pid_t spawn(const QByteArray &program, int socket, bool keepErrors, const char *
     char *const arguments[]
         = {const_cast<char *>(program.constData()), const_cast<char *>(argument), nullptr};
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.constData(), &actions, &attributes, arguments, environ) != 0)
+    if (posix_spawn(&pid, program.constData(), &actions, &attributes, arguments,
+            const_cast<char **>(environment))
+        != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
@@ -383,7 +386,16 @@ struct HelperServer::State
                 ::close(ends[0]);
                 return false;
             }
-            pid = spawn(program, theirs.get(), keepErrors, "--serve");
+            // This process's environment, with every symbol of the program's libraries bound as
+            // it starts: once there, rather than in each process it forks.
+            std::vector<char *> environment;
+            static char bindNow[] = "LD_BIND_NOW=1";
+            for (char **variable = environ; variable && *variable; ++variable)
+                if (std::strncmp(*variable, "LD_BIND_NOW=", 12) != 0)
+                    environment.push_back(*variable);
+            environment.push_back(bindNow);
+            environment.push_back(nullptr);
+            pid = spawn(program, theirs.get(), keepErrors, "--serve", environment.data());
             if (pid < 0) {
                 ::close(ends[0]);
                 givenUp = true;
