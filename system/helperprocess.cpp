@@ -495,9 +495,8 @@ HelperRun HelperServer::run(const QByteArray &request, int input, qint64 maxOutp
                 break;
             if (!(watch.revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
-            // Straight into the answer's room once its size is known.
-            if (sized && output.capacity() - output.size() < 4096)
-                output.reserve(output.size() + 64 * 1024);
+            // Straight into the answer's room once its size is known; past it (an answer longer
+            // than it said), the room grows as an array grows.
             const qsizetype at = output.size();
             const qsizetype room = std::max<qsizetype>(output.capacity() - at, 64 * 1024);
             output.resize(at + room);
