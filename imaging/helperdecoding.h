@@ -18,8 +18,8 @@ namespace imaging {
 // it, this process gets a reason or a picture no larger than the budget.
 //
 // The helper's program is started once and kept, its libraries loaded; each decode is a
-// process forked from it, given the bytes in a sealed memory file. Should it be lost or fail
-// to start, each decode starts the program anew, as one process for one picture.
+// process forked from it, given the bytes in a sealed memory file. Lost, it is loaded again;
+// where it cannot be loaded, each decode starts the program anew, one process for one picture.
 //
 // The helpers of one process share one memory ceiling: HelpersAtOnce of them run at once, each
 // with its share of HelperAddressSpace, and a decode that would be one more waits for one of
