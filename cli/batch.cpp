@@ -5,6 +5,7 @@
 #include "climessages.h"
 #include "filenames.h"
 #include "foldersaver.h"
+#include "helperdecoding.h"
 #include "language.h"
 #include "listpaths.h"
 #include "progress.h"
@@ -327,6 +328,9 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
             switch (Column(columns[i])) {
             case Column::Avatar:
                 order.avatarPath = inList(ListFile::Avatar, trimmed);
+                // Such a picture's helper loads while the rows before it are made.
+                if (imaging::namesDecodedApart(order.avatarPath))
+                    imaging::warmDecodingHelper();
                 break;
             case Column::Template:
                 // A template of the chooser by its place or name; anything else is a template

@@ -29,13 +29,23 @@ void BoxReducer::addRow(const QRgb *row)
         ++m_rowsIn;
         return;
     }
-    for (int x = 0; x < m_source.width(); ++x) {
-        const QRgb pixel = row[x];
-        quint32 *sum = &m_sums[size_t(x / m_factorX) * 4];
-        sum[0] += qAlpha(pixel);
-        sum[1] += qRed(pixel);
-        sum[2] += qGreen(pixel);
-        sum[3] += qBlue(pixel);
+    // Box by box across, each box's sums kept in registers until it is done.
+    const int width = m_source.width();
+    quint32 *sum = m_sums.data();
+    for (int x = 0; x < width; sum += 4) {
+        const int end = std::min(x + m_factorX, width);
+        quint32 alpha = 0, red = 0, green = 0, blue = 0;
+        for (; x < end; ++x) {
+            const QRgb pixel = row[x];
+            alpha += qAlpha(pixel);
+            red += qRed(pixel);
+            green += qGreen(pixel);
+            blue += qBlue(pixel);
+        }
+        sum[0] += alpha;
+        sum[1] += red;
+        sum[2] += green;
+        sum[3] += blue;
     }
     ++m_rowsIn;
     if (++m_rowsInBox == m_factorY || m_rowsIn == m_source.height())

@@ -1,6 +1,7 @@
 #include "coveringpicture.h"
 
 #include "formatdecoders.h"
+#include "helperdecoding.h"
 #include "pictureplan.h"
 
 #include <QBuffer>
@@ -59,8 +60,16 @@ QSize coveringSize(QSize own, QSize cover, qint64 maxPixels)
 QImage decodeCovering(
     const QByteArray &bytes, QSize cover, const DecodeBudget &budget, DecodeProblem *problem)
 {
-    // The helper's formats are decoded at their own size, within the same budget; one too large
-    // for that is drawn as a stretched avatar is, rather than not at all.
+    // The helper's formats are decoded by the helper, which reads their headers, at the
+    // covering size.
+    if (const std::optional<PictureKind> kind = kindOf(bytes);
+        kind && isDecodedApart(*kind) && !formatDecoders()) {
+        DecodeProblem why = DecodeProblem::None;
+        QImage image = coveringInHelper(bytes, cover, budget, why);
+        if (problem)
+            *problem = why;
+        return image;
+    }
     const std::optional<QSize> declared = declaredSize(bytes, cover, budget);
     DecodeProblem why = DecodeProblem::None;
     QImage image

@@ -21,7 +21,7 @@ qint64 imageBytes(QSize size)
 
 } // namespace
 
-QByteArray encodeRequest(const DecodeRequest &request)
+QByteArray encodeRequestHeader(const DecodeRequest &request)
 {
     QByteArray header;
     QDataStream out(&header, QIODevice::WriteOnly);
@@ -34,7 +34,12 @@ QByteArray encodeRequest(const DecodeRequest &request)
         << qint64(request.bytes.size());
     Q_ASSERT(header.size() <= RequestHeaderSize);
     header.resize(RequestHeaderSize, '\0');
-    return header + request.bytes;
+    return header;
+}
+
+QByteArray encodeRequest(const DecodeRequest &request)
+{
+    return encodeRequestHeader(request) + request.bytes;
 }
 
 std::optional<DecodeRequest> parseRequestHeader(const QByteArray &header, qint64 *byteCount)
@@ -51,7 +56,8 @@ std::optional<DecodeRequest> parseRequestHeader(const QByteArray &header, qint64
     if (in.status() != QDataStream::Ok || mark != RequestMark || count < 0 || addressSpace < 0)
         return std::nullopt;
     if (kind != quint32(DecodeRequest::Kind::Picture)
-        && kind != quint32(DecodeRequest::Kind::WebpFrames))
+        && kind != quint32(DecodeRequest::Kind::WebpFrames)
+        && kind != quint32(DecodeRequest::Kind::Covering))
         return std::nullopt;
     DecodeRequest request;
     request.kind = DecodeRequest::Kind(kind);
@@ -70,7 +76,12 @@ std::optional<DecodeRequest> parseRequestHeader(const QByteArray &header, qint64
 
 QByteArray encodeAnswer(const DecodeAnswer &answer)
 {
+    // Room for the whole answer at once.
+    qint64 length = AnswerHeaderSize;
+    for (const QImage &image : answer.images)
+        length += FrameHeaderSize + imageBytes(image.size());
     QByteArray bytes;
+    bytes.reserve(qsizetype(length));
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
     out << AnswerMark << quint32(answer.problem) << quint32(answer.images.size());
@@ -92,6 +103,21 @@ qint64 answerLimit(const DecodeRequest &request)
             + qint64(std::max(request.maxFrames, 0))
             * (FrameHeaderSize + imageBytes(request.size.expandedTo(QSize(0, 0))));
     return AnswerHeaderSize + FrameHeaderSize + request.budget.memoryBytes;
+}
+
+qint64 expectedAnswerSize(const QByteArray &start)
+{
+    if (start.size() < AnswerHeaderSize + FrameHeaderSize)
+        return -1;
+    QDataStream in(start);
+    in.setByteOrder(QDataStream::LittleEndian);
+    quint32 mark = 0, problem = 0, count = 0;
+    qint32 width = 0, height = 0;
+    in >> mark >> problem >> count >> width >> height;
+    if (mark != AnswerMark || count > 0xFFFF || width <= 0 || height <= 0 || width > 0xFFFF
+        || height > 0xFFFF)
+        return -1;
+    return AnswerHeaderSize + qint64(count) * (FrameHeaderSize + imageBytes(QSize(width, height)));
 }
 
 std::optional<DecodeAnswer> parseAnswer(const QByteArray &bytes, const DecodeRequest &request)

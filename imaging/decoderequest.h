@@ -30,9 +30,12 @@ struct DecodeRequest
         Picture = 1,
         // The frames of an animated WebP, each stretched to size.
         WebpFrames = 2,
+        // The first frame at the size that covers size with the picture's own shape, as
+        // decodeCovering gives it.
+        Covering = 3,
     };
     Kind kind = Kind::Picture;
-    // The drawn size of a picture, the box of frames.
+    // The drawn size of a picture, the box a covering picture covers, the box of frames.
     QSize size;
     DecodeBudget budget;
     int maxFrames = 0;
@@ -56,6 +59,8 @@ struct DecodeAnswer
 inline constexpr qsizetype RequestHeaderSize = 96;
 
 QByteArray encodeRequest(const DecodeRequest &request);
+// The request's header alone, for bytes handed over apart from it (a sealed memory file).
+QByteArray encodeRequestHeader(const DecodeRequest &request);
 // The request's fields from its header; nothing when it is not one. The bytes are read after it.
 std::optional<DecodeRequest> parseRequestHeader(const QByteArray &header, qint64 *byteCount);
 
@@ -63,6 +68,10 @@ QByteArray encodeAnswer(const DecodeAnswer &answer);
 // The answer to the request, checked against what was asked: pictures no larger than the
 // budget or the box allows, no more frames than asked for, every length exact.
 std::optional<DecodeAnswer> parseAnswer(const QByteArray &bytes, const DecodeRequest &request);
+// The whole answer's length as its first picture's header tells it (every frame of an animation
+// has the box's size), to read it into room of that size; -1 when the start tells none. Only a
+// guess for reserving room: the answer is checked as a whole by parseAnswer.
+qint64 expectedAnswerSize(const QByteArray &start);
 // The longest answer the request may have.
 qint64 answerLimit(const DecodeRequest &request);
 

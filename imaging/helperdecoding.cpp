@@ -3,12 +3,14 @@
 #include "decodeclock.h"
 #include "decoderequest.h"
 #include "helperprocess.h"
+#include "pictureplan.h"
 #include "privatemodule.h"
 
 #include <QtGlobal>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
+#include <unistd.h>
 
 namespace imaging {
 
@@ -53,16 +55,44 @@ private:
     }
 };
 
+// Under the sanitizers a fault in a decoder is told on standard error; the tests show it.
+constexpr bool KeepHelperErrors = SanitizerSlowdown > 1;
+
+// The helper loaded ahead, started on first need and kept for the process's life. Never
+// destroyed: a decode may still be running on another thread as the process ends, and the
+// helper ends by itself when this process's end closes its socket.
+sys::HelperServer &loadedHelper()
+{
+    static sys::HelperServer *const helper
+        = new sys::HelperServer(sys::privateProgramPath(DecodingHelperName), KeepHelperErrors);
+    return *helper;
+}
+
+// Runs the request in a process forked from the helper loaded ahead, the bytes in a sealed
+// memory file; else, when that helper cannot be started or was lost, in a helper started for
+// this request alone.
+sys::HelperRun run(const DecodeRequest &request)
+{
+    const qint64 limit = answerLimit(request);
+    const std::chrono::milliseconds deadline = helperDeadline(request.budget.time);
+    const int bytes = sys::sealedMemoryFile(request.bytes);
+    if (bytes >= 0) {
+        sys::HelperRun run = loadedHelper().run(
+            encodeRequestHeader(request), bytes, limit, deadline, expectedAnswerSize);
+        ::close(bytes);
+        if (run.end != sys::HelperRun::End::NotStarted)
+            return run;
+    }
+    return sys::runHelper(sys::privateProgramPath(DecodingHelperName), encodeRequest(request),
+        limit, deadline, KeepHelperErrors);
+}
+
 // The answer to the request, or the reason the helper gave none.
 std::optional<DecodeAnswer> ask(DecodeRequest request, DecodeProblem &problem)
 {
     const HelperShare share;
     request.addressSpace = HelperAddressSpaceShare;
-    // Under the sanitizers a fault in a decoder is told on standard error; the tests show it.
-    constexpr bool keepErrors = SanitizerSlowdown > 1;
-    const sys::HelperRun run
-        = sys::runHelper(sys::privateProgramPath(DecodingHelperName), encodeRequest(request),
-            answerLimit(request), helperDeadline(request.budget.time), keepErrors);
+    const sys::HelperRun run = imaging::run(request);
     using End = sys::HelperRun::End;
     switch (run.end) {
     case End::NotStarted:
@@ -103,6 +133,25 @@ std::optional<DecodeAnswer> ask(DecodeRequest request, DecodeProblem &problem)
 
 } // namespace
 
+void warmDecodingHelper()
+{
+    loadedHelper().start();
+}
+
+bool namesDecodedApart(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const QString extension = path.mid(dot + 1).toLower();
+    for (const PictureFormat &format : pictureFormats())
+        if (format.decodedApart)
+            for (const char *name : format.extensions)
+                if (name && extension == QLatin1String(name))
+                    return true;
+    return false;
+}
+
 std::chrono::seconds helperProcessorTime(std::chrono::milliseconds decodeTime)
 {
     return 2 * std::chrono::ceil<std::chrono::seconds>(decodeTime + HelperStart);
@@ -118,6 +167,20 @@ QImage decodeInHelper(
 {
     DecodeRequest request;
     request.size = drawnSize;
+    request.budget = budget;
+    request.bytes = bytes;
+    const std::optional<DecodeAnswer> answer = ask(std::move(request), problem);
+    if (!answer || answer->images.empty())
+        return {};
+    return answer->images.front();
+}
+
+QImage coveringInHelper(
+    const QByteArray &bytes, QSize cover, const DecodeBudget &budget, DecodeProblem &problem)
+{
+    DecodeRequest request;
+    request.kind = DecodeRequest::Kind::Covering;
+    request.size = cover;
     request.budget = budget;
     request.bytes = bytes;
     const std::optional<DecodeAnswer> answer = ask(std::move(request), problem);

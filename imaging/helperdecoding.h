@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QString>
 #include <chrono>
 
 namespace imaging {
@@ -15,6 +16,10 @@ namespace imaging {
 // decode: it gets the bytes and nothing else, cannot open a file or a socket, has a ceiling on
 // its memory and its processor time, and is killed at its deadline. Whatever the file does to
 // it, this process gets a reason or a picture no larger than the budget.
+//
+// The helper's program is started once and kept, its libraries loaded; each decode is a
+// process forked from it, given the bytes in a sealed memory file. Lost, it is loaded again;
+// where it cannot be loaded, each decode starts the program anew, one process for one picture.
 //
 // The helpers of one process share one memory ceiling: HelpersAtOnce of them run at once, each
 // with its share of HelperAddressSpace, and a decode that would be one more waits for one of
@@ -26,10 +31,23 @@ inline constexpr int HelpersAtOnce = 2;
 // One helper's share of it.
 inline constexpr qint64 HelperAddressSpaceShare = HelperAddressSpace / HelpersAtOnce;
 
+// Starts the helper loaded ahead now, rather than at the first picture that needs it, without
+// waiting for it: for a window that has just shown itself, or a batch whose list names such
+// pictures.
+void warmDecodingHelper();
+// True when a file so named is, by its extension, of a format the helper decodes: a list that
+// names one may warm the helper as it is read.
+bool namesDecodedApart(const QString &path);
+
 // decodePicture's answer for such bytes, from the helper; Unsupported when the helper is
 // missing.
 QImage decodeInHelper(
     const QByteArray &bytes, QSize drawnSize, const DecodeBudget &budget, DecodeProblem &problem);
+
+// decodeCovering's answer for such bytes, decoded at the covering size in the helper (which
+// reads their headers); Unsupported when the helper is missing.
+QImage coveringInHelper(
+    const QByteArray &bytes, QSize cover, const DecodeBudget &budget, DecodeProblem &problem);
 
 // The frames of an animated WebP, as FormatDecoders::readWebpFrames gives them, from the
 // helper; none when it fails or is missing.

@@ -1,6 +1,8 @@
 // The real decoding helper under its filter: members' pictures of every family it decodes come
-// back whole, and the helpers running at once share one memory ceiling. A process of its own:
-// nothing here may follow a test that ends the program's helpers for good.
+// back whole, and the helpers running at once share one memory ceiling; the helper loaded ahead
+// serves many pictures, in a row and at once, says when one runs past its limits, is loaded
+// again when lost, and tells once that it cannot confine itself. A process of its own: nothing
+// here may follow a test that ends the program's helpers for good.
 
 #include "coveringpicture.h"
 #include "formatdecoders.h"
@@ -13,7 +15,13 @@
 #include <QFile>
 #include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -163,21 +171,54 @@ QByteArray procFile(const QString &pid, const char *name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The helpers this process runs now (its live children of the helper's name), and the room
-// under each one's address-space ceiling.
-HelperSeen helpersRunningNow()
+// A live process of the helper's program, and its parent.
+struct HelperProcess
 {
-    HelperSeen seen;
-    const QByteArray ownPid = QByteArray::number(::getpid());
+    QByteArray pid;
+    QByteArray parent;
+    // The helper loaded ahead, or a process forked from it: they have its arguments.
+    bool served = false;
+};
+
+std::vector<HelperProcess> helperProcesses()
+{
+    std::vector<HelperProcess> found;
     for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         const QByteArray stat = procFile(pid, "stat");
         const qsizetype end = stat.lastIndexOf(')');
         if (end < 0 || !stat.contains("(namecard-pictur"))
             continue;
         const QList<QByteArray> fields = stat.mid(end + 2).split(' ');
-        if (fields.size() < 2 || fields[0] == "Z" || fields[1] != ownPid)
+        if (fields.size() < 2 || fields[0] == "Z" || fields[0] == "X")
+            continue;
+        found.push_back({pid.toLatin1(), fields[1], procFile(pid, "cmdline").contains("--serve")});
+    }
+    return found;
+}
+
+// The helper this process has loaded ahead, if one runs: its process id, else 0.
+pid_t loadedHelper()
+{
+    const QByteArray ownPid = QByteArray::number(::getpid());
+    for (const HelperProcess &process : helperProcesses())
+        if (process.served && process.parent == ownPid)
+            return process.pid.toInt();
+    return 0;
+}
+
+// The helpers that decode for this process now (started for one picture, or forked from the
+// helper loaded ahead), and the room under each one's address-space ceiling.
+HelperSeen helpersRunningNow()
+{
+    HelperSeen seen;
+    const QByteArray ownPid = QByteArray::number(::getpid());
+    const QByteArray server = QByteArray::number(loadedHelper());
+    for (const HelperProcess &process : helperProcesses()) {
+        const bool decoding = process.parent == ownPid ? !process.served : process.parent == server;
+        if (!decoding)
             continue;
         ++seen.count;
+        const QString pid = QString::fromLatin1(process.pid);
         qint64 ceiling = -1, mapped = -1;
         for (const QByteArray &line : procFile(pid, "limits").split('\n'))
             if (line.startsWith("Max address space"))
@@ -228,4 +269,152 @@ TEST(RealHelper, HelpersRunningAtOnceShareOneMemoryCeiling)
         // The room a helper has left is at most its share, and what it has unmapped since.
         EXPECT_LE(most.largestRoom, imaging::HelperAddressSpaceShare + (qint64(64) << 20));
     }
+}
+
+namespace {
+
+// A still WebP, as most WebP avatars are.
+QByteArray stillWebp(QSize size)
+{
+    return picturefiles::webp(patternPicture(size), false);
+}
+
+bool decodesWhole(const QByteArray &bytes)
+{
+    imaging::DecodeProblem problem = imaging::DecodeProblem::Damaged;
+    const QImage image = imaging::decodePicture(bytes, QSize(90, 90), {}, &problem);
+    return !image.isNull() && problem == imaging::DecodeProblem::None;
+}
+
+// The processes this one has started and collected: one started for a single picture is among
+// them, the helper loaded ahead (never collected while it runs) and its own are not. Each
+// program started maps its libraries, with hundreds of page faults.
+long collectedChildrenFaults()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_minflt;
+}
+
+} // namespace
+
+// Avatars one after another and on several threads at once are each decoded in a process
+// forked from the one helper loaded ahead: none starts the helper's program again.
+TEST(LoadedHelper, DecodesManyPicturesInARowAndAtOnce)
+{
+    const QByteArray pictures[] = {
+        stillWebp({256, 256}),
+        members::tiff({256, 256}),
+        members::svg({256, 256}),
+        members::animatedWebp({256, 256}, 2),
+    };
+    imaging::warmDecodingHelper();
+    ASSERT_TRUE(decodesWhole(pictures[0]));
+    const pid_t helper = loadedHelper();
+    ASSERT_GT(helper, 0);
+    const long faults = collectedChildrenFaults();
+
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE(decodesWhole(pictures[i % std::size(pictures)])) << i;
+    std::atomic<int> decoded = 0;
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 4; ++thread)
+        threads.emplace_back([&, thread] {
+            for (int i = 0; i < 6; ++i)
+                decoded += decodesWhole(pictures[(thread + i) % std::size(pictures)]) ? 1 : 0;
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(decoded, 24);
+
+    EXPECT_EQ(loadedHelper(), helper);
+    EXPECT_EQ(collectedChildrenFaults(), faults) << "a helper was started for one picture";
+}
+
+// A decode that runs past its processor time, or whose picture needs more memory than a
+// helper's share, still says so when it runs in a process forked from the helper loaded ahead.
+TEST(LoadedHelper, AForkedDecodePastItsLimitsSaysSo)
+{
+    const QByteArray photo = members::tiff({4000, 3000});
+    const QByteArray drawing = members::svg({400, 300});
+    ASSERT_FALSE(photo.isEmpty());
+    imaging::warmDecodingHelper();
+    const long faults = collectedChildrenFaults();
+
+    imaging::DecodeBudget hurried;
+    hurried.time = 1ms;
+    imaging::DecodeProblem problem = imaging::DecodeProblem::None;
+    EXPECT_TRUE(imaging::decodePicture(photo, QSize(90, 90), hurried, &problem).isNull());
+    EXPECT_EQ(problem, imaging::DecodeProblem::TooSlow);
+
+    if (imaging::SanitizerSlowdown == 1) {
+        // The budget allows it, the helper's share of the memory ceiling does not: a drawing
+        // drawn at 16000 × 12000 takes 768 MB.
+        imaging::DecodeBudget generous;
+        generous.memoryBytes = qint64(4) << 30;
+        generous.pixels = qint64(1) << 31;
+        problem = imaging::DecodeProblem::None;
+        EXPECT_TRUE(
+            imaging::decodePicture(drawing, QSize(16000, 12000), generous, &problem).isNull());
+        EXPECT_EQ(problem, imaging::DecodeProblem::TooLarge);
+    }
+    EXPECT_GT(loadedHelper(), 0);
+    EXPECT_EQ(collectedChildrenFaults(), faults) << "a helper was started for one picture";
+}
+
+// The helper loaded ahead killed between two decodes: the next decode still comes back, from a
+// helper loaded again, and the lost one is collected.
+TEST(LoadedHelper, AHelperKilledBetweenTwoDecodesIsLoadedAgain)
+{
+    const QByteArray picture = stillWebp({256, 256});
+    ASSERT_TRUE(decodesWhole(picture));
+    const pid_t helper = loadedHelper();
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(::kill(helper, SIGKILL), 0);
+    // Until it has ended: it is left for this process to collect.
+    for (int i = 0; i < 1000; ++i) {
+        const QByteArray state = procFile(QString::number(helper), "stat");
+        if (state.mid(state.lastIndexOf(')') + 2, 1) == "Z")
+            break;
+        std::this_thread::sleep_for(10ms);
+    }
+
+    EXPECT_TRUE(decodesWhole(picture));
+    const pid_t again = loadedHelper();
+    EXPECT_GT(again, 0);
+    EXPECT_NE(again, helper);
+    EXPECT_EQ(::waitpid(helper, nullptr, WNOHANG), -1) << "the lost helper was not collected";
+    EXPECT_TRUE(decodesWhole(picture));
+    EXPECT_EQ(loadedHelper(), again);
+}
+
+// Where the system refuses every seccomp filter (here a filter of this test's own forbids
+// loading one), the helper cannot confine itself: nothing is decoded, and it is said once.
+TEST(LoadedHelperDeathTest, AHelperThatCannotConfineItselfIsToldOnce)
+{
+    if (imaging::SanitizerSlowdown > 1)
+        GTEST_SKIP() << "the sanitizers' builds keep the limits only";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto decodeWithoutSeccomp = [] {
+        scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+        seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(seccomp), 0);
+        seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(prctl), 1,
+            SCMP_A0(SCMP_CMP_EQ, PR_SET_SECCOMP));
+        if (seccomp_load(filter) != 0)
+            ::_exit(10);
+        static int told = 0;
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            told += text.contains(QLatin1String("cannot confine")) ? 1 : 0;
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+        });
+        const QByteArray picture = stillWebp({64, 64});
+        for (int i = 0; i < 3; ++i) {
+            imaging::DecodeProblem problem = imaging::DecodeProblem::None;
+            if (!imaging::decodePicture(picture, QSize(90, 90), {}, &problem).isNull()
+                || problem != imaging::DecodeProblem::Unsupported)
+                ::_exit(11);
+        }
+        ::_exit(told == 1 ? 0 : 12);
+    };
+    EXPECT_EXIT(decodeWithoutSeccomp(), ::testing::ExitedWithCode(0), "cannot confine itself");
 }

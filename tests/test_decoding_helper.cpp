@@ -1,5 +1,6 @@
-// The rarer formats are decoded in a helper process: how a helper is run and ended, what the
-// helper may still do once confined, and how far its answer is trusted.
+// The rarer formats are decoded in a helper process: how a helper is run and ended (started for
+// one request, or loaded ahead and serving many), what the helper may still do once confined,
+// and how far its answer is trusted.
 
 #include "confinement.h"
 #include "decodeclock.h"
@@ -9,9 +10,11 @@
 #include "testpictures.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -28,6 +31,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -93,7 +97,158 @@ TEST_F(HelperScripts, AHelperThatHangsIsKilledAtItsDeadline)
     EXPECT_EQ(::kill(pid, 0), -1);
 }
 
-TEST_F(HelperScripts, ClosingEndsTheHelpersStillRunning)
+// The fixture program loaded ahead (tests/helper_server_fixture.cpp), each of its starts told in
+// a file of the test's folder.
+class LoadedHelper : public HelperScripts
+{
+protected:
+    LoadedHelper() { qputenv("NAMECARD_FIXTURE_STARTS", startsFile().toLocal8Bit()); }
+    ~LoadedHelper() override { qunsetenv("NAMECARD_FIXTURE_STARTS"); }
+
+    QString startsFile() const { return m_dir.filePath(QStringLiteral("starts")); }
+    // The process ids of the program's starts so far.
+    QList<pid_t> starts() const
+    {
+        QList<pid_t> pids;
+        QFile file(startsFile());
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (!line.isEmpty())
+                    pids.append(pid_t(line.toInt()));
+        return pids;
+    }
+
+    // Its input back, through the server.
+    static bool echoes(sys::HelperServer &server, const QByteArray &bytes)
+    {
+        const int input = sys::sealedMemoryFile(bytes);
+        const sys::HelperRun run
+            = server.run("echo " + QByteArray::number(bytes.size()), input, bytes.size(), 10s);
+        ::close(input);
+        return run.end == End::Exited && run.exitCode == 0 && run.output == bytes;
+    }
+};
+
+// The processes whose parent is that one.
+int childrenOf(pid_t parent)
+{
+    int count = 0;
+    const QByteArray wanted = QByteArray::number(parent);
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = file.readAll();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        count += fields.value(1) == wanted ? 1 : 0;
+    }
+    return count;
+}
+
+// Whether the process is a zombie or gone, waiting (no longer than a minute) until it is.
+bool waitUntilEnded(pid_t pid)
+{
+    for (int i = 0; i < 6000; ++i) {
+        QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!file.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray stat = file.readAll();
+        if (stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z")
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+TEST_F(LoadedHelper, EachWayAServedProcessEndsIsToldApart)
+{
+    sys::HelperServer server(QStringLiteral(NAMECARD_HELPER_SERVER_FIXTURE));
+    // The input, a sealed memory file, comes back whole.
+    QByteArray bytes(3 << 20, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 4096);
+    EXPECT_TRUE(echoes(server, bytes));
+
+    const sys::HelperRun failed = server.run("exit 7", -1, 100, 5s);
+    EXPECT_EQ(failed.end, End::Exited);
+    EXPECT_EQ(failed.exitCode, 7);
+
+    const sys::HelperRun spun = server.run("spin", -1, 100, 60s);
+    EXPECT_EQ(spun.end, End::Signalled);
+    EXPECT_EQ(spun.signal, SIGXCPU);
+
+    const auto started = std::chrono::steady_clock::now();
+    const sys::HelperRun hung = server.run("hang", -1, 100, 300ms);
+    EXPECT_EQ(hung.end, End::TimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+
+    const sys::HelperRun flooded = server.run("flood", -1, 1 << 20, 60s);
+    EXPECT_EQ(flooded.end, End::TooMuchOutput);
+    EXPECT_TRUE(flooded.output.isEmpty());
+
+    // One start served them all, and what it started for them is gone: the flood too, though
+    // it would write for ever.
+    ASSERT_EQ(starts().size(), 1);
+    const pid_t program = starts().front();
+    for (int i = 0; i < 6000 && childrenOf(program) > 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(childrenOf(program), 0);
+    EXPECT_TRUE(echoes(server, "again"));
+}
+
+TEST_F(LoadedHelper, ManyRequestsAtOnceEachGetTheirOwnAnswer)
+{
+    sys::HelperServer server(QStringLiteral(NAMECARD_HELPER_SERVER_FIXTURE));
+    std::atomic<int> answered = 0;
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 4; ++thread)
+        threads.emplace_back([&, thread] {
+            for (int i = 0; i < 10; ++i) {
+                const QByteArray bytes = QByteArray(100 * 1024 * (i + 1), char('a' + thread))
+                    + QByteArray::number(thread * 100 + i);
+                answered += echoes(server, bytes) ? 1 : 0;
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(answered, 40);
+    EXPECT_EQ(starts().size(), 1);
+}
+
+// Lost between two requests, the program is started again and the lost one collected.
+TEST_F(LoadedHelper, AProgramLostBetweenTwoRequestsIsStartedAgain)
+{
+    sys::HelperServer server(QStringLiteral(NAMECARD_HELPER_SERVER_FIXTURE));
+    ASSERT_TRUE(echoes(server, "first"));
+    ASSERT_EQ(starts().size(), 1);
+    const pid_t lost = starts().front();
+    ASSERT_EQ(::kill(lost, SIGKILL), 0);
+    ASSERT_TRUE(waitUntilEnded(lost));
+    EXPECT_TRUE(echoes(server, "second"));
+    EXPECT_EQ(starts().size(), 2);
+    EXPECT_EQ(::waitpid(lost, nullptr, WNOHANG), -1);
+    EXPECT_TRUE(echoes(server, "third"));
+    EXPECT_EQ(starts().size(), 2);
+}
+
+// A program that ends before it answers anything (one that does not serve) is started once,
+// and every request then says NotStarted, for the caller to start a helper per request.
+TEST_F(LoadedHelper, AProgramThatDoesNotServeIsStartedOnce)
+{
+    sys::HelperServer server(
+        script("plain", "echo $$ >> '" + startsFile().toUtf8() + "'; exec cat >/dev/null"));
+    EXPECT_EQ(server.run("exit 0", -1, 100, 5s).end, End::NotStarted);
+    EXPECT_EQ(server.run("exit 0", -1, 100, 5s).end, End::NotStarted);
+    EXPECT_FALSE(server.start());
+    EXPECT_EQ(starts().size(), 1);
+
+    sys::HelperServer missing(m_dir.filePath(QStringLiteral("none")));
+    EXPECT_FALSE(missing.start());
+    EXPECT_EQ(missing.run("exit 0", -1, 100, 5s).end, End::NotStarted);
+}
+
+// Last of the helpers' tests: none starts after it.
+TEST_F(LoadedHelper, ClosingEndsTheHelpersStillRunning)
 {
     const QString hang = script("hang", "exec sleep 60");
     std::thread waiting([&] {
@@ -101,13 +256,22 @@ TEST_F(HelperScripts, ClosingEndsTheHelpersStillRunning)
         EXPECT_EQ(run.end, End::Signalled);
         EXPECT_EQ(run.signal, SIGKILL);
     });
+    // And a process of a program loaded ahead, with the program.
+    sys::HelperServer server(QStringLiteral(NAMECARD_HELPER_SERVER_FIXTURE));
+    std::thread serving([&] {
+        const sys::HelperRun run = server.run("hang", -1, 100, 60s);
+        EXPECT_EQ(run.end, End::Signalled);
+        EXPECT_EQ(run.signal, SIGKILL);
+    });
     std::this_thread::sleep_for(200ms);
     const auto started = std::chrono::steady_clock::now();
     sys::killRunningHelpers();
     waiting.join();
+    serving.join();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
     // And none starts after.
     EXPECT_EQ(sys::runHelper(script("echo", "exec cat"), "a", 100, 5s).end, End::NotStarted);
+    EXPECT_EQ(server.run("exit 0", -1, 100, 5s).end, End::NotStarted);
 }
 
 // Runs the check in a child process confined as the helper confines itself; its exit status

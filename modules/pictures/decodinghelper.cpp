@@ -1,11 +1,16 @@
 // The decoding helper: reads one request (imaging/decoderequest.h) from its standard input,
 // confines itself, decodes with the rarer formats' decoders and writes the answer to its
-// standard output. The program starts one per decode (imaging/helperdecoding.h).
+// standard output. The program starts it once per decode (imaging/helperdecoding.h); or once
+// for its whole run, with "--serve": then it loads its libraries and waits, and each request
+// is decoded in a process of its own forked from it (sys::serveHelperRequests), confined as
+// the one-decode helper confines itself, the picture's bytes mapped from a sealed memory file.
 
 #include "confinement.h"
+#include "coveringpicture.h"
 #include "decoderequest.h"
 #include "formatdecoders.h"
 #include "helperdecoding.h"
+#include "helperprocess.h"
 #include "picture.h"
 #include "picturedecoder.h"
 #include "pictureplan.h"
@@ -17,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <libheif/heif.h>
 #include <malloc.h>
 #include <memory>
@@ -79,13 +85,14 @@ std::optional<DecodeRequest> readRequest()
 
 bool isSvgRequest(const DecodeRequest &request)
 {
-    return request.kind == DecodeRequest::Kind::Picture
+    return request.kind != DecodeRequest::Kind::WebpFrames
         && kindOf(request.bytes) == PictureKind::Svg;
 }
 
 // Text in an SVG needs the text system, which reads its configuration and opens its font
 // files: both happen here, before the helper is confined, so the default font draws.
-std::unique_ptr<QGuiApplication> startTextSystem()
+// The application is kept until the process ends.
+void startTextSystem()
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qunsetenv("DISPLAY");
@@ -93,11 +100,10 @@ std::unique_ptr<QGuiApplication> startTextSystem()
     static int argc = 1;
     static char name[] = "namecard-pictures";
     static char *argv[] = {name, nullptr};
-    auto application = std::make_unique<QGuiApplication>(argc, argv);
+    new QGuiApplication(argc, argv);
     QImage scratch(32, 32, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&scratch);
     painter.drawText(0, 24, QStringLiteral("永Ag"));
-    return application;
 }
 
 [[noreturn]] void outOfMemory()
@@ -115,7 +121,11 @@ DecodeAnswer answer(const DecodeRequest &request)
         result.delaysMs = std::move(frames.delaysMs);
         return result;
     }
-    QImage image = decodePicture(request.bytes, request.size, request.budget, &result.problem);
+    // A covering picture is decoded at the covering size here, where the header is read, so
+    // that no more than that crosses back.
+    QImage image = request.kind == DecodeRequest::Kind::Covering
+        ? decodeCovering(request.bytes, request.size, request.budget, &result.problem)
+        : decodePicture(request.bytes, request.size, request.budget, &result.problem);
     // What comes back is never larger than the budget, whatever the file turned out to hold.
     if (!image.isNull() && image.sizeInBytes() > request.budget.memoryBytes) {
         result.problem = DecodeProblem::TooLarge;
@@ -126,20 +136,16 @@ DecodeAnswer answer(const DecodeRequest &request)
     return result;
 }
 
-} // namespace
-
-int main()
+// Confines this process, decodes the request and writes the answer to standard output; then
+// ends the process at once: nothing here needs tearing down, and no teardown could run under
+// the filter.
+[[noreturn]] void decodeConfined(const DecodeRequest &request)
 {
-    // Ends with the program that asked, should that die first.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const std::optional<DecodeRequest> request = readRequest();
-    if (!request)
-        return HelperBadRequest;
     // One arena: every thread's own would take 64 MB of address space.
     ::mallopt(M_ARENA_MAX, 1);
     heif_init(nullptr);
-    const std::unique_ptr<QGuiApplication> application
-        = isSvgRequest(*request) ? startTextSystem() : nullptr;
+    if (isSvgRequest(request))
+        startTextSystem();
 
     startPoolThreads();
 
@@ -150,14 +156,46 @@ int main()
     // The sanitizers reserve terabytes of address space for their shadow: no ceiling there.
     confinement.extraAddressSpace = SanitizerSlowdown > 1
         ? 0
-        : std::clamp(request->addressSpace, MinimumAddressSpace, HelperAddressSpace);
-    confinement.processorTime = helperProcessorTime(request->budget.time);
+        : std::clamp(request.addressSpace, MinimumAddressSpace, HelperAddressSpace);
+    confinement.processorTime = helperProcessorTime(request.budget.time);
     if (!confine(confinement))
-        return HelperCannotConfine;
+        ::_exit(HelperCannotConfine);
     std::set_new_handler(outOfMemory);
 
     setFormatDecoders(rarerFormatDecoders());
-    const bool written = writeAll(STDOUT_FILENO, encodeAnswer(answer(*request)));
-    // Leaving at once: nothing here needs tearing down, and the program waits for the exit.
+    const bool written = writeAll(STDOUT_FILENO, encodeAnswer(answer(request)));
     ::_exit(written ? 0 : 1);
+}
+
+// One request to the helper loaded ahead: its header, the bytes in the sealed memory file that
+// is standard input.
+int answerServed(const QByteArray &header)
+{
+    qint64 count = 0;
+    std::optional<DecodeRequest> request = parseRequestHeader(header, &count);
+    const char *data = nullptr;
+    if (!request || count > PictureFileLimit
+        || !sys::mapSealedMemoryFile(STDIN_FILENO, count, &data))
+        return HelperBadRequest;
+    request->bytes = QByteArray::fromRawData(data, qsizetype(count));
+    decodeConfined(*request);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--serve") == 0) {
+        // What every decode needs, loaded once; the requests' processes inherit it.
+        ::mallopt(M_ARENA_MAX, 1);
+        heif_init(nullptr);
+        // Ends without tearing down: nothing of it needs it.
+        ::_exit(sys::serveHelperRequests(STDIN_FILENO, answerServed));
+    }
+    // Ends with the program that asked, should that die first.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const std::optional<DecodeRequest> request = readRequest();
+    if (!request)
+        return HelperBadRequest;
+    decodeConfined(*request);
 }

@@ -21,6 +21,7 @@
 #include "files.h"
 #include "framingcontrols.h"
 #include "framingmenu.h"
+#include "helperdecoding.h"
 #include "picturecache.h"
 #include "previewaccess.h"
 #include "previewanimation.h"
@@ -140,6 +141,8 @@ void MainWindow::afterFirstCardShown()
     buildWebView();
     if (m_options.backgroundMusic)
         m_tuneSwitch->start(assets::bytes(QStringLiteral("背景曲")), m_options.tuneOutput);
+    // The rarer avatar formats' decoder loads now, so that the first such avatar shows soon.
+    imaging::warmDecodingHelper();
 }
 
 void MainWindow::saveAndNotify()
