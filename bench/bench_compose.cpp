@@ -145,7 +145,7 @@ void BM_EncodeAnimatedGif(benchmark::State &state)
     Card card;
     QByteArray gif;
     for (auto _ : state)
-        gif = animatedCardGif(animatedCardSource(card.units));
+        gif = card::animatedCardGif(animatedCardSource(card.units));
     state.counters["bytes"] = double(gif.size());
 }
 BENCHMARK(BM_EncodeAnimatedGif)->Unit(benchmark::kMillisecond);

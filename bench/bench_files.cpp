@@ -31,6 +31,16 @@
 #include <functional>
 #include <unistd.h>
 
+using card::backgroundDecodeCount;
+using card::BuiltinTemplateCount;
+using card::CardFormat;
+using card::CardRecipe;
+using card::templateFolder;
+using card::withTemplateSettings;
+using card::writeTemplate;
+using card::模版信息;
+using card::模版表;
+
 namespace {
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
@@ -93,7 +103,7 @@ QByteArray cardFile(int kind)
     QByteArray png = picturefiles::png(layout);
     if (kind == 2)
         png = picturefiles::withInflatingTail(png, qint64(2) << 30);
-    return cardmetadata::withRecipe(png, CardFormat::Png, sampleRecipe());
+    return card::metadata::withRecipe(png, CardFormat::Png, sampleRecipe());
 }
 
 void BM_WindowThreadOpeningCard(benchmark::State &state)

@@ -43,7 +43,7 @@ void BM_OpenSavedCardAgain(benchmark::State &state)
     composeWithAvatar(card.units);
     const QImage before = card.shown().convertToFormat(QImage::Format_RGB32);
     const QString path = dir.filePath("card.png");
-    if (!exportCard(before, path, CardFormat::Png, cardRecipe(card.units)).inPlace()) {
+    if (!card::exportCard(before, path, card::CardFormat::Png, cardRecipe(card.units)).inPlace()) {
         state.SkipWithError("the card could not be saved");
         return;
     }
@@ -58,7 +58,7 @@ void BM_OpenSavedCardAgain(benchmark::State &state)
         composeWithAvatar(card.units);
         state.ResumeTiming();
 
-        opener.apply(openCardFile(path));
+        opener.apply(card::openCardFile(path));
         画名片(card.units);
 
         state.PauseTiming();

@@ -21,6 +21,16 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 
+using card::BackgroundDesign;
+using card::BuiltinTemplateCount;
+using card::CardLines;
+using card::defaultFont;
+using card::designedBackground;
+using card::saveNewTemplate;
+using card::TextEffect;
+using card::模版信息;
+using card::模版表;
+
 namespace {
 
 // The heaviest common member's template: 550 × 150, outlined text, a gradient background.

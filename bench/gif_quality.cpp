@@ -42,7 +42,7 @@ Composed compose(CardFixture &card, const QString &avatar)
     card.units.编辑框5->setText(avatar);
     composeWithAvatar(card.units);
     result.box = avatarBox(card.units);
-    QByteArray bytes = builtinAvatarBytes();
+    QByteArray bytes = card::builtinAvatarBytes();
     if (!avatar.isEmpty()) {
         QFile file(avatar);
         bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -162,7 +162,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < 15; ++run) {
         QElapsedTimer timer;
         timer.start();
-        gif = encodeCardGif(composed.frames, composed.delays, composed.box);
+        gif = card::encodeCardGif(composed.frames, composed.delays, composed.box);
         best = std::min(best, timer.nsecsElapsed());
     }
     QFile file(out.filePath("ours.gif"));

@@ -45,7 +45,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setFont(defaultFont());
+    QApplication::setFont(card::defaultFont());
     const int saves = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
 
     QTemporaryDir dir;

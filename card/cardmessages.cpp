@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+namespace card {
+
 namespace {
 
 QString withPath(const QString &reason, const QString &path)
@@ -70,3 +72,5 @@ QString cardRefusalText(const CardRefusal &refusal)
     }
     return {};
 }
+
+} // namespace card

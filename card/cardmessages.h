@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace card {
+
 // The card library's texts for the member, in Chinese, from its typed outcomes.
 
 // Why the card or its template could not be had, with the file or name concerned.
@@ -15,3 +17,5 @@ QString lineNameText(int index);
 
 // The characters no installed font draws, named for the member: “𠮷”(U+20BB7)、…
 QString undrawnCharactersText(const QList<char32_t> &characters);
+
+} // namespace card

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace card {
+
 // A card file opened again: its recipe and its picture, from which the avatar is cut.
 struct OpenedCard
 {
@@ -49,3 +51,5 @@ int chooserIndexFor(const CardRecipe &recipe, const QStringList &chooserNames);
 
 // The Chinese reason told when a card file cannot be opened.
 QString openFailureReason(OpenedCard::Status status);
+
+} // namespace card

@@ -1,5 +1,7 @@
 #include "pictureproblemtext.h"
 
+namespace card {
+
 QString pictureProblemText(imaging::PictureProblem problem)
 {
     using imaging::PictureProblem;
@@ -32,3 +34,5 @@ QString pictureProblemText(imaging::PictureProblem problem)
     }
     return {};
 }
+
+} // namespace card

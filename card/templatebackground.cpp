@@ -10,6 +10,8 @@
 #include <list>
 #include <mutex>
 
+namespace card {
+
 QImage framingCopy(const QImage &picture)
 {
     const QSize room(2 * MaxCardWidth, 2 * MaxCardHeight);
@@ -139,3 +141,5 @@ int backgroundDecodeCount()
 {
     return decodes.load();
 }
+
+} // namespace card

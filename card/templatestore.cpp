@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace card {
+
 namespace {
 
 TemplateChange refused(const QString &problem)
@@ -487,3 +489,5 @@ TemplateChange deleteTemplate(const QString &path)
         return refused(QStringLiteral("无法删除模版文件。"));
     return {path, {}};
 }
+
+} // namespace card

@@ -15,6 +15,6 @@ namespace cli {
 //                             1 (right, bottom); 0.5:0.5 is the middle
 // The window's Chinese names (拉伸, 裁剪, 直角, 圆角, 圆形) are taken as well. An empty value is
 // the card's own framing. Nothing, with the reason in Chinese, when the value is wrong.
-std::optional<AvatarFraming> framingNamed(const QString &value, QString *problem);
+std::optional<card::AvatarFraming> framingNamed(const QString &value, QString *problem);
 
 } // namespace cli

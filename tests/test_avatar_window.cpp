@@ -71,7 +71,7 @@ TEST_F(AvatarWindow, ThePictureComesWhenReadyAndALateOneNeverShows)
 {
     const QString photo = write("photo.jpg", picturefiles::jpeg({3000, 2000, 3, true}));
     const QString red = solidPng("red.png");
-    QSignalSpy ready(&card().document.pictures(), &PictureCache::pictureReady);
+    QSignalSpy ready(&card().document.pictures(), &card::PictureCache::pictureReady);
 
     card().编辑框5->setText(photo);
     // Composed at once with what is at hand: the decode runs elsewhere.
@@ -185,8 +185,8 @@ TEST_F(AvatarWindow, EveryReasonShowsWhole)
     for (int i = int(PictureProblem::None) + 1; i <= int(PictureProblem::Incomplete); ++i) {
         problem->tell(PictureProblem(i));
         const QString text = problem->text();
-        ASSERT_FALSE(pictureProblemText(PictureProblem(i)).isEmpty()) << i;
-        EXPECT_TRUE(text.endsWith(pictureProblemText(PictureProblem(i)))) << qPrintable(text);
+        ASSERT_FALSE(card::pictureProblemText(PictureProblem(i)).isEmpty()) << i;
+        EXPECT_TRUE(text.endsWith(card::pictureProblemText(PictureProblem(i)))) << qPrintable(text);
         const QRect room = problem->contentsRect();
         const QRect needed = QFontMetrics(problem->font())
                                  .boundingRect(QRect(0, 0, room.width(), 10000),

@@ -13,6 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using card::Card;
+using card::defaultFont;
+using card::templateAt;
+using card::模版信息;
+using card::模版表;
+
 namespace {
 
 const QStringList layoutTexts = {"苇舟", "苇舟小筑", "博主", "123456789", "除了她 不会再爱！"};

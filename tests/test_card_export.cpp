@@ -250,7 +250,7 @@ TEST_F(CardExport, SuggestsACardNamedAfterTheNicknameNeverTheAvatarFile)
 // (through the settings file) the next; the entries stay in their order, BMP first.
 TEST_F(CardExport, TheNextSaveDialogShowsTheLastFormatAndFolder)
 {
-    const QStringList entries = cardformats::saveFilter().split('|');
+    const QStringList entries = card::formats::saveFilter().split('|');
     const struct
     {
         const char *name;
@@ -326,9 +326,9 @@ TEST(CardSaveName, IsSafeAndBoundedWhateverTheNickname)
         {QString("x\ny") + QChar(0) + "z", "xyz的名片.bmp"},
     };
     for (const auto &row : table)
-        EXPECT_EQ(suggestedCardFileName(row.nickname), row.name) << qPrintable(row.nickname);
+        EXPECT_EQ(card::suggestedCardFileName(row.nickname), row.name) << qPrintable(row.nickname);
     const QString longName
-        = suggestedCardFileName(QString(400, QChar(0x82C7)) + QChar(0xD83D) + QChar(0xDE00));
+        = card::suggestedCardFileName(QString(400, QChar(0x82C7)) + QChar(0xD83D) + QChar(0xDE00));
     EXPECT_LE(longName.toUtf8().size(), 255);
     EXPECT_TRUE(longName.endsWith("的名片.bmp"));
     EXPECT_FALSE(longName.isEmpty());

@@ -27,6 +27,13 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+using card::animatedCardFrames;
+using card::builtinAvatarBytes;
+using card::encodeCardGif;
+using card::IndexedCard;
+using card::IndexedFrame;
+using card::reduceCard;
+
 namespace {
 
 const QRect FirstTemplateAvatarBox(12, 32, 90, 90);
@@ -406,7 +413,7 @@ TEST(AvatarFrames, ReadingStaysWithinItsBudget)
 
 TEST(CardFormatsTable, AvatarFilterKeepsItsFirstEntryAndListsWhatIsDrawn)
 {
-    const QString filter = cardformats::avatarFilter();
+    const QString filter = card::formats::avatarFilter();
     EXPECT_TRUE(filter.startsWith("图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif|所有图片|"));
     EXPECT_TRUE(filter.endsWith("|所有文件(*)|*"));
     const QStringList allPictures = filter.split('|').at(3).split(';');

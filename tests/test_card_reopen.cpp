@@ -39,6 +39,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+using namespace card;
+
 namespace {
 
 QImage rgb(const QImage &image)
@@ -188,8 +190,8 @@ TEST_F(CardReopen, ASavedPngOpensAgainIntoTheSameFieldsTemplateAndPixels)
     const QString again = dir.filePath("again.png");
     save(again, 1);
     EXPECT_EQ(rgb(QImage(again)), before);
-    EXPECT_EQ(cardmetadata::readRecipe(fileBytes(again)).recipe,
-        cardmetadata::readRecipe(fileBytes(path)).recipe);
+    EXPECT_EQ(card::metadata::readRecipe(fileBytes(again)).recipe,
+        card::metadata::readRecipe(fileBytes(path)).recipe);
     const QString gif = dir.filePath("again.gif");
     save(gif, 3);
     const OpenedCard fromGif = openCardFile(gif);
@@ -404,7 +406,7 @@ TEST_F(CardReopen, ShrunkLinesAndAFramedAvatarOpenAsTheyWereSaved)
     const QString path = dir.filePath("shrunk.png");
     save(path, 1);
     ASSERT_EQ(rgb(QImage(path)), before);
-    ASSERT_TRUE(cardmetadata::readRecipe(fileBytes(path)).recipe->shrinkToFit);
+    ASSERT_TRUE(card::metadata::readRecipe(fileBytes(path)).recipe->shrinkToFit);
 
     // Lines, template, shrinking and avatar change; the avatar stays cropped and round.
     setFields({"a", "b", "c", "d", "e"});
@@ -539,7 +541,7 @@ TEST_F(CardReopen, TheCardIsReadOffTheWindowsThreadAndTheLastOneAskedForWins)
     recipe.templateName = QStringLiteral("名片模版1");
     picturefiles::PngLayout huge;
     huge.width = huge.height = 4800;
-    const QByteArray bytes = cardmetadata::withRecipe(
+    const QByteArray bytes = card::metadata::withRecipe(
         picturefiles::png(huge, [](int, int, int) { return 90; }), CardFormat::Png, recipe);
     ASSERT_LT(bytes.size(), 1 << 20);
     EXPECT_EQ(openCardBytes(bytes).status, OpenedCard::Status::TooLarge);

@@ -30,6 +30,13 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+using card::AvatarFit;
+using card::AvatarFraming;
+using card::draggedFraming;
+using card::saveNewTemplate;
+using card::templateAt;
+using card::模版信息;
+
 class FramingWindow : public WindowFixture
 {
 protected:

@@ -284,13 +284,13 @@ TEST(HostilePaths, WhatIsOpenedIsCheckedBeforeItIsRead)
     QTemporaryDir dir;
     const QString fifo = dir.filePath("fifo.jpg");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    PictureCache cache;
+    card::PictureCache cache;
     for (const QString &path : {fifo, QString("/dev/zero"), QString("/dev/null"), dir.path()}) {
         ProcessorClock clock;
         // The cache is asked directly, as if the path had been a file when the card checked it.
         EXPECT_TRUE(cache.fromFile(path, QSize(90, 90)).pending) << qPrintable(path);
         cache.waitUntilSettled();
-        const PictureCache::Lookup known = cache.fromFile(path, QSize(90, 90));
+        const card::PictureCache::Lookup known = cache.fromFile(path, QSize(90, 90));
         EXPECT_TRUE(known.picture.isNull()) << qPrintable(path);
         EXPECT_EQ(known.problem,
             path == dir.path() ? imaging::PictureProblem::Folder

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace card;
+
 namespace {
 
 QByteArray bytesOf(const QString &path)

@@ -105,7 +105,7 @@ TEST_F(PreviewAnimationWindow, PlaysEveryFrameOverTheStillCardAndQuietly)
     open("0");
     const QImage still = card().显示画板->image().copy();
     ASSERT_TRUE(waitUntilPlaying());
-    const GifPlayback &playback = animation->playback();
+    const card::GifPlayback &playback = animation->playback();
     ASSERT_GE(playback.boxFrames.size(), 2u);
 
     ScreenReaderView reader(card().画板1);

@@ -18,6 +18,8 @@
 #include <array>
 #include <gtest/gtest.h>
 
+using namespace card;
+
 namespace {
 
 模版信息 sampleTemplate(const QString &name = QStringLiteral("晚霞"))

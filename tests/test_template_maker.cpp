@@ -32,6 +32,17 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using card::avatarBoxOf;
+using card::CardLines;
+using card::readTemplate;
+using card::saveNewTemplate;
+using card::TemplateChange;
+using card::templateFolder;
+using card::TemplateReading;
+using card::templateSettingsProblem;
+using card::TextEffect;
+using card::模版信息;
+
 namespace {
 
 template <typename Widget> Widget *byName(QWidget *dialog, const QString &name)
@@ -404,11 +415,12 @@ TEST_F(TemplateMakerTest, ThePictureDialogShowsEveryFormatAndTheChosenName)
 
         ASSERT_FALSE(m_host.fileRequests.empty());
         const FileDialogRequest &request = m_host.fileRequests.back();
-        EXPECT_EQ(request.filter, cardformats::avatarFilter());
+        EXPECT_EQ(request.filter, card::formats::avatarFilter());
         const QStringList shown
             = widgets::filterPatterns(request.filter).value(request.filterIndex);
         EXPECT_EQ(request.filterIndex,
-            widgets::entryIndex(request.filter, QString::fromUtf8(cardformats::AllPicturesEntry)));
+            widgets::entryIndex(
+                request.filter, QString::fromUtf8(card::formats::AllPicturesEntry)));
         for (const char *pattern : {"*.png", "*.jpg", "*.gif", "*.bmp", "*.webp"})
             EXPECT_TRUE(shown.contains(QString::fromUtf8(pattern))) << pattern;
 

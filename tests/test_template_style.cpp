@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+using namespace card;
+
 namespace {
 
 QImage solid(QSize size, QColor colour)

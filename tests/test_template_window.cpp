@@ -23,6 +23,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+using namespace card;
+
 namespace {
 
 模版信息 wideTemplate(const QString &name)

@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     setUpApplication();
 #else
     QApplication app(argc, argv);
-    QApplication::setFont(defaultFont());
+    QApplication::setFont(card::defaultFont());
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -7,6 +7,13 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+using card::AvatarFraming;
+using card::avatarPathFromText;
+using card::CardLines;
+using card::clampedFraming;
+using card::PictureCache;
+using card::suggestedCardFileName;
+
 CardDocument::CardDocument()
 {
     // The avatar is decoded off the window's thread: the card follows once its picture is ready.

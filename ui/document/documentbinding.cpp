@@ -10,9 +10,9 @@
 
 namespace {
 
-CardLines linesIn(const CardUnits &units)
+card::CardLines linesIn(const CardUnits &units)
 {
-    CardLines lines;
+    card::CardLines lines;
     const auto boxes = units.textLineBoxes();
     for (std::size_t i = 0; i < boxes.size(); ++i)
         lines[i] = boxes[i]->text();

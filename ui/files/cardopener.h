@@ -6,7 +6,9 @@
 #include <functional>
 
 struct CardUnits;
+namespace card {
 struct OpenedCard;
+} // namespace card
 class QAction;
 class QWidget;
 
@@ -23,7 +25,7 @@ class CardOpener : public QObject
 
 public:
     // What reads a card file; on a worker thread, never the window's.
-    using Reader = std::function<OpenedCard(const QString &path)>;
+    using Reader = std::function<card::OpenedCard(const QString &path)>;
 
     CardOpener(QWidget *window, CardUnits &card);
 
@@ -43,7 +45,7 @@ public:
     bool openIfCard(const QString &path);
 
     // The card's lines, template and avatar into the window, and the card composed anew.
-    void apply(const OpenedCard &opened);
+    void apply(const card::OpenedCard &opened);
 
     // True while a file is being read.
     bool busy() const { return m_pending > 0; }
@@ -59,7 +61,8 @@ signals:
 private:
     enum class Unknown { Report, AsAvatar };
     void start(const QString &path, Unknown unknown);
-    void arrived(quint64 request, const QString &path, Unknown unknown, const OpenedCard &opened);
+    void arrived(
+        quint64 request, const QString &path, Unknown unknown, const card::OpenedCard &opened);
     void reportFailure(const QString &path, const QString &reason);
 
     QWidget *m_window;

@@ -26,6 +26,19 @@
 #include <memory>
 #include <optional>
 
+using card::AnimatedCardSource;
+using card::Card;
+using card::CardFormat;
+using card::CardMaker;
+using card::CardRecipe;
+using card::exportBytes;
+using card::ExportResult;
+using card::templateAt;
+using card::TemplateBackground;
+using card::templateBackground;
+using card::templateTitle;
+using card::模版信息;
+
 namespace {
 
 // The save dialog's last choice, kept between runs in the program's own settings file: the
@@ -99,10 +112,10 @@ QString rememberedFolder()
 // means the next run starts on BMP again.
 void rememberSave(const QString &path, CardFormat format)
 {
-    const QString filter = cardformats::saveFilter();
+    const QString filter = card::formats::saveFilter();
     QString extension;
     for (int i = 0; i < entryCount(filter) && extension.isEmpty(); ++i) {
-        if (cardformats::formatFor(QStringLiteral("card"), i) == format)
+        if (card::formats::formatFor(QStringLiteral("card"), i) == format)
             extension = widgets::entryExtension(filter, i);
     }
     const QFileInfo file(settingsPath());
@@ -209,11 +222,11 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
     CommonDialog &dialog = *units.通用对话框1;
     // Never the avatar's own file: a fresh name for the card, in the format and the folder of
     // the last card saved (in this run or an earlier one), BMP in the pictures folder at first.
-    const QString filter = cardformats::saveFilter();
+    const QString filter = card::formats::saveFilter();
     const int entry = rememberedEntry(filter);
     QString extension = widgets::entryExtension(filter, entry);
     if (extension.isEmpty())
-        extension = cardformats::extensionOf(cardformats::DefaultSaveFormat);
+        extension = card::formats::extensionOf(card::formats::DefaultSaveFormat);
     QFileInfo suggested(units.document.suggestedCardPath(units.document.lines()[0]));
     QString name = suggested.completeBaseName() + QLatin1Char('.') + extension;
     QString folder = rememberedFolder();
@@ -232,7 +245,7 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
             QStringLiteral("那是头像所用的图片，保存会把它换成名片。请换一个文件名。"));
         return {};
     }
-    const CardFormat format = cardformats::formatFor(path, dialog.filterIndex());
+    const CardFormat format = card::formats::formatFor(path, dialog.filterIndex());
     if (format == CardFormat::Gif && progress) {
         saveGifInBackground(units, path, *progress);
         return {};

@@ -31,4 +31,4 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress = nullptr);
 
 // Takes the card's GIF source from the window: composes the card once without its avatar (the
 // preview is left as it is). Short: the avatar file is not read here.
-AnimatedCardSource animatedCardSource(CardUnits &units);
+card::AnimatedCardSource animatedCardSource(CardUnits &units);

@@ -83,8 +83,8 @@ void SavedNotice::showSaved(const QString &path)
     const qint64 bytes = saved.size();
     const QString size = QStringLiteral("（%1）").arg(sizeText(bytes));
     const QString native = QDir::toNativeSeparators(path);
-    const bool large
-        = bytes > ForumLimitBytes && cardformats::formatNamed(saved.suffix()) != CardFormat::Png;
+    const bool large = bytes > ForumLimitBytes
+        && card::formats::formatNamed(saved.suffix()) != card::CardFormat::Png;
     // The whole note, for the tooltip and a screen reader's description.
     QString full = QStringLiteral("名片已保存到：%1%2").arg(native, size);
     if (large)

@@ -30,7 +30,7 @@ void AvatarProblem::tell(imaging::PictureProblem problem)
 {
     EditBox *box = m_card.编辑框5;
     // The same reasons as the command line gives.
-    const QString reason = pictureProblemText(problem);
+    const QString reason = card::pictureProblemText(problem);
     if (reason == m_reason)
         return;
     m_reason = reason;

@@ -79,7 +79,7 @@ QString FieldHints::cutOffText()
 QString FieldHints::undrawnText(const QList<char32_t> &characters)
 {
     return QStringLiteral("本机没有能显示%1的字体，它们在名片上会是空框")
-        .arg(undrawnCharactersText(characters));
+        .arg(card::undrawnCharactersText(characters));
 }
 
 bool FieldHints::isCut(const EditBox *box)
@@ -91,12 +91,13 @@ void FieldHints::update()
 {
     const QList<EditBox *> cut = linesPastCard(m_card);
     const QFont font = m_card.合成画板->font();
-    const CardLines &lines = m_card.document.lines();
+    const card::CardLines &lines = m_card.document.lines();
     const auto boxes = m_card.textLineBoxes();
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const QString &text = lines[i];
-        const QList<char32_t> undrawn
-            = text.trimmed().isEmpty() ? QList<char32_t>() : charactersNoFontDraws(text, font);
+        const QList<char32_t> undrawn = text.trimmed().isEmpty()
+            ? QList<char32_t>()
+            : card::charactersNoFontDraws(text, font);
         mark(
             boxes[i], cut.contains(boxes[i]), undrawn.isEmpty() ? QString() : undrawnText(undrawn));
     }

@@ -9,6 +9,12 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
+using card::AvatarFit;
+using card::AvatarFraming;
+using card::MaxAvatarZoom;
+using card::MinAvatarZoom;
+using card::zoomedFraming;
+
 namespace {
 
 QToolButton *makeButton(QWidget *parent, const QString &text, const QString &name,

@@ -10,6 +10,11 @@
 #include <QWheelEvent>
 #include <cmath>
 
+using card::AvatarFit;
+using card::AvatarFraming;
+using card::draggedFraming;
+using card::zoomedFraming;
+
 PreviewFraming::PreviewFraming(CardUnits &card)
     : QObject(card.画板1)
     , m_card(card)

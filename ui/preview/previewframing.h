@@ -38,9 +38,9 @@ private:
     bool onCard(const QPointF &global) const;
     // The card's pixel under the global point.
     QPointF cardPointAt(const QPointF &global) const;
-    void move(const AvatarFraming &from, QPointF delta);
+    void move(const card::AvatarFraming &from, QPointF delta);
     void zoom(double factor);
-    void apply(const AvatarFraming &framing);
+    void apply(const card::AvatarFraming &framing);
     // An open hand over a picture that can be moved, a closed one while it moves.
     void showHand(const QPointF &global);
 
@@ -49,5 +49,5 @@ private:
     bool m_moving = false;
     // Where the press was, on the card.
     QPointF m_pressedAt;
-    AvatarFraming m_pressedFraming;
+    card::AvatarFraming m_pressedFraming;
 };

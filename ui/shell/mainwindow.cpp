@@ -162,11 +162,11 @@ void MainWindow::选择头像()
     const bool beside = sys::fileExists(avatar);
     CommonDialog &dialog = *m_card.通用对话框1;
     if (!dialog.show({.kind = FileDialogKind::Open,
-            .filter = cardformats::avatarFilter(),
+            .filter = card::formats::avatarFilter(),
             // Every format first, so that a PNG, WebP or HEIC photo shows without changing it.
             .filterIndex = std::max(0,
-                widgets::entryIndex(
-                    cardformats::avatarFilter(), QString::fromUtf8(cardformats::AllPicturesEntry))),
+                widgets::entryIndex(card::formats::avatarFilter(),
+                    QString::fromUtf8(card::formats::AllPicturesEntry))),
             .fileName = beside ? avatar : QString(),
             .directory = beside
                 ? QFileInfo(avatar).absolutePath()

@@ -119,8 +119,9 @@ void MainWindow::buildSettingsFrame()
     标签1->setTextColor(QColor(128, 128, 0));
     // The card's five line captions, in the order of their fields, then the chooser's and the
     // avatar's.
-    const QStringList captionColumn = {lineCaption(0), lineCaption(1), lineCaption(2),
-        lineCaption(3), lineCaption(4), TemplateCaption, AvatarCaption};
+    const QStringList captionColumn
+        = {card::lineCaption(0), card::lineCaption(1), card::lineCaption(2), card::lineCaption(3),
+            card::lineCaption(4), TemplateCaption, AvatarCaption};
     标签1->setText(captionColumn.join(QStringLiteral("：\r\n\r\n")) + QStringLiteral("："));
     // Read as seven captions, each beside its field.
     标签1->setProperty(CaptionColumnProperty, true);
@@ -157,7 +158,7 @@ void MainWindow::buildSettingsFrame()
     // painted label that belongs to no field.
     const auto lineBoxes = m_card.textLineBoxes();
     for (std::size_t i = 0; i < lineBoxes.size(); ++i)
-        lineBoxes[i]->setAccessibleName(lineCaption(int(i)));
+        lineBoxes[i]->setAccessibleName(card::lineCaption(int(i)));
     m_card.组合框1->setAccessibleName(TemplateCaption);
     m_card.编辑框5->setAccessibleName(AvatarCaption);
 }

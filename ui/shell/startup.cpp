@@ -31,6 +31,6 @@ void setUpApplication()
     sys::keepQtSettingsOffDisk();
     // Ties the window to its menu entry and icon, on Wayland too.
     QGuiApplication::setDesktopFileName(QStringLiteral("cn.weizhou.namecard"));
-    QApplication::setFont(defaultFont());
+    QApplication::setFont(card::defaultFont());
     sys::installChineseTranslations();
 }

@@ -26,6 +26,22 @@
 #include <QMimeData>
 #include <QStandardPaths>
 
+using card::carriesTemplateSettings;
+using card::deleteTemplate;
+using card::exportTemplate;
+using card::importTemplate;
+using card::readTemplate;
+using card::readTemplateHeader;
+using card::renameTemplate;
+using card::templateAt;
+using card::TemplateBackground;
+using card::templateBackground;
+using card::TemplateChange;
+using card::TemplateFileLimit;
+using card::TemplateReading;
+using card::模版信息;
+using card::模版表;
+
 namespace {
 
 // The single local PNG file a drop carries, or empty.

@@ -34,6 +34,32 @@
 #include <memory>
 #include <vector>
 
+using card::avatarBoxOf;
+using card::BackgroundDesign;
+using card::bgrFromColor;
+using card::builtinAvatarBytes;
+using card::builtinLayout;
+using card::CardContent;
+using card::CardLines;
+using card::colorFromBgr;
+using card::designedBackground;
+using card::framingCopy;
+using card::MaxBackgroundZoom;
+using card::MaxCardHeight;
+using card::MaxCardWidth;
+using card::MinCardHeight;
+using card::MinCardWidth;
+using card::renderCard;
+using card::replaceTemplate;
+using card::saveNewTemplate;
+using card::TemplateChange;
+using card::templateFont;
+using card::templateLines;
+using card::TemplateNameLimit;
+using card::TextEffect;
+using card::writtenLines;
+using card::模版信息;
+
 namespace {
 
 // The sizes forums ask for most, the card's own first.
@@ -575,13 +601,13 @@ void TemplateMaker::backgroundChanged()
 
 void TemplateMaker::choosePicture()
 {
-    const QString filter = cardformats::avatarFilter();
+    const QString filter = card::formats::avatarFilter();
     FileDialogRequest request;
     request.kind = FileDialogKind::Open;
     request.filter = filter;
     // Every format the program reads first, so that no photo is hidden.
     request.filterIndex = std::max(
-        0, widgets::entryIndex(filter, QString::fromUtf8(cardformats::AllPicturesEntry)));
+        0, widgets::entryIndex(filter, QString::fromUtf8(card::formats::AllPicturesEntry)));
     request.parent = this;
     const std::optional<FileDialogAnswer> answer = widgets::dialogHost().chooseFile(request);
     if (!answer)
