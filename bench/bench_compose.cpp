@@ -19,6 +19,13 @@
 #include <cmath>
 #include <optional>
 
+using ui::animatedCardSource;
+using ui::linesPastCard;
+using ui::SaveProgress;
+using ui::保存名片;
+using ui::初始化模版;
+using ui::画名片;
+
 namespace {
 
 // The card's units as the window sets them up, with the texts it starts with.

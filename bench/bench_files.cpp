@@ -31,6 +31,11 @@
 #include <functional>
 #include <unistd.h>
 
+using ui::CardOpener;
+using ui::TemplateActions;
+using ui::初始化模版;
+using ui::画名片;
+
 using card::backgroundDecodeCount;
 using card::BuiltinTemplateCount;
 using card::CardFormat;

@@ -14,6 +14,14 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+using ui::avatarBox;
+using ui::CardUnits;
+using ui::FieldHints;
+using ui::linesPastCard;
+using ui::PreviewFraming;
+using ui::初始化模版;
+using ui::画名片;
+
 namespace {
 
 QString writePhoto(const QTemporaryDir &dir)

@@ -15,6 +15,12 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+using ui::CardOpener;
+using ui::cardRecipe;
+using ui::CardUnits;
+using ui::初始化模版;
+using ui::画名片;
+
 namespace {
 
 QStringList fieldsOf(const CardUnits &units)

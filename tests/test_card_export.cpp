@@ -22,6 +22,12 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+using ui::CardUnits;
+using ui::SaveProgress;
+using ui::保存名片;
+using ui::初始化模版;
+using ui::画名片;
+
 namespace {
 
 // Peak signal-to-noise ratio over the red, green and blue of every pixel, in dB.

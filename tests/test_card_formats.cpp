@@ -27,6 +27,15 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+using ui::animatedCardSource;
+using ui::avatarBox;
+using ui::CardUnits;
+using ui::composeCard;
+using ui::SaveProgress;
+using ui::保存名片;
+using ui::初始化模版;
+using ui::画名片;
+
 using card::animatedCardFrames;
 using card::builtinAvatarBytes;
 using card::encodeCardGif;

@@ -393,7 +393,7 @@ TEST_F(CardReopen, ShrunkLinesAndAFramedAvatarOpenAsTheyWereSaved)
     setFields(lines);
     selectTemplate(1);
     chooseAvatar(writeQuarters("avatar.png", Qt::blue));
-    FramingMenu &menu = *window->framingMenu();
+    ui::FramingMenu &menu = *window->framingMenu();
     menu.shrinkAction()->setChecked(true);
     ASSERT_TRUE(card().document.shrinkToFit());
     menu.cropAction()->trigger();
@@ -458,7 +458,7 @@ TEST_F(CardReopen, AMembersTemplateOfAnotherSizeIsFoundByNameAndOpensAsSaved)
     background.fill(Qt::darkMagenta);
     ASSERT_TRUE(saveNewTemplate(wide, background).done());
     // The window of the fixture read the templates before: it reads them again.
-    初始化模版(card());
+    ui::初始化模版(card());
     ASSERT_EQ(card().组合框1->count(), 5);
     ASSERT_EQ(card().组合框1->itemText(4), wide.name);
 
@@ -476,7 +476,7 @@ TEST_F(CardReopen, AMembersTemplateOfAnotherSizeIsFoundByNameAndOpensAsSaved)
     // Another template sorts before it, so that its place in the chooser moves on by one.
     wide.name = QStringLiteral("Alpha");
     ASSERT_TRUE(saveNewTemplate(wide, background).done());
-    初始化模版(card());
+    ui::初始化模版(card());
     ASSERT_EQ(card().组合框1->itemText(5), QStringLiteral("Wide"));
     setFields({"a", "b", "c", "d", "e"});
     chooseAvatar(writeQuarters("other.png", Qt::red));
@@ -510,7 +510,7 @@ TEST_F(CardReopen, TheCardIsReadOffTheWindowsThreadAndTheLastOneAskedForWins)
     QMutex lock;
     QList<QThread *> readers;
     QSemaphore release;
-    CardOpener &opener = *window->cardOpener();
+    ui::CardOpener &opener = *window->cardOpener();
     opener.setReader([&](const QString &path) {
         {
             QMutexLocker locked(&lock);

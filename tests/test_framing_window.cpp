@@ -30,6 +30,11 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+using ui::FramingControls;
+using ui::FramingMenu;
+using ui::PreviewFraming;
+using ui::初始化模版;
+
 using card::AvatarFit;
 using card::AvatarFraming;
 using card::draggedFraming;

@@ -221,14 +221,14 @@ class HostilePictures : public ::testing::TestWithParam<size_t>
 protected:
     void SetUp() override
     {
-        初始化模版(units);
+        ui::初始化模版(units);
         units.编辑框5->clear();
-        画名片(units);
+        ui::画名片(units);
         builtin = fixture.shown().copy(box);
     }
 
     CardFixture fixture;
-    CardUnits &units = fixture.units;
+    ui::CardUnits &units = fixture.units;
     const QRect box {12, 32, 90, 90};
     QImage builtin;
 };
@@ -243,11 +243,11 @@ TEST_P(HostilePictures, ShowWhatTheyShouldWithinBoundedTimeAndMemory)
     const PeakMemory memory;
     ProcessorClock clock;
     units.编辑框5->setText(path);
-    画名片(units);
+    ui::画名片(units);
     // The window's card is composed at once, with what is at hand: nothing is decoded here.
     EXPECT_EQ(fixture.shown().copy(box), builtin) << hostile.name;
     units.document.pictures().waitUntilSettled();
-    画名片(units);
+    ui::画名片(units);
     const qint64 elapsed = clock.elapsed();
     const qint64 grown = memory.growth();
 
@@ -266,7 +266,7 @@ TEST_P(HostilePictures, ShowWhatTheyShouldWithinBoundedTimeAndMemory)
     // Refused or not, the file is decoded once: composing again is a lookup.
     clock.restart();
     for (int i = 0; i < 20; ++i)
-        画名片(units);
+        ui::画名片(units);
     EXPECT_LT(clock.elapsed(), GenerousTimeMs) << hostile.name;
     EXPECT_EQ(fixture.shown().copy(box), shown) << hostile.name;
 }

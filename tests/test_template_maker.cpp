@@ -32,6 +32,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using ui::TemplateActions;
+using ui::TemplateMaker;
+using ui::TemplateMakerPreview;
+using ui::初始化模版;
+
 using card::avatarBoxOf;
 using card::CardLines;
 using card::readTemplate;

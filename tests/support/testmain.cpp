@@ -15,9 +15,9 @@ int main(int argc, char **argv)
     const TemporaryConfigHome configHome;
 #ifdef NAMECARD_WINDOW_TESTS
     // The window's tests start as the program does.
-    prepareStart();
+    ui::prepareStart();
     QApplication app(argc, argv);
-    setUpApplication();
+    ui::setUpApplication();
 #else
     QApplication app(argc, argv);
     QApplication::setFont(card::defaultFont());

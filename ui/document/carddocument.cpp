@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace ui {
+
 using card::AvatarFraming;
 using card::avatarPathFromText;
 using card::CardLines;
@@ -121,5 +123,7 @@ void CardDocument::rememberCardFolder(const QString &savedPath)
 {
     m_lastCardFolder = QFileInfo(savedPath).absolutePath();
 }
+
+} // namespace ui
 
 #include "moc_carddocument.cpp"

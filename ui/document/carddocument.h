@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+namespace ui {
+
 // The card the window holds: its five lines, the avatar box's text, the chosen template, how the
 // avatar is framed and whether long lines shrink, with what the composition keeps from one card to
 // the next (the decoded pictures, the avatar last shown, the folder of the last save). Every input
@@ -83,3 +85,5 @@ private:
     QString m_shownAvatarPath;
     QString m_lastCardFolder;
 };
+
+} // namespace ui

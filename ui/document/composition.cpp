@@ -12,6 +12,8 @@
 
 #include <QComboBox>
 
+namespace ui {
+
 using card::avatarBoxOf;
 using card::AvatarDecoding;
 using card::avatarDecodingFor;
@@ -242,3 +244,5 @@ void 初始化模版(CardUnits &units)
     // The card's document follows, and its preview composes the first card.
     units.document.templatesReloaded(1);
 }
+
+} // namespace ui

@@ -17,6 +17,8 @@ struct CardRecipe;
 class EditBox;
 class QImage;
 
+namespace ui {
+
 // Composes the card from the chosen template, the avatar path and the five text lines on the
 // hidden 合成画板, then shows it on 显示画板 in a single copy. A chooser that names no
 // template leaves the preview as it was.
@@ -58,3 +60,5 @@ imaging::PictureProblem avatarProblem(CardUnits &units);
 // The edit boxes whose card line, label and text in the card's font, runs past the right edge
 // of the card last shown, where the board cuts it off.
 QList<EditBox *> linesPastCard(const CardUnits &units);
+
+} // namespace ui

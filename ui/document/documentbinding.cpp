@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <memory>
 
+namespace ui {
+
 namespace {
 
 card::CardLines linesIn(const CardUnits &units)
@@ -58,3 +60,5 @@ void connectCardDocument(CardUnits &units)
         画名片(units);
     });
 }
+
+} // namespace ui

@@ -11,6 +11,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+namespace ui {
+
 AvatarDrop::AvatarDrop(QWidget *window, EditBox *avatarBox)
     : QObject(window)
     , m_window(window)
@@ -95,5 +97,7 @@ bool AvatarDrop::eventFilter(QObject *watched, QEvent *event)
         widgets::messageBox(m_window, QStringLiteral("这个文件不能用作头像：") + dropped.refusal);
     return true;
 }
+
+} // namespace ui
 
 #include "moc_avatardrop.cpp"

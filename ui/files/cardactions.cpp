@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <utility>
 
+namespace ui {
+
 namespace {
 
 QString withKey(const QString &text, const QAction *action)
@@ -112,5 +114,7 @@ bool CardActions::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace ui
 
 #include "moc_cardactions.cpp"

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace ui {
+
 using card::avatarBoxOf;
 using card::avatarCutFrom;
 using card::chooserIndexFor;
@@ -162,5 +164,7 @@ void CardOpener::reportFailure(const QString &path, const QString &reason)
         QStringLiteral("无法打开名片“%1”：%2")
             .arg(sys::isolateName(QDir::toNativeSeparators(path)), reason));
 }
+
+} // namespace ui
 
 #include "moc_cardopener.cpp"

@@ -5,12 +5,15 @@
 #include <QThreadPool>
 #include <functional>
 
-struct CardUnits;
 namespace card {
 struct OpenedCard;
 } // namespace card
 class QAction;
 class QWidget;
+
+namespace ui {
+
+struct CardUnits;
 
 // 打开名片: a card that this program saved as PNG or GIF is opened again from the file dialog
 // (Ctrl+Shift+O, the preview's menu and the window's menu) or dropped on the window. Its five
@@ -73,3 +76,5 @@ private:
     quint64 m_request = 0;
     int m_pending = 0;
 };
+
+} // namespace ui

@@ -26,6 +26,8 @@
 #include <memory>
 #include <optional>
 
+namespace ui {
+
 using card::AnimatedCardSource;
 using card::Card;
 using card::CardFormat;
@@ -259,3 +261,5 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
                 units.显示画板->image(), format, recipe, imaging::PngEffort::Best));
     return reportWritten(units, path, format, written) ? path : QString();
 }
+
+} // namespace ui

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <algorithm>
 
+namespace ui {
+
 namespace {
 
 // An alert to a screen reader, which reads it as it appears (AT-SPI's "showing" of an alert),
@@ -30,7 +32,7 @@ public:
 
 QAccessibleInterface *accessibleNotice(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("SavedNotice"))
+    if (className == QLatin1String(SavedNotice::staticMetaObject.className()))
         return new NoticeAccessible(static_cast<SavedNotice *>(object));
     return nullptr;
 }
@@ -129,5 +131,7 @@ void SavedNotice::showText(const QString &shown, const QString &full)
     }
     m_hideTimer->start();
 }
+
+} // namespace ui
 
 #include "moc_savednotice.cpp"

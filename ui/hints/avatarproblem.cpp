@@ -7,6 +7,8 @@
 
 #include <QAction>
 
+namespace ui {
+
 AvatarProblem::AvatarProblem(QWidget *parent, CardUnits &card)
     : QLabel(parent)
     , m_card(card)
@@ -62,5 +64,7 @@ void AvatarProblem::tell(imaging::PictureProblem problem)
     show();
     raise();
 }
+
+} // namespace ui
 
 #include "moc_avatarproblem.cpp"

@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QStringList>
 
+namespace ui {
+
 namespace {
 
 const char *const CutProperty = "cutAtCardEdge";
@@ -102,5 +104,7 @@ void FieldHints::update()
             boxes[i], cut.contains(boxes[i]), undrawn.isEmpty() ? QString() : undrawnText(undrawn));
     }
 }
+
+} // namespace ui
 
 #include "moc_fieldhints.cpp"

@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+namespace ui {
+
 CardDrag::CardDrag(CardUnits &card)
     : QObject(card.画板1)
     , m_card(card)
@@ -102,5 +104,7 @@ void CardDrag::startDrag(std::unique_ptr<QMimeData> data)
     drag->setMimeData(data.release());
     drag->exec(Qt::CopyAction);
 }
+
+} // namespace ui
 
 #include "moc_carddrag.cpp"

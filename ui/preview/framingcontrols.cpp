@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
+namespace ui {
+
 using card::AvatarFit;
 using card::AvatarFraming;
 using card::MaxAvatarZoom;
@@ -103,5 +105,7 @@ bool FramingControls::eventFilter(QObject *, QEvent *event)
         place();
     return false;
 }
+
+} // namespace ui
 
 #include "moc_framingcontrols.cpp"

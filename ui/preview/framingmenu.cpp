@@ -7,6 +7,8 @@
 #include <QActionGroup>
 #include <QMenu>
 
+namespace ui {
+
 FramingMenu::FramingMenu(QWidget *window, CardUnits &card)
     : QObject(card.画板1)
     , m_card(card)
@@ -87,5 +89,7 @@ void FramingMenu::update()
     m_reset->setEnabled(framing.fit == card::AvatarFit::Crop);
     m_shrink->setChecked(m_card.document.shrinkToFit());
 }
+
+} // namespace ui
 
 #include "moc_framingmenu.cpp"

@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+namespace ui {
+
 PreviewAccess::PreviewAccess(CardUnits &card)
     : QObject(card.画板1)
     , m_card(card)
@@ -105,5 +107,7 @@ void PreviewAccess::openMenuAt(const QPoint &position)
     if (!menu->actions().isEmpty())
         menu->setActiveAction(menu->actions().constFirst());
 }
+
+} // namespace ui
 
 #include "moc_previewaccess.cpp"

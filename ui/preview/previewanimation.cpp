@@ -12,6 +12,8 @@
 #include <QPromise>
 #include <QThreadPool>
 
+namespace ui {
+
 namespace {
 
 // How long the card must stay unchanged before its frames are made: typing or dragging
@@ -186,5 +188,7 @@ bool PreviewAnimation::eventFilter(QObject *, QEvent *event)
     }
     return false;
 }
+
+} // namespace ui
 
 #include "moc_previewanimation.cpp"

@@ -6,9 +6,12 @@
 #include <QPointer>
 #include <QTimer>
 
+class QAction;
+
+namespace ui {
+
 struct CardUnits;
 class FrameLayer;
-class QAction;
 
 // Plays the card's GIF in the preview when the avatar is animated, each frame for its delay, on
 // a layer over the avatar box of 显示画板: the board itself keeps the still card that copying,
@@ -60,3 +63,5 @@ private:
     quint64 m_generation = 0;
     int m_making = 0;
 };
+
+} // namespace ui

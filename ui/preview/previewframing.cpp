@@ -10,6 +10,8 @@
 #include <QWheelEvent>
 #include <cmath>
 
+namespace ui {
+
 using card::AvatarFit;
 using card::AvatarFraming;
 using card::draggedFraming;
@@ -174,5 +176,7 @@ bool PreviewFraming::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
 }
+
+} // namespace ui
 
 #include "moc_previewframing.cpp"

@@ -6,6 +6,8 @@
 #include <QPointF>
 #include <QString>
 
+namespace ui {
+
 struct CardUnits;
 
 // Framing a cropped avatar on the preview: the picture is dragged inside its box with the left
@@ -51,3 +53,5 @@ private:
     QPointF m_pressedAt;
     card::AvatarFraming m_pressedFraming;
 };
+
+} // namespace ui

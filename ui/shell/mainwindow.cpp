@@ -41,6 +41,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace ui {
+
 MainWindow::MainWindow(MainWindowOptions options)
     : m_options(std::move(options))
     , m_authorPage(addresses::authorPage(m_options.authorPage))
@@ -201,5 +203,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     致谢道别();
     event->accept();
 }
+
+} // namespace ui
 
 #include "moc_mainwindow.cpp"

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+namespace ui {
+
 namespace {
 
 const QColor silver(192, 192, 192);
@@ -195,3 +197,5 @@ void MainWindow::buildAboutFrame()
     标签4->setText(QStringLiteral("作者：苇舟\r\n\r\n主页：苇舟小筑\r\n\r\n映笺坊 %1 论坛名片制作")
                        .arg(QLatin1String(NAMECARD_VERSION)));
 }
+
+} // namespace ui

@@ -9,6 +9,8 @@
 #include <fontconfig/fontconfig.h>
 #include <thread>
 
+namespace ui {
+
 namespace {
 
 // Fontconfig reads its configuration and font caches the first time any text is laid out, some
@@ -34,3 +36,5 @@ void setUpApplication()
     QApplication::setFont(card::defaultFont());
     sys::installChineseTranslations();
 }
+
+} // namespace ui

@@ -26,6 +26,8 @@
 #include <QMimeData>
 #include <QStandardPaths>
 
+namespace ui {
+
 using card::carriesTemplateSettings;
 using card::deleteTemplate;
 using card::exportTemplate;
@@ -328,3 +330,5 @@ bool TemplateActions::eventFilter(QObject *watched, QEvent *event)
     }
     return false;
 }
+
+} // namespace ui

@@ -34,6 +34,8 @@
 #include <memory>
 #include <vector>
 
+namespace ui {
+
 using card::avatarBoxOf;
 using card::BackgroundDesign;
 using card::bgrFromColor;
@@ -140,7 +142,8 @@ private:
 
 QAccessibleInterface *captionedComboInterface(const QString &className, QObject *object)
 {
-    if (className != QLatin1String("CaptionedComboBox") || !object || !object->isWidgetType())
+    if (className != QLatin1String(CaptionedComboBox::staticMetaObject.className()) || !object
+        || !object->isWidgetType())
         return nullptr;
     return new CaptionedComboAccessible(static_cast<QComboBox *>(object));
 }
@@ -749,5 +752,7 @@ bool TemplateMaker::saveAsNew()
     m_template.name = m_name->text().trimmed();
     return finishSave(saveNewTemplate(m_template, m_background));
 }
+
+} // namespace ui
 
 #include "templatemaker.moc"

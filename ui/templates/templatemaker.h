@@ -16,10 +16,13 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QSpinBox;
-class TemplateMakerPreview;
 namespace card {
 struct TemplateChange;
 } // namespace card
+
+namespace ui {
+
+class TemplateMakerPreview;
 
 // 模版制作: the member makes a template of their own, or changes one they made: background (a
 // picture framed by zoom and pan, a plain colour or a two-colour gradient), card size, text
@@ -128,3 +131,5 @@ private:
     QCheckBox *m_showAvatar = nullptr;
     QComboBox *m_keyTarget = nullptr;
 };
+
+} // namespace ui
