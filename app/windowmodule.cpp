@@ -11,11 +11,11 @@ namespace {
 
 int runWindow(int &argc, char **argv)
 {
-    prepareStart();
+    ui::prepareStart();
     QApplication app(argc, argv);
-    setUpApplication();
+    ui::setUpApplication();
 
-    MainWindow window;
+    ui::MainWindow window;
     window.准备窗口();
     const int status = app.exec();
     // A picture still being decoded for the closed window is no longer wanted.

@@ -36,18 +36,18 @@ int measure(const QString &path)
 {
     CardFixture fixture;
     fixture.setTexts({"苇舟", "苇舟小筑", "博主", "123456789", "除了她 不会再爱！"});
-    初始化模版(fixture.units);
-    画名片(fixture.units);
+    ui::初始化模版(fixture.units);
+    ui::画名片(fixture.units);
     QFile reset("/proc/self/clear_refs");
     if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
         return 2;
     reset.close();
     const qint64 before = statusKb("VmRSS:");
     fixture.units.编辑框5->setText(path);
-    画名片(fixture.units);
+    ui::画名片(fixture.units);
     // Decoded off the window's thread; the peak counts the whole process.
     fixture.units.document.pictures().waitUntilSettled();
-    画名片(fixture.units);
+    ui::画名片(fixture.units);
     std::printf("%.1f\n", double(statusKb("VmHWM:") - before) / 1024.0);
     return 0;
 }

@@ -21,7 +21,7 @@ struct Card : CardFixture
     Card()
     {
         setTexts({"苇舟", "苇舟小筑", "博主", "123456789", "除了她 不会再爱！"});
-        初始化模版(units);
+        ui::初始化模版(units);
     }
 };
 
@@ -53,7 +53,7 @@ void chooseNewAvatars(benchmark::State &state, Timed timed)
         const QString path = newAvatarFile(dir, counter, bytes);
         state.ResumeTiming();
         card.units.编辑框5->setText(path);
-        画名片(card.units);
+        ui::画名片(card.units);
         if (timed == Timed::WindowThread) {
             // The decode started runs off this thread; it ends before the next file is chosen.
             state.PauseTiming();
@@ -62,7 +62,7 @@ void chooseNewAvatars(benchmark::State &state, Timed timed)
             continue;
         }
         card.units.document.pictures().waitUntilSettled();
-        画名片(card.units);
+        ui::画名片(card.units);
         if (card.units.document.shownAvatarPath() != path)
             state.SkipWithError("the picture did not reach the card");
     }
@@ -104,11 +104,11 @@ void BM_CompositionWithCachedAvatar(benchmark::State &state)
     const QString path = dir.filePath("photo.jpg");
     picturefiles::writeFile(path, picturefiles::demandingAvatarFile("12-MP JPEG"));
     card.units.编辑框5->setText(path);
-    画名片(card.units);
+    ui::画名片(card.units);
     card.units.document.pictures().waitUntilSettled();
-    画名片(card.units);
+    ui::画名片(card.units);
     for (auto _ : state)
-        画名片(card.units);
+        ui::画名片(card.units);
 }
 BENCHMARK(BM_CompositionWithCachedAvatar)->Unit(benchmark::kMicrosecond);
 

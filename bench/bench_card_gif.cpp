@@ -27,6 +27,16 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 
+using card::avatarBoxOf;
+using card::builtinAvatarBytes;
+using card::CardContent;
+using card::defaultFont;
+using card::encodeCardGif;
+using card::loadBuiltinTemplates;
+using card::renderCard;
+using card::templateAt;
+using card::模版信息;
+
 namespace {
 
 struct Composed

@@ -16,7 +16,7 @@ cli::CardOrder order(const QString &path)
     cli::CardOrder order;
     order.lines = {QStringLiteral("苇舟"), QStringLiteral("云径论坛"), QStringLiteral("版主"),
         QStringLiteral("12345678"), QStringLiteral("除了她 不会再爱！")};
-    order.format = CardFormat::Png;
+    order.format = card::CardFormat::Png;
     order.outputPath = path;
     order.replace = true;
     return order;

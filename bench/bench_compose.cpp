@@ -20,6 +20,13 @@
 #include <cmath>
 #include <optional>
 
+using ui::animatedCardSource;
+using ui::linesPastCard;
+using ui::SaveProgress;
+using ui::保存名片;
+using ui::初始化模版;
+using ui::画名片;
+
 namespace {
 
 // The card's units as the window sets them up, with the texts it starts with.
@@ -141,7 +148,7 @@ void BM_EncodeAnimatedGif(benchmark::State &state)
     Card card;
     QByteArray gif;
     for (auto _ : state)
-        gif = animatedCardGif(animatedCardSource(card.units));
+        gif = card::animatedCardGif(animatedCardSource(card.units));
     state.counters["bytes"] = double(gif.size());
 }
 BENCHMARK(BM_EncodeAnimatedGif)->Unit(benchmark::kMillisecond);

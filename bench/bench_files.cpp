@@ -33,6 +33,21 @@
 #include <functional>
 #include <unistd.h>
 
+using ui::CardOpener;
+using ui::TemplateActions;
+using ui::初始化模版;
+using ui::画名片;
+
+using card::backgroundDecodeCount;
+using card::BuiltinTemplateCount;
+using card::CardFormat;
+using card::CardRecipe;
+using card::templateFolder;
+using card::withTemplateSettings;
+using card::writeTemplate;
+using card::模版信息;
+using card::模版表;
+
 namespace {
 
 double residentMegabytes()
@@ -110,7 +125,7 @@ QByteArray cardFile(int kind)
     QByteArray png = picturefiles::png(layout);
     if (kind == 2)
         png = picturefiles::withInflatingTail(png, qint64(2) << 30);
-    return cardmetadata::withRecipe(png, CardFormat::Png, sampleRecipe());
+    return card::metadata::withRecipe(png, CardFormat::Png, sampleRecipe());
 }
 
 void BM_WindowThreadOpeningCard(benchmark::State &state)

@@ -15,6 +15,14 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+using ui::avatarBox;
+using ui::CardUnits;
+using ui::FieldHints;
+using ui::linesPastCard;
+using ui::PreviewFraming;
+using ui::初始化模版;
+using ui::画名片;
+
 namespace {
 
 QString writePhoto(const QTemporaryDir &dir)
@@ -32,11 +40,11 @@ struct FramedCard : CardFixture
     explicit FramedCard(const QTemporaryDir &dir)
     {
         setTexts({"苇舟", "苇舟小筑", "博主", "123456789", QString(13, QChar(0x6C38))});
-        AvatarFraming framing;
-        framing.fit = AvatarFit::Crop;
+        card::AvatarFraming framing;
+        framing.fit = card::AvatarFit::Crop;
         framing.zoom = 1.5;
         framing.pan = QPointF(0.3, 0.6);
-        framing.corners = AvatarCorners::Circle;
+        framing.corners = card::AvatarCorners::Circle;
         units.document.setFraming(framing);
         units.document.setShrinkToFit(true);
         units.编辑框5->setText(writePhoto(dir));

@@ -16,6 +16,12 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+using ui::CardOpener;
+using ui::cardRecipe;
+using ui::CardUnits;
+using ui::初始化模版;
+using ui::画名片;
+
 namespace {
 
 QStringList fieldsOf(const CardUnits &units)
@@ -41,7 +47,7 @@ void BM_OpenSavedCardAgain(benchmark::State &state)
     composeWithAvatar(card.units);
     const QImage before = card.shown().convertToFormat(QImage::Format_RGB32);
     const QString path = dir.filePath("card.png");
-    if (!exportCard(before, path, CardFormat::Png, cardRecipe(card.units)).inPlace()) {
+    if (!card::exportCard(before, path, card::CardFormat::Png, cardRecipe(card.units)).inPlace()) {
         state.SkipWithError("the card could not be saved");
         return;
     }
@@ -56,7 +62,7 @@ void BM_OpenSavedCardAgain(benchmark::State &state)
         composeWithAvatar(card.units);
         state.ResumeTiming();
 
-        opener.apply(openCardFile(path));
+        opener.apply(card::openCardFile(path));
         画名片(card.units);
 
         state.PauseTiming();

@@ -23,6 +23,16 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 
+using card::BackgroundDesign;
+using card::BuiltinTemplateCount;
+using card::CardLines;
+using card::defaultFont;
+using card::designedBackground;
+using card::saveNewTemplate;
+using card::TextEffect;
+using card::模版信息;
+using card::模版表;
+
 namespace {
 
 // The heaviest common background of a member's template: a gradient.
@@ -60,14 +70,14 @@ struct MemberCard : CardFixture
 void BM_ComposeMemberTemplate(benchmark::State &state)
 {
     MemberCard card(1);
-    初始化模版(card.units);
+    ui::初始化模版(card.units);
     // Arg 0: the built-in first template, the floor to compare with.
     card.units.组合框1->setCurrentIndex(state.range(0) ? int(BuiltinTemplateCount) : 0);
-    画名片(card.units);
+    ui::画名片(card.units);
     if (state.range(0) && card.shown().size() != QSize(550, 150))
         state.SkipWithError("the member's template is not chosen");
     for (auto _ : state)
-        画名片(card.units);
+        ui::画名片(card.units);
 }
 BENCHMARK(BM_ComposeMemberTemplate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -77,7 +87,7 @@ void BM_InitTemplates(benchmark::State &state)
 {
     MemberCard card(int(state.range(0)));
     for (auto _ : state)
-        初始化模版(card.units);
+        ui::初始化模版(card.units);
     state.counters["templates"] = double(模版表.size());
 }
 BENCHMARK(BM_InitTemplates)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond);
@@ -98,7 +108,7 @@ void BM_MakerPreviewAfterChange(benchmark::State &state)
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     CardLines lines = {QStringLiteral("苇舟"), QStringLiteral("苇舟小筑"), QStringLiteral("博主"),
         QStringLiteral("123456789"), QStringLiteral("除了她 不会再爱！")};
-    TemplateMaker maker(nullptr, lines, defaultFont());
+    ui::TemplateMaker maker(nullptr, lines, defaultFont());
     named<QSpinBox>(&maker, QStringLiteral("名片宽度"))->setValue(550);
     named<QSpinBox>(&maker, QStringLiteral("名片高度"))->setValue(150);
     auto *spacing = named<QSpinBox>(&maker, QStringLiteral("行距"));

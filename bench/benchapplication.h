@@ -13,7 +13,7 @@ public:
         : m_platform(choosePlatform())
         , m_application(argc, argv)
     {
-        QApplication::setFont(defaultFont());
+        QApplication::setFont(card::defaultFont());
     }
 
 private:

@@ -41,8 +41,8 @@ Composed compose(CardFixture &card, const QString &avatar)
     Composed result;
     card.units.编辑框5->setText(avatar);
     composeWithAvatar(card.units);
-    result.box = avatarBox(card.units);
-    QByteArray bytes = builtinAvatarBytes();
+    result.box = ui::avatarBox(card.units);
+    QByteArray bytes = card::builtinAvatarBytes();
     if (!avatar.isEmpty()) {
         QFile file(avatar);
         bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -51,7 +51,7 @@ Composed compose(CardFixture &card, const QString &avatar)
     buffer.open(QIODevice::ReadOnly);
     const AvatarFrames frames = readAvatarFrames(&buffer, result.box.size());
     for (const QImage &frame : frames.frames) {
-        composeCard(card.units, &frame);
+        ui::composeCard(card.units, &frame);
         result.frames.push_back(card.units.合成画板->image().convertToFormat(QImage::Format_RGB32));
     }
     result.delays = frames.delaysCentiseconds;
@@ -152,7 +152,7 @@ int main(int argc, char **argv)
 
     CardFixture card;
     card.setTexts({"苇舟", "苇舟小筑", "博主", "123456789", "除了她 不会再爱！"});
-    初始化模版(card.units);
+    ui::初始化模版(card.units);
     const Composed composed = compose(card, args.value(1));
     for (std::size_t f = 0; f < composed.frames.size(); ++f)
         composed.frames[f].save(out.filePath(QString("frame-%1.png").arg(f, 3, 10, QChar('0'))));
@@ -162,7 +162,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < 15; ++run) {
         QElapsedTimer timer;
         timer.start();
-        gif = encodeCardGif(composed.frames, composed.delays, composed.box);
+        gif = card::encodeCardGif(composed.frames, composed.delays, composed.box);
         best = std::min(best, timer.nsecsElapsed());
     }
     QFile file(out.filePath("ours.gif"));

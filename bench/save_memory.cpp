@@ -45,7 +45,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setFont(defaultFont());
+    QApplication::setFont(card::defaultFont());
     const int saves = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
 
     QTemporaryDir dir;
@@ -58,11 +58,11 @@ int main(int argc, char **argv)
     FakeDialogHost host;
     CardFixture fixture;
     fixture.setTexts({"苇舟", "苇舟小筑", "博主", "123456789", "除了她 不会再爱！"});
-    初始化模版(fixture.units);
+    ui::初始化模版(fixture.units);
     for (const char *name : {"card.bmp", "card.png"}) {
         measure(QString("保存名片 as %1").arg(name).toUtf8().constData(), saves, [&](int) {
             host.answerNextFileDialog(dir.filePath(name));
-            保存名片(fixture.units);
+            ui::保存名片(fixture.units);
             host.events.clear();
             host.fileRequests.clear();
             host.messages.clear();

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <cmath>
 
+namespace card {
+
 namespace {
 
 bool mayBeAnimated(const QByteArray &bytes)
@@ -78,3 +80,5 @@ QByteArray animatedCardGif(const AnimatedCardSource &source)
 {
     return encodeAnimatedCard(animatedCardFrames(source), source.avatarBox);
 }
+
+} // namespace card

@@ -9,6 +9,8 @@
 #include <QString>
 #include <vector>
 
+namespace card {
+
 // What the card's GIF is made from, taken from the window on the window's thread. Making the
 // GIF from it touches nothing of the window, so it can be done on another thread.
 struct AnimatedCardSource
@@ -33,3 +35,5 @@ AvatarFrames animatedCardFrames(const AnimatedCardSource &source, const FrameBud
 // The card as a GIF file: animatedCardFrames encoded. Reads the avatar's file within the frame
 // budget, so it is bounded in time and memory whatever the file holds.
 QByteArray animatedCardGif(const AnimatedCardSource &source);
+
+} // namespace card

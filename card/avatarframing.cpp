@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <algorithm>
 
+namespace card {
+
 namespace {
 
 // The rounded corners' radius, as a share of the box's shorter side.
@@ -137,3 +139,5 @@ void drawFramedAvatar(
             = {picture.cacheKey(), box.size(), framing, framedAvatar(picture, box.size(), framing)};
     painter.drawImage(box.topLeft(), last.image);
 }
+
+} // namespace card

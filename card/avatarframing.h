@@ -7,6 +7,8 @@
 
 class QPainter;
 
+namespace card {
+
 // How the avatar sits in its box: stretched to it (the card's own way), or cropped to fill it
 // with its shape kept, zoomed and moved by the member; its corners square, rounded or cut to a
 // circle.
@@ -47,3 +49,5 @@ AvatarFraming zoomedFraming(const AvatarFraming &framing, double factor);
 // corners, the picture is drawn as it is at the box's corner: already stretched to the box.
 void drawFramedAvatar(
     QPainter &painter, const QRect &box, const QImage &picture, const AvatarFraming &framing);
+
+} // namespace card

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QUrl>
 
+namespace card {
+
 QString avatarPathFromText(const QString &text)
 {
     const QString path = text.trimmed();
@@ -19,3 +21,5 @@ QString avatarPathFromText(const QString &text)
         QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
     return decoded.isEmpty() ? path : decoded;
 }
+
+} // namespace card

@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+namespace card {
+
 namespace {
 
 // At full chroma, 95 keeps the card's small text within 38 dB of the card on every template.
@@ -44,7 +46,7 @@ QByteArray encodeCard(const QImage &card, CardFormat format,
         // The card is opaque; an alpha channel would only make the file bigger.
         const QByteArray png
             = imaging::encodePng(card.convertToFormat(QImage::Format_RGB32), pngEffort);
-        return recipe ? cardmetadata::withRecipe(png, format, *recipe) : png;
+        return recipe ? metadata::withRecipe(png, format, *recipe) : png;
     }
     case CardFormat::Jpeg:
         // Qt's writer subsamples the chroma, which smears coloured strokes of one pixel.
@@ -59,7 +61,7 @@ QByteArray encodeAnimatedCard(
     const AvatarFrames &frames, QRect avatarBox, const std::optional<CardRecipe> &recipe)
 {
     const QByteArray gif = encodeCardGif(frames.frames, frames.delaysCentiseconds, avatarBox);
-    return recipe ? cardmetadata::withRecipe(gif, CardFormat::Gif, *recipe) : gif;
+    return recipe ? metadata::withRecipe(gif, CardFormat::Gif, *recipe) : gif;
 }
 
 ExportResult exportCard(const QImage &card, const QString &path, CardFormat format,
@@ -78,3 +80,5 @@ ExportResult exportAnimatedCard(const AvatarFrames &frames, QRect avatarBox, con
 {
     return written(path, encodeAnimatedCard(frames, avatarBox, recipe));
 }
+
+} // namespace card

@@ -12,6 +12,8 @@
 
 class QImage;
 
+namespace card {
+
 // What became of writing a card's file.
 struct ExportResult
 {
@@ -53,3 +55,5 @@ ExportResult exportCard(const QImage &card, const QString &path, CardFormat form
 ExportResult exportBytes(const QString &path, const QByteArray &bytes);
 ExportResult exportAnimatedCard(const AvatarFrames &frames, QRect avatarBox, const QString &path,
     const std::optional<CardRecipe> &recipe = {});
+
+} // namespace card

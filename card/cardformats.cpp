@@ -8,14 +8,16 @@
 #include <algorithm>
 #include <array>
 
+namespace card {
+
 namespace {
 
 // The avatar dialog's entry of every format the avatar is drawn from.
-const QString AllPictures = QString::fromUtf8(cardformats::AllPicturesEntry);
+const QString AllPictures = QString::fromUtf8(formats::AllPicturesEntry);
 
 } // namespace
 
-namespace cardformats {
+namespace formats {
 
 const std::array<FormatEntry, 4> &formatTable()
 {
@@ -104,4 +106,6 @@ CardFormat formatFor(const QString &path, int filterIndex)
     return DefaultSaveFormat;
 }
 
-} // namespace cardformats
+} // namespace formats
+
+} // namespace card

@@ -5,10 +5,12 @@
 #include <array>
 #include <optional>
 
+namespace card {
+
 // The formats a card can be saved in, in the order of the save dialog's entries.
 enum class CardFormat { Bmp = 0, Png, Jpeg, Gif };
 
-namespace cardformats {
+namespace formats {
 
 // What the program knows of each card format, in one place.
 struct FormatEntry
@@ -52,4 +54,6 @@ inline constexpr char AllPicturesEntry[] = "所有图片";
 // otherwise the chosen entry (counted from 0) decides.
 CardFormat formatFor(const QString &path, int filterIndex);
 
-} // namespace cardformats
+} // namespace formats
+
+} // namespace card

@@ -10,6 +10,8 @@
 #include <optional>
 #include <set>
 
+namespace card {
+
 namespace {
 
 constexpr int PaletteSize = 256;
@@ -428,3 +430,5 @@ QByteArray encodeCardGif(
     }
     return imaging::encodeGif(gif);
 }
+
+} // namespace card

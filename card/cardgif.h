@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace card {
+
 // One frame of a card in a GIF's colours: its indices over the whole card, in row order.
 struct IndexedFrame
 {
@@ -41,3 +43,5 @@ IndexedCard reduceCard(const std::vector<QImage> &frames, QRect avatarBox);
 // frame loops for ever.
 QByteArray encodeCardGif(
     const std::vector<QImage> &frames, const std::vector<int> &delaysCentiseconds, QRect avatarBox);
+
+} // namespace card

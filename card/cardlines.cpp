@@ -1,5 +1,7 @@
 #include "cardlines.h"
 
+namespace card {
+
 std::optional<int> lineOfColumn(const QString &header)
 {
     // Full-width letters, as in the card's own caption 联系ＱＱ, count as the ASCII ones.
@@ -11,3 +13,5 @@ std::optional<int> lineOfColumn(const QString &header)
     }
     return std::nullopt;
 }
+
+} // namespace card

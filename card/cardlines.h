@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+namespace card {
+
 // What the program knows of each of the card's five lines, in the order the card writes them
 // (CardLines): one table for the card, the command line, the member list and its file names.
 struct LineEntry
@@ -33,3 +35,5 @@ inline constexpr std::array<LineEntry, 5> LineTable {{
 // The line a member list's column header names: Chinese or English, any case, full-width
 // letters as the ASCII ones; nothing for another column.
 std::optional<int> lineOfColumn(const QString &header);
+
+} // namespace card

@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+namespace card {
+
 namespace {
 
 // Backgrounds kept decoded: the built-in four and a few of the member's.
@@ -327,3 +329,5 @@ QByteArray CardMaker::encodeAnimated(const AnimatedCardSource &source, const Car
 {
     return encodeAnimatedCard(animatedCardFrames(source), source.avatarBox, recipe);
 }
+
+} // namespace card

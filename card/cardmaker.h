@@ -21,6 +21,8 @@
 #include <optional>
 #include <utility>
 
+namespace card {
+
 // The one card maker: the window, a card opened again and the command line all make their
 // cards through it, so a card made from the same lines, template, avatar, framing and shrinking
 // is the same picture and the same file bytes wherever it was made.
@@ -178,3 +180,5 @@ private:
     mutable qint64 m_avatarBytes = 0;
     mutable std::deque<std::pair<QString, ChosenTemplate>> m_templateFiles;
 };
+
+} // namespace card

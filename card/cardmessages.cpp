@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+namespace card {
+
 namespace {
 
 QString withPath(const QString &reason, const QString &path)
@@ -239,7 +241,7 @@ QString openFailureReason(OpenedCard::Status status)
         break;
     case OpenedCard::Status::NoFile:
         return QStringLiteral("文件无法读取（不存在、不是普通文件、没有权限或大于 %1 MB）。")
-            .arg(cardmetadata::MaxCardFileBytes >> 20);
+            .arg(metadata::MaxCardFileBytes >> 20);
     case OpenedCard::Status::NotACard:
         return QStringLiteral("这个文件不是本程序保存的名片，里面没有名片的内容。"
                               "只有本程序保存的 PNG 或 GIF 名片才能再次打开。");
@@ -257,3 +259,5 @@ QString writeFailedText()
 {
     return QStringLiteral("写入失败");
 }
+
+} // namespace card

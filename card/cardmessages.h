@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+namespace card {
+
 // The card library's texts for the member, in Chinese, from its typed outcomes.
 
 // The reason that a picture file draws no picture, or only part of one; empty for None. The
@@ -36,3 +38,5 @@ QString templateChangeText(const TemplateChange &change);
 
 // A card file that could not be written, when the system gave no reason.
 QString writeFailedText();
+
+} // namespace card

@@ -10,7 +10,9 @@
 #include <QJsonValue>
 #include <cmath>
 
-namespace cardmetadata {
+namespace card {
+
+namespace metadata {
 
 namespace {
 
@@ -156,4 +158,6 @@ ReadRecipe readRecipe(const QByteArray &file)
     return {recipe ? RecipeStatus::Found : RecipeStatus::Unreadable, std::move(recipe)};
 }
 
-} // namespace cardmetadata
+} // namespace metadata
+
+} // namespace card

@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+namespace card {
+
 // What a saved card was made of, kept inside its own PNG or GIF file so that the card can be
 // opened again and changed: the five lines and the template, by the name and position it had
 // in the chooser. Nothing else goes in: no file path, nothing that is not on the card.
@@ -25,7 +27,7 @@ struct CardRecipe
     bool operator==(const CardRecipe &) const = default;
 };
 
-namespace cardmetadata {
+namespace metadata {
 
 // The recipe's bytes in a file are at most this many; more is refused unread.
 inline constexpr qsizetype MaxRecipeBytes = 16 * 1024;
@@ -80,4 +82,6 @@ struct ReadRecipe
 // block structure is walked, and a recipe block larger than MaxRecipeBytes is refused.
 ReadRecipe readRecipe(const QByteArray &file);
 
-} // namespace cardmetadata
+} // namespace metadata
+
+} // namespace card

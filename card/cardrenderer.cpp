@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+namespace card {
+
 namespace {
 
 // The card's size: the template's; a template without one takes its background's.
@@ -84,3 +86,5 @@ const QByteArray &builtinAvatarBytes()
     static const QByteArray bytes = assets::bytes(QStringLiteral("默认头像"));
     return bytes;
 }
+
+} // namespace card

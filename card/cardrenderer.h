@@ -13,6 +13,8 @@
 #include <array>
 #include <utility>
 
+namespace card {
+
 // The card as a value: what it is made of, drawn into a picture with no window at all. The
 // window, the tests and the benchmarks draw it the same way.
 
@@ -55,3 +57,5 @@ QList<int> linesPastCard(const 模版信息 &模版, const CardLines &lines, con
 
 // The built-in avatar's bytes (an animated GIF).
 const QByteArray &builtinAvatarBytes();
+
+} // namespace card

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace card {
+
 QFont defaultFont()
 {
     QFont font;
@@ -13,3 +15,5 @@ QFont defaultFont()
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
+
+} // namespace card

@@ -2,6 +2,8 @@
 
 #include "cardgif.h"
 
+namespace card {
+
 GifPlayback gifPlayback(const AnimatedCardSource &source, const FrameBudget &budget)
 {
     GifPlayback playback;
@@ -44,3 +46,5 @@ int shownDelayMs(int centiseconds)
 {
     return centiseconds <= 1 ? 100 : centiseconds * 10;
 }
+
+} // namespace card

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <vector>
 
+namespace card {
+
 // The card's GIF as it will show, frame by frame, for the preview to play: the frames that
 // animatedCardFrames makes, in the colours the GIF gives them. Only the avatar box changes from
 // frame to frame, so a frame is kept as its avatar box alone.
@@ -31,3 +33,5 @@ GifPlayback gifPlayback(const AnimatedCardSource &source, const FrameBudget &bud
 // How long browsers show a frame with this GIF delay: a delay of 0 or 1 hundredth is shown for
 // a tenth of a second.
 int shownDelayMs(int centiseconds);
+
+} // namespace card

@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 
+namespace card {
+
 namespace {
 
 // What shapes nothing of its own: shaping leaves it out or joins it to its neighbours.
@@ -52,3 +54,5 @@ QList<std::pair<int, QList<char32_t>>> linesWithUndrawnCharacters(
     }
     return found;
 }
+
+} // namespace card

@@ -7,6 +7,8 @@
 #include <QString>
 #include <utility>
 
+namespace card {
+
 // Characters that come out as empty boxes on the card. The card's font is a Song face with
 // common Chinese only; Qt draws what it lacks from another installed font that has it (emoji,
 // rare characters), through fontconfig's fallback list. Only a character that no installed font
@@ -23,3 +25,5 @@ inline constexpr qsizetype MaxUndrawnReported = 8;
 // the text typed counts: the captions are always drawn.
 QList<std::pair<int, QList<char32_t>>> linesWithUndrawnCharacters(
     const CardLines &lines, const QFont &font);
+
+} // namespace card

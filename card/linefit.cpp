@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+namespace card {
+
 namespace {
 
 int advanceIn(const QFont &font, const QString &line)
@@ -87,3 +89,5 @@ bool lineFits(const QFont &font, const QString &line, int room, bool shrinkToFit
         return advanceIn(font, line) <= room;
     return fitted(font, line, room).advance <= room;
 }
+
+} // namespace card

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QString>
 
+namespace card {
+
 // A card line that runs past the card may be drawn smaller, down to a size still easy to read;
 // what does not fit even then is cut as any line is.
 constexpr int SmallestFittedPixelSize = 9;
@@ -14,3 +16,5 @@ QFont fittedLineFont(const QFont &font, const QString &line, int room, bool shri
 
 // Whether the line, drawn in fittedLineFont, fits in room pixels.
 bool lineFits(const QFont &font, const QString &line, int room, bool shrinkToFit);
+
+} // namespace card

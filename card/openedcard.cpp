@@ -7,6 +7,8 @@
 
 #include <QSize>
 
+namespace card {
+
 namespace {
 
 // The picture's size as its header declares it (PNG's IHDR, GIF's logical screen); empty when
@@ -29,8 +31,8 @@ QSize declaredSize(const QByteArray &bytes)
 OpenedCard openCardBytes(const QByteArray &bytes)
 {
     OpenedCard opened;
-    const cardmetadata::ReadRecipe read = cardmetadata::readRecipe(bytes);
-    if (read.status == cardmetadata::RecipeStatus::Absent) {
+    const metadata::ReadRecipe read = metadata::readRecipe(bytes);
+    if (read.status == metadata::RecipeStatus::Absent) {
         opened.status
             = bytes.startsWith("BM") ? OpenedCard::Status::Bitmap : OpenedCard::Status::NotACard;
         return opened;
@@ -62,7 +64,7 @@ OpenedCard openCardBytes(const QByteArray &bytes)
 OpenedCard openCardFile(const QString &path)
 {
     const std::optional<sys::FileContents> contents
-        = sys::readRegularFile(path, cardmetadata::MaxCardFileBytes);
+        = sys::readRegularFile(path, metadata::MaxCardFileBytes);
     if (!contents)
         return {};
     return openCardBytes(contents->bytes);
@@ -83,3 +85,5 @@ int chooserIndexFor(const CardRecipe &recipe, const QStringList &chooserNames)
         return int(atPosition);
     return int(chooserNames.indexOf(recipe.templateName));
 }
+
+} // namespace card

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace card {
+
 // A card file opened again: its recipe and its picture, from which the avatar is cut.
 struct OpenedCard
 {
@@ -46,3 +48,5 @@ QImage avatarCutFrom(const QImage &card, QRect avatarBox);
 // the recipe's position if there is one, else the first item of that name; -1 when no item has
 // the name, as when the template is not installed.
 int chooserIndexFor(const CardRecipe &recipe, const QStringList &chooserNames);
+
+} // namespace card

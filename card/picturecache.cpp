@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
+namespace card {
+
 PictureCache::PictureCache()
 {
     m_pool.setMaxThreadCount(1);
@@ -104,5 +106,7 @@ Picture PictureCache::remember(Entry entry)
         m_entries.pop_back();
     return picture;
 }
+
+} // namespace card
 
 #include "moc_picturecache.cpp"

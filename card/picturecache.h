@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace card {
+
 // The card is composed on every keystroke, and decoding its pictures anew each time would be
 // by far the slowest part. This keeps the last few decoded pictures, already stretched to the
 // size they are drawn at, and the files that could not be decoded, so a file that is refused
@@ -89,3 +91,5 @@ private:
     // One thread: decodes run one after another, the newest wanted first.
     QThreadPool m_pool;
 };
+
+} // namespace card

@@ -1,5 +1,7 @@
 #include "savename.h"
 
+namespace card {
+
 namespace {
 
 // File names are limited to 255 bytes; leave room for the suffix and the dialog's own additions.
@@ -28,3 +30,5 @@ QString suggestedCardFileName(const QString &nickname)
         safe.clear();
     return safe + QStringLiteral("的名片.bmp").mid(safe.isEmpty() ? 1 : 0);
 }
+
+} // namespace card

@@ -10,6 +10,8 @@
 #include <list>
 #include <mutex>
 
+namespace card {
+
 QImage framingCopy(const QImage &picture)
 {
     const QSize room(2 * MaxCardWidth, 2 * MaxCardHeight);
@@ -136,3 +138,5 @@ int backgroundDecodeCount()
 {
     return decodes.load();
 }
+
+} // namespace card

@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QString>
 
+namespace card {
+
 struct 模版信息;
 
 // How the template maker draws a template's background at the card's size.
@@ -57,3 +59,5 @@ constexpr int BackgroundCacheSize = 8;
 
 // How many backgrounds have been decoded since the program started: for tests.
 int backgroundDecodeCount();
+
+} // namespace card

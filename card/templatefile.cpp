@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace card {
+
 namespace {
 
 const QByteArray PngSignature("\x89PNG\r\n\x1a\n", 8);
@@ -481,3 +483,5 @@ QByteArray writeTemplate(const 模版信息 &模版, const QImage &background)
         return {};
     return withTemplateSettings(png, 模版);
 }
+
+} // namespace card

@@ -8,6 +8,8 @@
 #include <QString>
 #include <optional>
 
+namespace card {
+
 // A member's template as one PNG file: the background at the card's size, with the template's
 // settings as JSON in an iTXt chunk of its own, so that the template can be shared as a
 // picture. A file read back is hostile: every bound below is checked before anything is kept.
@@ -61,3 +63,5 @@ QByteArray writeTemplate(const 模版信息 &模版, const QImage &background);
 
 // The same PNG bytes with the template's settings in place of those they carried.
 QByteArray withTemplateSettings(const QByteArray &png, const 模版信息 &模版);
+
+} // namespace card

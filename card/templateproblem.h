@@ -1,5 +1,7 @@
 #pragma once
 
+namespace card {
+
 // Why a template file, its settings or a change to the member's templates was refused. The
 // member reads it through templateProblemText (cardmessages.h).
 enum class TemplateProblem {
@@ -56,3 +58,5 @@ enum class TemplateProblem {
     // Written, but not confirmed on disk.
     Unconfirmed,
 };
+
+} // namespace card

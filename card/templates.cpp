@@ -3,6 +3,8 @@
 #include "assets.h"
 #include "templatestore.h"
 
+namespace card {
+
 std::vector<模版信息> 模版表;
 
 std::optional<模版信息> templateAt(qsizetype position)
@@ -51,3 +53,5 @@ QString templateTitle(qsizetype position)
         return 模版->name;
     return QStringLiteral("名片模版") + QString::number(position);
 }
+
+} // namespace card

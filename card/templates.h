@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace card {
+
 // What is drawn around each text line so that it stays legible on a busy picture.
 enum class TextEffect { None, Outline, Shadow };
 
@@ -64,3 +66,5 @@ void loadMemberTemplates();
 
 // The chooser's text for the template at a one-based position: its name, or 名片模版k.
 QString templateTitle(qsizetype position);
+
+} // namespace card

@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace card {
+
 namespace {
 
 TemplateChange refused(TemplateProblem problem, const QString &name = {})
@@ -489,3 +491,5 @@ TemplateChange deleteTemplate(const QString &path)
         return refused(TemplateProblem::CannotDelete);
     return {path, TemplateProblem::None};
 }
+
+} // namespace card

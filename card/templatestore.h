@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+namespace card {
+
 // The member's own templates: one PNG file each in $XDG_DATA_HOME/namecard/templates/. Only
 // regular files of that folder itself are read, replaced or removed, through the folder's own
 // descriptor: a link in the folder (or the folder as a link) is never followed, so no file
@@ -80,3 +82,5 @@ TemplateChange renameTemplate(const QString &path, const QString &newName);
 
 // Removes the template's file from the folder; only regular files in the folder are removed.
 TemplateChange deleteTemplate(const QString &path);
+
+} // namespace card

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace card {
+
 namespace {
 
 // The caption ends at its full-width colon; a line without one keeps its text.
@@ -141,3 +143,5 @@ void drawTemplateText(QPainter &painter, const 模版信息 &模版, const QFont
         offset += 模版.lineSpacing;
     }
 }
+
+} // namespace card

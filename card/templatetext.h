@@ -10,6 +10,8 @@
 
 class QPainter;
 
+namespace card {
+
 // How a template writes the card's lines: its font, captions, spacing and outline or shadow.
 // With the defaults of 模版信息 this is the card's text as the built-in templates draw it.
 
@@ -32,3 +34,5 @@ QList<std::pair<int, QString>> templateLines(
 // (fittedLineFont).
 void drawTemplateText(QPainter &painter, const 模版信息 &模版, const QFont &cardFont,
     const QList<std::pair<int, QString>> &lines, int shrinkRoom = 0);
+
+} // namespace card

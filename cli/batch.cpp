@@ -44,7 +44,7 @@ constexpr std::array<ColumnName, 3> OtherColumns {{{"头像", "avatar", Column::
 // The column a header names: one of the five lines (0 to 4) or another column.
 int columnNamed(const QString &header)
 {
-    if (const std::optional<int> line = lineOfColumn(header))
+    if (const std::optional<int> line = card::lineOfColumn(header))
         return *line;
     const QString key = header.trimmed().normalized(QString::NormalizationForm_KC);
     for (const ColumnName &name : OtherColumns) {
@@ -59,7 +59,7 @@ int columnNamed(const QString &header)
 QString columnNames(bool english)
 {
     QStringList names;
-    for (const LineEntry &line : LineTable)
+    for (const card::LineEntry &line : card::LineTable)
         names << QString::fromUtf8(english ? line.englishColumn : line.column);
     for (const ColumnName &name : OtherColumns)
         names << QString::fromUtf8(english ? name.english : name.chinese);
@@ -306,8 +306,8 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
             order.keep = {options.listPath};
         for (std::size_t i = 0; i < columns.size() && i < std::size_t(record->fields.size()); ++i) {
             const QString &value = record->fields.at(qsizetype(i));
-            if (columns[i] < int(LineTable.size())) {
-                const LineEntry &line = LineTable[std::size_t(columns[i])];
+            if (columns[i] < int(card::LineTable.size())) {
+                const card::LineEntry &line = card::LineTable[std::size_t(columns[i])];
                 if (line.numeric) {
                     if (!isNumberValue(value) && wrongValue.isEmpty())
                         wrongValue = numberValueText(QString::fromUtf8(line.column), value);
@@ -353,7 +353,7 @@ ExitStatus runBatch(const BatchOptions &options, const CardWorkshop &workshop)
         }
         order.outputPath = output.filePath(
             names.take(fillNamePattern(options.namePattern, order.lines, record->row),
-                cardformats::extensionOf(options.format)));
+                card::formats::extensionOf(options.format)));
 
         while (!room.tryAcquire(1, 200))
             reporter.progress(made + failed, failed, total, fraction());

@@ -21,7 +21,7 @@ struct BatchOptions
     bool strict = false;
     // Avatar and template paths may leave the list's folder.
     bool allowOutside = false;
-    CardFormat format = cardformats::DefaultBatchFormat;
+    card::CardFormat format = card::formats::DefaultBatchFormat;
     QString namePattern = QStringLiteral("{论坛昵称}的名片");
     bool replace = false;
     int jobs = 1;

@@ -4,6 +4,16 @@
 
 #include <QFileInfo>
 
+using card::AvatarFraming;
+using card::Card;
+using card::CardMaker;
+using card::CardProblem;
+using card::CardRefusal;
+using card::ChosenTemplate;
+using card::DrawnCard;
+using card::loadBuiltinTemplates;
+using card::模版表;
+
 namespace cli {
 
 FramingFault applyFraming(const QString &framing, AvatarFraming &framed)

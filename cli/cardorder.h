@@ -16,7 +16,7 @@ namespace cli {
 // What one card is made of, as the command line or a row of a member list gives it.
 struct CardOrder
 {
-    CardLines lines;
+    card::CardLines lines;
     // A position in the window's chooser (1 ..), a chooser name ("名片模版2", or a member's
     // template's own name) or a template file; empty: the first.
     QString templateName;
@@ -30,7 +30,7 @@ struct CardOrder
     // A line cut at the card's edge, or a character no font draws, refuses the card instead of
     // being told.
     bool strict = false;
-    CardFormat format = CardFormat::Png;
+    card::CardFormat format = card::CardFormat::Png;
     // One card is compressed as the window saves it; a batch's many as fast as they can be.
     imaging::PngEffort pngEffort = imaging::PngEffort::Fast;
     QString outputPath;
@@ -62,7 +62,7 @@ enum class OrderProblem {
 struct OrderOutcome
 {
     OrderProblem problem = OrderProblem::None;
-    CardRefusal refusal;
+    card::CardRefusal refusal;
     // For Framing: what is wrong with the value.
     FramingFault framing;
     QString detail;
@@ -89,8 +89,8 @@ public:
     CardWorkshop();
 
     // The template the name picks, or why there is none; a file only when allowFile.
-    std::optional<ChosenTemplate> templateNamed(
-        const QString &name, CardRefusal *refusal, bool allowFile = true) const;
+    std::optional<card::ChosenTemplate> templateNamed(
+        const QString &name, card::CardRefusal *refusal, bool allowFile = true) const;
 
     // Makes the card and writes it, complete or not at all.
     OrderOutcome makeCard(const CardOrder &order) const;
@@ -103,12 +103,12 @@ public:
     // The card's picture alone (no file); null when it cannot be made.
     QImage drawCard(const CardOrder &order) const;
 
-    const CardMaker &maker() const { return m_maker; }
+    const card::CardMaker &maker() const { return m_maker; }
 
 private:
-    std::optional<Card> cardOf(const CardOrder &order, OrderOutcome *outcome) const;
+    std::optional<card::Card> cardOf(const CardOrder &order, OrderOutcome *outcome) const;
 
-    CardMaker m_maker;
+    card::CardMaker m_maker;
 };
 
 // Writes a card's bytes at its path, complete or not at all, replacing a file there only when
@@ -117,6 +117,6 @@ OrderOutcome saveCard(const CardOrder &order, const QByteArray &bytes);
 
 // Sets the framing from a --framing value; no fault when it could, else why the value cannot be
 // used.
-FramingFault applyFraming(const QString &framing, AvatarFraming &framed);
+FramingFault applyFraming(const QString &framing, card::AvatarFraming &framed);
 
 } // namespace cli

@@ -17,14 +17,15 @@ QString withPath(const QString &reason, const QString &path)
 
 QString cutText(const OrderOutcome &outcome, int line)
 {
-    return outcome.shrinkToFit ? QStringLiteral("%1缩到最小仍超出名片").arg(lineNameText(line))
-                               : QStringLiteral("%1超出名片").arg(lineNameText(line));
+    return outcome.shrinkToFit
+        ? QStringLiteral("%1缩到最小仍超出名片").arg(card::lineNameText(line))
+        : QStringLiteral("%1超出名片").arg(card::lineNameText(line));
 }
 
 QString undrawnText(const std::pair<int, QList<char32_t>> &line)
 {
     return QStringLiteral("%1里的%2没有字体能显示")
-        .arg(lineNameText(line.first), undrawnCharactersText(line.second));
+        .arg(card::lineNameText(line.first), card::undrawnCharactersText(line.second));
 }
 
 } // namespace
@@ -35,7 +36,7 @@ QString outcomeText(const OrderOutcome &outcome)
     case OrderProblem::None:
         return {};
     case OrderProblem::Card:
-        return cardRefusalText(outcome.refusal);
+        return card::cardRefusalText(outcome.refusal);
     case OrderProblem::Framing:
         return framingFaultText(outcome.framing);
     case OrderProblem::WriteOverKept:

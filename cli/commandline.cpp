@@ -17,6 +17,13 @@
 #include <cstdio>
 #include <optional>
 
+using card::AvatarFraming;
+using card::CardFormat;
+using card::CardRefusal;
+using card::cardRefusalText;
+using card::LineEntry;
+using card::LineTable;
+
 namespace cli {
 
 namespace {
@@ -298,7 +305,7 @@ int runCard(const QStringList &arguments)
     const QString output = parser.value(QStringLiteral("output"));
     if (output.isEmpty())
         return wrong(text("缺少 -o 文件", "missing -o FILE"), "card");
-    const std::optional<CardFormat> format = cardformats::formatNamed(QFileInfo(output).suffix());
+    const std::optional<CardFormat> format = card::formats::formatNamed(QFileInfo(output).suffix());
     if (!format)
         return wrong(text("文件的扩展名应是 bmp、png、jpg 或 gif：%1",
                          "the file's extension must be bmp, png, jpg or gif: %1")
@@ -360,7 +367,7 @@ int runBatchCommand(const QStringList &arguments)
     options.shrinkToFit = parser.isSet(QStringLiteral("shrink"));
     if (parser.isSet(QStringLiteral("format"))) {
         const std::optional<CardFormat> format
-            = cardformats::formatNamed(parser.value(QStringLiteral("format")));
+            = card::formats::formatNamed(parser.value(QStringLiteral("format")));
         if (!format)
             return wrong(
                 text("格式应是 png、bmp、jpg 或 gif", "the format must be png, bmp, jpg or gif"),

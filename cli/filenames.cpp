@@ -57,7 +57,7 @@ QString trimmedOfDotsAndSpaces(const QString &text)
 
 } // namespace
 
-QString fillNamePattern(const QString &pattern, const CardLines &lines, qint64 row)
+QString fillNamePattern(const QString &pattern, const card::CardLines &lines, qint64 row)
 {
     // The placeholders are read from the pattern once, left to right: what a line holds is text,
     // never a placeholder, even when it looks like one ("{row}" in a nickname stays as it is).
@@ -73,9 +73,10 @@ QString fillNamePattern(const QString &pattern, const CardLines &lines, qint64 r
         name += pattern.mid(at, open - at);
         const QString key = pattern.mid(open + 1, close - open - 1);
         std::optional<QString> value;
-        for (std::size_t i = 0; i < LineTable.size() && !value; ++i) {
-            if (key == QString::fromUtf8(LineTable[i].column)
-                || key.compare(QLatin1String(LineTable[i].englishColumn), Qt::CaseInsensitive) == 0)
+        for (std::size_t i = 0; i < card::LineTable.size() && !value; ++i) {
+            if (key == QString::fromUtf8(card::LineTable[i].column)
+                || key.compare(QLatin1String(card::LineTable[i].englishColumn), Qt::CaseInsensitive)
+                    == 0)
                 value = lines[i].trimmed();
         }
         if (!value

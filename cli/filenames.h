@@ -9,7 +9,7 @@ namespace cli {
 
 // The name pattern's fields: {论坛昵称} {论坛名称} {论坛职位} {联系QQ} {个性签名}, or the English
 // {nickname} {forum} {position} {qq} {signature}, and {行号} / {row}, the row's number.
-QString fillNamePattern(const QString &pattern, const CardLines &lines, qint64 row);
+QString fillNamePattern(const QString &pattern, const card::CardLines &lines, qint64 row);
 
 // The text made safe as one file name in the output folder: no separator, no control or
 // invisible formatting character, no leading or trailing dot or space (so never "." nor ".."

@@ -3,6 +3,12 @@
 #include <QStringList>
 #include <cmath>
 
+using card::AvatarCorners;
+using card::AvatarFit;
+using card::AvatarFraming;
+using card::MaxAvatarZoom;
+using card::MinAvatarZoom;
+
 namespace cli {
 
 namespace {

@@ -36,6 +36,6 @@ struct FramingFault
     explicit operator bool() const { return problem != FramingProblem::None; }
 };
 
-std::optional<AvatarFraming> framingNamed(const QString &value, FramingFault *fault);
+std::optional<card::AvatarFraming> framingNamed(const QString &value, FramingFault *fault);
 
 } // namespace cli

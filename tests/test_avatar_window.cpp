@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        window = std::make_unique<MainWindow>(localWindowOptions(dir));
+        window = std::make_unique<ui::MainWindow>(localWindowOptions(dir));
         window->准备窗口();
         ASSERT_TRUE(QTest::qWaitFor([&] { return card().组合框1->count() == 4; }));
         builtin = avatarShown();
@@ -44,7 +44,7 @@ protected:
         window.reset();
     }
 
-    CardUnits &card() { return window->card(); }
+    ui::CardUnits &card() { return window->card(); }
     QImage avatarShown() { return card().显示画板->image().copy(12, 32, 90, 90); }
 
     QString write(const QString &name, const QByteArray &bytes)
@@ -63,7 +63,7 @@ protected:
 
     FakeDialogHost host;
     QTemporaryDir dir;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<ui::MainWindow> window;
     QImage builtin;
 };
 
@@ -71,7 +71,7 @@ TEST_F(AvatarWindow, ThePictureComesWhenReadyAndALateOneNeverShows)
 {
     const QString photo = write("photo.jpg", picturefiles::jpeg({3000, 2000, 3, true}));
     const QString red = solidPng("red.png");
-    QSignalSpy ready(&card().document.pictures(), &PictureCache::pictureReady);
+    QSignalSpy ready(&card().document.pictures(), &card::PictureCache::pictureReady);
 
     card().编辑框5->setText(photo);
     // Composed at once with what is at hand: the decode runs elsewhere.
@@ -97,7 +97,7 @@ TEST_F(AvatarWindow, ThePictureComesWhenReadyAndALateOneNeverShows)
 
 TEST_F(AvatarWindow, APathThatDrawsNoPictureIsToldWhyWithoutColour)
 {
-    auto *problem = window->findChild<AvatarProblem *>("avatarProblem");
+    auto *problem = window->findChild<ui::AvatarProblem *>("avatarProblem");
     ASSERT_NE(problem, nullptr);
     QByteArray hugeDeclared = picturefiles::png({});
     hugeDeclared.replace(16, 8, QByteArray("\x00\x00\xEA\x60\x00\x00\xEA\x60", 8));
@@ -143,7 +143,7 @@ TEST_F(AvatarWindow, APathThatDrawsNoPictureIsToldWhyWithoutColour)
 // A file cut short shows what was in it, and says that the picture is incomplete.
 TEST_F(AvatarWindow, ACutPictureShowsWhatWasReadAndSaysItIsIncomplete)
 {
-    auto *problem = window->findChild<AvatarProblem *>("avatarProblem");
+    auto *problem = window->findChild<ui::AvatarProblem *>("avatarProblem");
     ASSERT_NE(problem, nullptr);
     // Red on top; below, detail that takes most of the file.
     const auto redOverDetail = [](int x, int y, int channel) {
@@ -178,15 +178,15 @@ TEST_F(AvatarWindow, ACutPictureShowsWhatWasReadAndSaysItIsIncomplete)
 TEST_F(AvatarWindow, EveryReasonShowsWhole)
 {
     using imaging::PictureProblem;
-    auto *problem = window->findChild<AvatarProblem *>("avatarProblem");
+    auto *problem = window->findChild<ui::AvatarProblem *>("avatarProblem");
     auto *links = window->findChild<QWidget *>("超级链接框3");
     ASSERT_NE(problem, nullptr);
     ASSERT_NE(links, nullptr);
     for (int i = int(PictureProblem::None) + 1; i <= int(PictureProblem::Incomplete); ++i) {
         problem->tell(PictureProblem(i));
         const QString text = problem->text();
-        ASSERT_FALSE(pictureProblemText(PictureProblem(i)).isEmpty()) << i;
-        EXPECT_TRUE(text.endsWith(pictureProblemText(PictureProblem(i)))) << qPrintable(text);
+        ASSERT_FALSE(card::pictureProblemText(PictureProblem(i)).isEmpty()) << i;
+        EXPECT_TRUE(text.endsWith(card::pictureProblemText(PictureProblem(i)))) << qPrintable(text);
         const QRect room = problem->contentsRect();
         const QRect needed = QFontMetrics(problem->font())
                                  .boundingRect(QRect(0, 0, room.width(), 10000),
@@ -207,7 +207,7 @@ TEST_F(AvatarWindow, EveryReasonShowsWhole)
 
 TEST_F(AvatarWindow, APastedFileAddressOrAPathWithBlanksAroundItNamesItsFile)
 {
-    auto *problem = window->findChild<AvatarProblem *>("avatarProblem");
+    auto *problem = window->findChild<ui::AvatarProblem *>("avatarProblem");
     ASSERT_NE(problem, nullptr);
     ASSERT_TRUE(QDir(dir.path()).mkpath("我的 头像"));
     const QString red = solidPng("我的 头像/红色 头像#1.png");

@@ -14,6 +14,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using card::Card;
+using card::defaultFont;
+using card::templateAt;
+using card::模版信息;
+using card::模版表;
+
 namespace {
 
 const QStringList layoutTexts = {"苇舟", "苇舟小筑", "博主", "123456789", "除了她 不会再爱！"};
@@ -56,14 +62,14 @@ protected:
     void SetUp() override { fixture.setTexts(layoutTexts); }
 
     CardFixture fixture;
-    CardUnits &units = fixture.units;
+    ui::CardUnits &units = fixture.units;
 };
 
 TEST_F(CardComposition, BuildsFourTemplatesAndFillsTheChooserOnEveryRun)
 {
     units.组合框1->addItem("left over", 99);
     for (int run = 0; run < 2; ++run) {
-        初始化模版(units);
+        ui::初始化模版(units);
         ASSERT_EQ(模版表.size(), 4u);
         for (int i = 0; i < 4; ++i) {
             const 模版信息 &record = 模版表[size_t(i)];
@@ -91,7 +97,7 @@ TEST_F(CardComposition, BuildsFourTemplatesAndFillsTheChooserOnEveryRun)
 
 TEST_F(CardComposition, FirstCardShowsTemplateOneWithTheLayoutTextsAndBuiltinAvatar)
 {
-    初始化模版(units);
+    ui::初始化模版(units);
     QStringList lines;
     for (int i = 0; i < 5; ++i)
         lines << labels[i] + layoutTexts[i];
@@ -100,11 +106,11 @@ TEST_F(CardComposition, FirstCardShowsTemplateOneWithTheLayoutTextsAndBuiltinAva
 
 TEST_F(CardComposition, ChoosingATemplateShowsItsBackground)
 {
-    初始化模版(units);
+    ui::初始化模版(units);
     fixture.setTexts({});
     for (int selection : {3, 1, 2, 0}) {
         units.组合框1->setCurrentIndex(selection);
-        画名片(units);
+        ui::画名片(units);
         EXPECT_EQ(fixture.shown(), expectedCard(selection + 1, builtinAvatar(), {}))
             << "selection " << selection;
     }
@@ -123,9 +129,9 @@ class TextLines : public CardComposition, public ::testing::WithParamInterface<L
 
 TEST_P(TextLines, NonEmptyLinesArePackedFromTheTop)
 {
-    初始化模版(units);
+    ui::初始化模版(units);
     fixture.setTexts(GetParam().texts);
-    画名片(units);
+    ui::画名片(units);
     EXPECT_EQ(fixture.shown(), expectedCard(1, builtinAvatar(), GetParam().lines));
 }
 
@@ -143,11 +149,11 @@ INSTANTIATE_TEST_SUITE_P(Card, TextLines,
 
 TEST_F(CardComposition, TextOfAnyLengthAndScriptComposesAndIsCutAtTheEdge)
 {
-    初始化模版(units);
+    ui::初始化模版(units);
     const QStringList texts = {QString(5000, QChar(u'长')), "😀👍🏽 emoji", "مرحبا بالعالم",
         "e\u0301\u0302\u0303 combining", QString(300, QChar('w'))};
     fixture.setTexts(texts);
-    画名片(units);
+    ui::画名片(units);
     const QImage card = fixture.shown();
     EXPECT_EQ(card.size(), QSize(300, 140));
     // Something was written in every text row band, and the card was not grown by the text.
@@ -169,7 +175,7 @@ TEST_F(CardComposition, AvatarFromAFileIsStretchedIntoTheBox)
     const QString path = dir.filePath("wide.jpg");
     ASSERT_TRUE(wide.save(path, "JPG", 100));
 
-    初始化模版(units);
+    ui::初始化模版(units);
     units.编辑框5->setText(path);
     composeWithAvatar(units);
     const QImage card = fixture.shown();
@@ -190,7 +196,7 @@ TEST_F(CardComposition, AChangedAvatarFileIsReadAgain)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("avatar.bmp");
-    初始化模版(units);
+    ui::初始化模版(units);
     for (QRgb colour : {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}) {
         QImage picture(50, 50 + int(colour & 0xFF) / 64, QImage::Format_RGB32);
         picture.fill(colour);
@@ -258,7 +264,7 @@ TEST_F(CardComposition, BadAvatarPathsDrawTheBuiltinAvatar)
         write("huge.bmp", hugeBmp()),
         write("empty.jpg", {}),
     };
-    初始化模版(units);
+    ui::初始化模版(units);
     const QImage expected = expectedCard(1, builtinAvatar(), {});
     fixture.setTexts({});
     for (const QString &path : paths) {
@@ -289,7 +295,7 @@ TEST_P(Centring, FirstCardIsCentredInThePreviewFrameTruncatingTowardZero)
 {
     CardFixture fixture(GetParam().frame);
     EXPECT_TRUE(fixture.units.显示画板->isHidden());
-    初始化模版(fixture.units);
+    ui::初始化模版(fixture.units);
     EXPECT_EQ(fixture.units.显示画板->geometry(), QRect(GetParam().expected, QSize(300, 140)));
     EXPECT_FALSE(fixture.units.显示画板->isHidden());
 }
@@ -301,22 +307,22 @@ INSTANTIATE_TEST_SUITE_P(Card, Centring,
 
 TEST_F(CardComposition, LaterCardsKeepTheBoardWhereTheFirstOneWasCentred)
 {
-    初始化模版(units);
+    ui::初始化模版(units);
     const QRect first = units.显示画板->geometry();
     units.画板1->resize(392, 410);
     for (int selection : {0, 3}) {
         units.组合框1->setCurrentIndex(selection);
         units.编辑框1->setText(QString("run %1").arg(selection));
-        画名片(units);
+        ui::画名片(units);
         EXPECT_EQ(units.显示画板->geometry(), first);
     }
 }
 
 TEST_F(CardComposition, ComposingBoardIsClearedAndHiddenAfterEveryRun)
 {
-    初始化模版(units);
+    ui::初始化模版(units);
     for (int run = 0; run < 2; ++run) {
-        画名片(units);
+        ui::画名片(units);
         const QImage scratch = units.合成画板->image();
         EXPECT_EQ(scratch.size(), QSize(300, 140));
         QImage cleared(scratch.size(), scratch.format());
@@ -329,13 +335,13 @@ TEST_F(CardComposition, ComposingBoardIsClearedAndHiddenAfterEveryRun)
 
 TEST_F(CardComposition, AChooserWithoutSelectionLeavesThePreviewAsItWas)
 {
-    初始化模版(units);
+    ui::初始化模版(units);
     const QImage before = fixture.shown();
     units.组合框1->setCurrentIndex(-1);
     units.编辑框1->setText("changed");
-    画名片(units);
+    ui::画名片(units);
     EXPECT_EQ(fixture.shown(), before);
     units.组合框1->clear();
-    画名片(units);
+    ui::画名片(units);
     EXPECT_EQ(fixture.shown(), before);
 }

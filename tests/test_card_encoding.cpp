@@ -25,6 +25,8 @@
 #include <numeric>
 #include <tuple>
 
+using namespace card;
+
 namespace {
 
 // The least PSNR of a still card's GIF against its PNG, over the whole card.

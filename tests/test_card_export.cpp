@@ -23,6 +23,12 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+using ui::CardUnits;
+using ui::SaveProgress;
+using ui::保存名片;
+using ui::初始化模版;
+using ui::画名片;
+
 namespace {
 
 // The sampling factors of each component in the JPEG's start-of-frame segment, as 0xHV bytes.
@@ -233,7 +239,7 @@ TEST_F(CardExport, SuggestsACardNamedAfterTheNicknameNeverTheAvatarFile)
 // (through the settings file) the next; the entries stay in their order, BMP first.
 TEST_F(CardExport, TheNextSaveDialogShowsTheLastFormatAndFolder)
 {
-    const QStringList entries = cardformats::saveFilter().split('|');
+    const QStringList entries = card::formats::saveFilter().split('|');
     const struct
     {
         const char *name;
@@ -309,9 +315,9 @@ TEST(CardSaveName, IsSafeAndBoundedWhateverTheNickname)
         {QString("x\ny") + QChar(0) + "z", "xyz的名片.bmp"},
     };
     for (const auto &row : table)
-        EXPECT_EQ(suggestedCardFileName(row.nickname), row.name) << qPrintable(row.nickname);
+        EXPECT_EQ(card::suggestedCardFileName(row.nickname), row.name) << qPrintable(row.nickname);
     const QString longName
-        = suggestedCardFileName(QString(400, QChar(0x82C7)) + QChar(0xD83D) + QChar(0xDE00));
+        = card::suggestedCardFileName(QString(400, QChar(0x82C7)) + QChar(0xD83D) + QChar(0xDE00));
     EXPECT_LE(longName.toUtf8().size(), 255);
     EXPECT_TRUE(longName.endsWith("的名片.bmp"));
     EXPECT_FALSE(longName.isEmpty());

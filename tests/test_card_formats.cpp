@@ -28,6 +28,22 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+using ui::animatedCardSource;
+using ui::avatarBox;
+using ui::CardUnits;
+using ui::composeCard;
+using ui::SaveProgress;
+using ui::保存名片;
+using ui::初始化模版;
+using ui::画名片;
+
+using card::animatedCardFrames;
+using card::builtinAvatarBytes;
+using card::encodeCardGif;
+using card::IndexedCard;
+using card::IndexedFrame;
+using card::reduceCard;
+
 namespace {
 
 const QRect FirstTemplateAvatarBox(12, 32, 90, 90);
@@ -389,7 +405,7 @@ TEST(AvatarFrames, ReadingStaysWithinItsBudget)
 
 TEST(CardFormatsTable, AvatarFilterKeepsItsFirstEntryAndListsWhatIsDrawn)
 {
-    const QString filter = cardformats::avatarFilter();
+    const QString filter = card::formats::avatarFilter();
     EXPECT_TRUE(filter.startsWith("图片文件(*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif|所有图片|"));
     EXPECT_TRUE(filter.endsWith("|所有文件(*)|*"));
     const QStringList allPictures = filter.split('|').at(3).split(';');

@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+using namespace card;
+
 namespace {
 
 QFont cardFont()

@@ -12,6 +12,17 @@
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
+using card::CardContent;
+using card::CardLines;
+using card::charactersNoFontDraws;
+using card::defaultFont;
+using card::linesWithUndrawnCharacters;
+using card::loadBuiltinTemplates;
+using card::MaxUndrawnReported;
+using card::renderCard;
+using card::模版信息;
+using card::模版表;
+
 namespace {
 
 // What drawing the text really gives: the families of its glyph runs, and whether any glyph is

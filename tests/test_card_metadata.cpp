@@ -17,9 +17,11 @@
 #include <QFont>
 #include <gtest/gtest.h>
 
+using namespace card;
+
 namespace {
 
-using cardmetadata::RecipeStatus;
+using card::metadata::RecipeStatus;
 
 CardRecipe sampleRecipe()
 {
@@ -84,7 +86,7 @@ TEST(CardMetadata, APngCardCarriesItsRecipeAndStaysTheSamePicture)
     const QByteArray withRecipe = encodeCard(sampleCard(recipe), CardFormat::Png, recipe);
     ASSERT_GT(withRecipe.size(), png.size());
 
-    const cardmetadata::ReadRecipe read = cardmetadata::readRecipe(withRecipe);
+    const card::metadata::ReadRecipe read = card::metadata::readRecipe(withRecipe);
     ASSERT_EQ(read.status, RecipeStatus::Found);
     EXPECT_EQ(*read.recipe, recipe);
     // The strict decoder checks every chunk's checksum: the picture is whole and unchanged.
@@ -97,7 +99,7 @@ TEST(CardMetadata, APngCardCarriesItsRecipeAndStaysTheSamePicture)
     // Never nothing but what was asked for: the file names no path.
     EXPECT_FALSE(withRecipe.contains("/tmp"));
     // No recipe in the bare card.
-    EXPECT_EQ(cardmetadata::readRecipe(png).status, RecipeStatus::Absent);
+    EXPECT_EQ(card::metadata::readRecipe(png).status, RecipeStatus::Absent);
 }
 
 TEST(CardMetadata, AGifCardStillOrAnimatedCarriesItsRecipeAndEveryFrame)
@@ -108,10 +110,10 @@ TEST(CardMetadata, AGifCardStillOrAnimatedCarriesItsRecipeAndEveryFrame)
         ASSERT_FALSE(gif.isEmpty());
         const QByteArray withRecipe
             = encodeAnimatedCard(sampleFrames(frameCount), sampleBox(), recipe);
-        const cardmetadata::ReadRecipe read = cardmetadata::readRecipe(withRecipe);
+        const card::metadata::ReadRecipe read = card::metadata::readRecipe(withRecipe);
         ASSERT_EQ(read.status, RecipeStatus::Found) << frameCount;
         EXPECT_EQ(*read.recipe, recipe);
-        EXPECT_EQ(cardmetadata::readRecipe(gif).status, RecipeStatus::Absent);
+        EXPECT_EQ(card::metadata::readRecipe(gif).status, RecipeStatus::Absent);
 
         const AvatarFrames before = framesOf(gif);
         const AvatarFrames after = framesOf(withRecipe);
@@ -127,28 +129,28 @@ TEST(CardMetadata, BmpAndJpegAreWrittenAsTheyAre)
     const QByteArray jpeg = encodeCard(card, CardFormat::Jpeg, sampleRecipe());
     EXPECT_EQ(jpeg, encodeCard(card, CardFormat::Jpeg));
     EXPECT_EQ(encodeCard(card, CardFormat::Bmp, sampleRecipe()), encodeCard(card, CardFormat::Bmp));
-    EXPECT_EQ(cardmetadata::withRecipe(jpeg, CardFormat::Jpeg, sampleRecipe()), jpeg);
-    EXPECT_EQ(cardmetadata::readRecipe(jpeg).status, RecipeStatus::Absent);
+    EXPECT_EQ(card::metadata::withRecipe(jpeg, CardFormat::Jpeg, sampleRecipe()), jpeg);
+    EXPECT_EQ(card::metadata::readRecipe(jpeg).status, RecipeStatus::Absent);
 }
 
 TEST(CardMetadata, ShrinkingIsKeptOnlyWhenItIsOn)
 {
     // Off, the recipe is as it always was, and an older card reads as one without shrinking.
-    const QByteArray off = cardmetadata::toJson(sampleRecipe());
+    const QByteArray off = card::metadata::toJson(sampleRecipe());
     EXPECT_FALSE(off.contains("shrink"));
-    ASSERT_TRUE(cardmetadata::fromJson(off));
-    EXPECT_FALSE(cardmetadata::fromJson(off)->shrinkToFit);
+    ASSERT_TRUE(card::metadata::fromJson(off));
+    EXPECT_FALSE(card::metadata::fromJson(off)->shrinkToFit);
     CardRecipe recipe = sampleRecipe();
     recipe.shrinkToFit = true;
-    const QByteArray on = cardmetadata::toJson(recipe);
+    const QByteArray on = card::metadata::toJson(recipe);
     EXPECT_TRUE(on.contains("\"shrink\":true"));
     EXPECT_TRUE(on.contains("\"version\":1"));
-    EXPECT_EQ(cardmetadata::fromJson(on), recipe);
+    EXPECT_EQ(card::metadata::fromJson(on), recipe);
     EXPECT_EQ(
-        cardmetadata::readRecipe(encodeCard(sampleCard(recipe), CardFormat::Png, recipe)).recipe,
+        card::metadata::readRecipe(encodeCard(sampleCard(recipe), CardFormat::Png, recipe)).recipe,
         recipe);
     EXPECT_EQ(
-        cardmetadata::readRecipe(encodeAnimatedCard(sampleFrames(3), sampleBox(), recipe)).recipe,
+        card::metadata::readRecipe(encodeAnimatedCard(sampleFrames(3), sampleBox(), recipe)).recipe,
         recipe);
 }
 
@@ -157,36 +159,37 @@ TEST(CardMetadata, LinesPastTheLimitAreCutOnWritingSoTheyReadBack)
     CardRecipe recipe = sampleRecipe();
     // A surrogate pair straddles the limit: it goes whole.
     recipe.lines[4]
-        = QString(cardmetadata::MaxLineLength - 1, QLatin1Char('x')) + QStringLiteral("𠮷𠮷");
+        = QString(card::metadata::MaxLineLength - 1, QLatin1Char('x')) + QStringLiteral("𠮷𠮷");
     recipe.lines[0] = QStringLiteral("a\tb\nc");
     // What the reader refuses is taken out on writing: the override, the separator, the lone
     // surrogate; a joiner cut from what it joined goes too. An emoji sequence stays whole.
     recipe.lines[1] = QStringLiteral("cba\u202Eexe\u2028x");
     recipe.lines[2] = QStringLiteral("ab") + QChar(0xD800);
-    recipe.lines[3] = QString(cardmetadata::MaxLineLength - 3, QLatin1Char('y'))
+    recipe.lines[3] = QString(card::metadata::MaxLineLength - 3, QLatin1Char('y'))
         + QStringLiteral("\U0001F469\u200D\U0001F4BB");
     recipe.templateName = QStringLiteral("\u202E名片模版3");
-    const std::optional<CardRecipe> read = cardmetadata::fromJson(cardmetadata::toJson(recipe));
+    const std::optional<CardRecipe> read = card::metadata::fromJson(card::metadata::toJson(recipe));
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->lines[4], QString(cardmetadata::MaxLineLength - 1, QLatin1Char('x')));
+    EXPECT_EQ(read->lines[4], QString(card::metadata::MaxLineLength - 1, QLatin1Char('x')));
     EXPECT_EQ(read->lines[0], QStringLiteral("a b c"));
     EXPECT_EQ(read->lines[1], QStringLiteral("cbaexe x"));
     EXPECT_EQ(read->lines[2], QStringLiteral("ab"));
     EXPECT_EQ(read->lines[3],
-        QString(cardmetadata::MaxLineLength - 3, QLatin1Char('y')) + QStringLiteral("\U0001F469"));
+        QString(card::metadata::MaxLineLength - 3, QLatin1Char('y'))
+            + QStringLiteral("\U0001F469"));
     EXPECT_EQ(read->templateName, QStringLiteral("名片模版3"));
     recipe.lines[3] = QStringLiteral("\U0001F469\u200D\U0001F4BB");
-    EXPECT_EQ(cardmetadata::fromJson(cardmetadata::toJson(recipe))->lines[3], recipe.lines[3]);
+    EXPECT_EQ(card::metadata::fromJson(card::metadata::toJson(recipe))->lines[3], recipe.lines[3]);
 }
 
 QByteArray pngWith(const QByteArray &payload)
 {
-    return imaging::withPngText(samplePng(), cardmetadata::PngKeyword, payload);
+    return imaging::withPngText(samplePng(), card::metadata::PngKeyword, payload);
 }
 
 QByteArray gifWith(const QByteArray &payload)
 {
-    return imaging::withGifApplicationData(sampleGif(1), cardmetadata::GifIdentifier, payload);
+    return imaging::withGifApplicationData(sampleGif(1), card::metadata::GifIdentifier, payload);
 }
 
 // The offset of the recipe's chunk: right after the signature and IHDR.
@@ -194,7 +197,7 @@ constexpr qsizetype RecipeChunk = 8 + 25;
 
 QByteArray valid()
 {
-    return cardmetadata::toJson(sampleRecipe());
+    return card::metadata::toJson(sampleRecipe());
 }
 
 QByteArray replaced(QByteArray json, const char *from, const char *to)
@@ -214,14 +217,14 @@ TEST(CardMetadata, HostileRecipesAreRefusedAndHarmless)
     flippedCrc[RecipeChunk + 8 + 30] = char(flippedCrc[RecipeChunk + 8 + 30] ^ 0x01);
     QByteArray compressed = pngWith(good);
     // The compression flag after the keyword and its NUL; the checksum no longer matters.
-    compressed[RecipeChunk + 8 + qsizetype(sizeof(cardmetadata::PngKeyword))] = 1;
+    compressed[RecipeChunk + 8 + qsizetype(sizeof(card::metadata::PngKeyword))] = 1;
     QByteArray hugeLength = pngWith(good);
     hugeLength.replace(RecipeChunk, 4, QByteArray("\x7f\xff\xff\xff", 4));
     const QByteArray gifCut = gifWith(good).chopped(30);
     QByteArray overlong = good;
-    overlong.replace("苇舟", QByteArray(cardmetadata::MaxLineLength + 1, 'a'));
+    overlong.replace("苇舟", QByteArray(card::metadata::MaxLineLength + 1, 'a'));
     QByteArray longestLine = good;
-    longestLine.replace("苇舟", QByteArray(cardmetadata::MaxLineLength, 'a'));
+    longestLine.replace("苇舟", QByteArray(card::metadata::MaxLineLength, 'a'));
     const QByteArray withPaths = replaced(
         good, "{\"lines\"", "{\"avatar\":\"/etc/passwd\",\"path\":\"file:///dev/zero\",\"lines\"");
 
@@ -236,9 +239,9 @@ TEST(CardMetadata, HostileRecipesAreRefusedAndHarmless)
         {"valid gif", gifWith(good), RecipeStatus::Found},
         {"longest line", pngWith(longestLine), RecipeStatus::Found},
         {"unknown keys, path-like values", pngWith(withPaths), RecipeStatus::Found},
-        {"oversize png", pngWith(good + QByteArray(cardmetadata::MaxRecipeBytes, ' ')),
+        {"oversize png", pngWith(good + QByteArray(card::metadata::MaxRecipeBytes, ' ')),
             RecipeStatus::Unreadable},
-        {"oversize gif", gifWith(good + QByteArray(cardmetadata::MaxRecipeBytes, ' ')),
+        {"oversize gif", gifWith(good + QByteArray(card::metadata::MaxRecipeBytes, ' ')),
             RecipeStatus::Unreadable},
         {"bad json", pngWith("{\"version\":1,"), RecipeStatus::Unreadable},
         {"not utf-8", pngWith(replaced(good, "苇舟", "\xff\xfe")), RecipeStatus::Unreadable},
@@ -267,7 +270,7 @@ TEST(CardMetadata, HostileRecipesAreRefusedAndHarmless)
         {"overlong line", pngWith(overlong), RecipeStatus::Unreadable},
         {"overlong name",
             pngWith(replaced(good, "名片模版3",
-                QByteArray(cardmetadata::MaxTemplateNameLength + 1, 'n').constData())),
+                QByteArray(card::metadata::MaxTemplateNameLength + 1, 'n').constData())),
             RecipeStatus::Unreadable},
         {"control character", pngWith(replaced(good, "苇舟", "苇\\n舟")), RecipeStatus::Unreadable},
         {"lone surrogate", pngWith(replaced(good, "苇舟", "\\ud842")), RecipeStatus::Unreadable},
@@ -307,14 +310,14 @@ TEST(CardMetadata, HostileRecipesAreRefusedAndHarmless)
             RecipeStatus::Unreadable},
     };
     for (const Case &c : cases) {
-        const cardmetadata::ReadRecipe read = cardmetadata::readRecipe(c.file);
+        const card::metadata::ReadRecipe read = card::metadata::readRecipe(c.file);
         EXPECT_EQ(read.status, c.expected) << c.name;
         EXPECT_EQ(read.recipe.has_value(), c.expected == RecipeStatus::Found) << c.name;
         if (read.recipe) {
             EXPECT_EQ(read.recipe->templatePosition, 3) << c.name;
         }
     }
-    const std::optional<CardRecipe> ignored = cardmetadata::readRecipe(pngWith(withPaths)).recipe;
+    const std::optional<CardRecipe> ignored = card::metadata::readRecipe(pngWith(withPaths)).recipe;
     ASSERT_TRUE(ignored);
     EXPECT_EQ(*ignored, sampleRecipe());
 }

@@ -9,6 +9,16 @@
 #include <QFont>
 #include <gtest/gtest.h>
 
+using card::avatarBoxOf;
+using card::CardContent;
+using card::CardLines;
+using card::linesPastCard;
+using card::loadBuiltinTemplates;
+using card::renderCard;
+using card::writtenLines;
+using card::模版信息;
+using card::模版表;
+
 namespace {
 
 TEST(CardRenderer, DrawsBackgroundAvatarAndTheWrittenLinesOnly)

@@ -42,6 +42,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+using namespace card;
+
 class CardReopen : public WindowFixture
 {
 protected:
@@ -172,8 +174,8 @@ TEST_F(CardReopen, ASavedPngOpensAgainIntoTheSameFieldsTemplateAndPixels)
     const QString again = dir.filePath("again.png");
     save(again, 1);
     EXPECT_EQ(rgb(QImage(again)), before);
-    EXPECT_EQ(cardmetadata::readRecipe(readFileBytes(again)).recipe,
-        cardmetadata::readRecipe(readFileBytes(path)).recipe);
+    EXPECT_EQ(card::metadata::readRecipe(readFileBytes(again)).recipe,
+        card::metadata::readRecipe(readFileBytes(path)).recipe);
     const QString gif = dir.filePath("again.gif");
     save(gif, 3);
     const OpenedCard fromGif = openCardFile(gif);
@@ -375,7 +377,7 @@ TEST_F(CardReopen, ShrunkLinesAndAFramedAvatarOpenAsTheyWereSaved)
     setFields(lines);
     selectTemplate(1);
     chooseAvatar(writeQuarters("avatar.png", Qt::blue));
-    FramingMenu &menu = *window->framingMenu();
+    ui::FramingMenu &menu = *window->framingMenu();
     menu.shrinkAction()->setChecked(true);
     ASSERT_TRUE(card().document.shrinkToFit());
     menu.cropAction()->trigger();
@@ -388,7 +390,7 @@ TEST_F(CardReopen, ShrunkLinesAndAFramedAvatarOpenAsTheyWereSaved)
     const QString path = dir.filePath("shrunk.png");
     save(path, 1);
     ASSERT_EQ(rgb(QImage(path)), before);
-    ASSERT_TRUE(cardmetadata::readRecipe(readFileBytes(path)).recipe->shrinkToFit);
+    ASSERT_TRUE(card::metadata::readRecipe(readFileBytes(path)).recipe->shrinkToFit);
 
     // Lines, template, shrinking and avatar change; the avatar stays cropped and round.
     setFields({"a", "b", "c", "d", "e"});
@@ -429,7 +431,7 @@ TEST_F(CardReopen, AMembersTemplateOfAnotherSizeIsFoundByNameAndOpensAsSaved)
     const QImage background = plainPicture(wide.cardSize, Qt::darkMagenta);
     ASSERT_TRUE(saveNewTemplate(wide, background).done());
     // The window of the fixture read the templates before: it reads them again.
-    初始化模版(card());
+    ui::初始化模版(card());
     ASSERT_EQ(card().组合框1->count(), 5);
     ASSERT_EQ(card().组合框1->itemText(4), wide.name);
 
@@ -447,7 +449,7 @@ TEST_F(CardReopen, AMembersTemplateOfAnotherSizeIsFoundByNameAndOpensAsSaved)
     // Another template sorts before it, so that its place in the chooser moves on by one.
     wide.name = QStringLiteral("Alpha");
     ASSERT_TRUE(saveNewTemplate(wide, background).done());
-    初始化模版(card());
+    ui::初始化模版(card());
     ASSERT_EQ(card().组合框1->itemText(5), QStringLiteral("Wide"));
     setFields({"a", "b", "c", "d", "e"});
     chooseAvatar(writeQuarters("other.png", Qt::red));
@@ -481,7 +483,7 @@ TEST_F(CardReopen, TheCardIsReadOffTheWindowsThreadAndTheLastOneAskedForWins)
     QMutex lock;
     QList<QThread *> readers;
     QSemaphore release;
-    CardOpener &opener = *window->cardOpener();
+    ui::CardOpener &opener = *window->cardOpener();
     opener.setReader([&](const QString &path) {
         {
             QMutexLocker locked(&lock);
@@ -512,7 +514,7 @@ TEST_F(CardReopen, TheCardIsReadOffTheWindowsThreadAndTheLastOneAskedForWins)
     recipe.templateName = QStringLiteral("名片模版1");
     picturefiles::PngLayout huge;
     huge.width = huge.height = 4800;
-    const QByteArray bytes = cardmetadata::withRecipe(
+    const QByteArray bytes = card::metadata::withRecipe(
         picturefiles::png(huge, [](int, int, int) { return 90; }), CardFormat::Png, recipe);
     ASSERT_LT(bytes.size(), 1 << 20);
     EXPECT_EQ(openCardBytes(bytes).status, OpenedCard::Status::TooLarge);

@@ -27,6 +27,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+using namespace card;
+
 namespace {
 
 using cli::CsvRecord;
@@ -544,7 +546,7 @@ TEST_F(CommandLine, DrawsAMembersTemplateByNumberNameOrFile)
         QFile strictCard(path("cards/2.png"));
         ASSERT_TRUE(strictCard.open(QIODevice::ReadOnly));
         const std::optional<CardRecipe> recipe
-            = cardmetadata::readRecipe(strictCard.readAll()).recipe;
+            = card::metadata::readRecipe(strictCard.readAll()).recipe;
         ASSERT_TRUE(recipe);
         EXPECT_FALSE(recipe->shrinkToFit);
     }
@@ -563,7 +565,7 @@ TEST_F(CommandLine, DrawsAMembersTemplateByNumberNameOrFile)
     const auto recipeIn = [&](const char *card) {
         QFile file(path(QString::fromUtf8(card)));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << card;
-        return cardmetadata::readRecipe(file.readAll()).recipe;
+        return card::metadata::readRecipe(file.readAll()).recipe;
     };
     ASSERT_TRUE(recipeIn("cards/4.png"));
     EXPECT_TRUE(recipeIn("cards/4.png")->shrinkToFit);
@@ -799,7 +801,7 @@ TEST_F(CommandLine, AQqNumberIsDigitsOnly)
     // The trimmed number is the one on the card.
     QFile trimmed(QDir(out).filePath(QStringLiteral("m4.png")));
     ASSERT_TRUE(trimmed.open(QIODevice::ReadOnly));
-    const std::optional<CardRecipe> recipe = cardmetadata::readRecipe(trimmed.readAll()).recipe;
+    const std::optional<CardRecipe> recipe = card::metadata::readRecipe(trimmed.readAll()).recipe;
     ASSERT_TRUE(recipe);
     EXPECT_EQ(recipe->lines[3], QStringLiteral("12345678"));
 }

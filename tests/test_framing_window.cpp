@@ -30,6 +30,18 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+using ui::FramingControls;
+using ui::FramingMenu;
+using ui::PreviewFraming;
+using ui::初始化模版;
+
+using card::AvatarFit;
+using card::AvatarFraming;
+using card::draggedFraming;
+using card::saveNewTemplate;
+using card::templateAt;
+using card::模版信息;
+
 class FramingWindow : public WindowFixture
 {
 protected:

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace card;
+
 namespace {
 
 class GifPlaybackTest : public ::testing::Test

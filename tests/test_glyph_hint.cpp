@@ -51,7 +51,7 @@ TEST_F(GlyphHintWindow, NamesTheCharacterNoFontDrawsBesideTheOverflowHint)
     EditBox *position = card().编辑框3;
     // An Egyptian hieroglyph: a printable character, which the box takes from the keyboard, and
     // which none of the fonts the program installs has.
-    const QString hieroglyph = FieldHints::undrawnText({0x13000});
+    const QString hieroglyph = ui::FieldHints::undrawnText({0x13000});
     EXPECT_TRUE(hieroglyph.contains("U+13000")) << qPrintable(hieroglyph);
 
     // Emoji and a rare character come from other installed fonts: no hint.
@@ -69,15 +69,15 @@ TEST_F(GlyphHintWindow, NamesTheCharacterNoFontDrawsBesideTheOverflowHint)
 
     // Cut off as well: both hints say their words, each with its sign.
     type(position, QString(30, QChar(0x6C38)) + fromUcs4({0x13000}));
-    EXPECT_TRUE(FieldHints::isCut(position));
+    EXPECT_TRUE(ui::FieldHints::isCut(position));
     EXPECT_NE(position->findChild<QAction *>("cutOffSign"), nullptr);
     EXPECT_NE(sign(position), nullptr);
-    EXPECT_EQ(description(position), FieldHints::cutOffText() + "\n" + hieroglyph);
+    EXPECT_EQ(description(position), ui::FieldHints::cutOffText() + "\n" + hieroglyph);
     EXPECT_EQ(position->toolTip(), description(position));
 
     // Short again: the overflow hint goes, this one stays.
     type(position, fromUcs4({0x13000}));
-    EXPECT_FALSE(FieldHints::isCut(position));
+    EXPECT_FALSE(ui::FieldHints::isCut(position));
     EXPECT_EQ(description(position), hieroglyph);
 
     // Fixed: nothing is left.

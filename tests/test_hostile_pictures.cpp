@@ -216,14 +216,14 @@ class HostilePictures : public ::testing::TestWithParam<size_t>
 protected:
     void SetUp() override
     {
-        初始化模版(units);
+        ui::初始化模版(units);
         units.编辑框5->clear();
-        画名片(units);
+        ui::画名片(units);
         builtin = fixture.shown().copy(box);
     }
 
     CardFixture fixture;
-    CardUnits &units = fixture.units;
+    ui::CardUnits &units = fixture.units;
     const QRect box {12, 32, 90, 90};
     QImage builtin;
 };
@@ -238,11 +238,11 @@ TEST_P(HostilePictures, ShowWhatTheyShouldWithinBoundedTimeAndMemory)
     const PeakMemory memory;
     ProcessorClock clock;
     units.编辑框5->setText(path);
-    画名片(units);
+    ui::画名片(units);
     // The window's card is composed at once, with what is at hand: nothing is decoded here.
     EXPECT_EQ(fixture.shown().copy(box), builtin) << hostile.name;
     units.document.pictures().waitUntilSettled();
-    画名片(units);
+    ui::画名片(units);
     const qint64 elapsed = clock.elapsed();
     const qint64 grown = memory.growth();
 
@@ -261,7 +261,7 @@ TEST_P(HostilePictures, ShowWhatTheyShouldWithinBoundedTimeAndMemory)
     // Refused or not, the file is decoded once: composing again is a lookup.
     clock.restart();
     for (int i = 0; i < 20; ++i)
-        画名片(units);
+        ui::画名片(units);
     EXPECT_LT(clock.elapsed(), GenerousTimeMs) << hostile.name;
     EXPECT_EQ(fixture.shown().copy(box), shown) << hostile.name;
 }
@@ -279,13 +279,13 @@ TEST(HostilePaths, WhatIsOpenedIsCheckedBeforeItIsRead)
     QTemporaryDir dir;
     const QString fifo = dir.filePath("fifo.jpg");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    PictureCache cache;
+    card::PictureCache cache;
     for (const QString &path : {fifo, QString("/dev/zero"), QString("/dev/null"), dir.path()}) {
         ProcessorClock clock;
         // The cache is asked directly, as if the path had been a file when the card checked it.
         EXPECT_TRUE(cache.fromFile(path, QSize(90, 90)).pending) << qPrintable(path);
         cache.waitUntilSettled();
-        const PictureCache::Lookup known = cache.fromFile(path, QSize(90, 90));
+        const card::PictureCache::Lookup known = cache.fromFile(path, QSize(90, 90));
         EXPECT_TRUE(known.picture.isNull()) << qPrintable(path);
         EXPECT_EQ(known.problem,
             path == dir.path() ? imaging::PictureProblem::Folder

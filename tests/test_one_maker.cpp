@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace card;
+
 namespace {
 
 // A member's template of a forum's wide size, with its own colours and outlined text.
@@ -46,12 +48,12 @@ TEST(OneCardMaker, TheWindowSavesTheBytesTheCommandLineWrites)
     ASSERT_TRUE(cornersPicture().save(avatar));
 
     CardFixture fixture;
-    CardUnits &units = fixture.units;
+    ui::CardUnits &units = fixture.units;
     FakeDialogHost host;
     const QStringList lines {QStringLiteral("苇舟"), QStringLiteral("云径论坛"),
         QStringLiteral("版主"), QStringLiteral("12345678"), QStringLiteral("除了她 不会再爱！")};
     fixture.setTexts(lines);
-    初始化模版(units);
+    ui::初始化模版(units);
     ASSERT_EQ(units.组合框1->count(), 5);
 
     AvatarFraming circle;
@@ -79,7 +81,7 @@ TEST(OneCardMaker, TheWindowSavesTheBytesTheCommandLineWrites)
                 SCOPED_TRACE(name.toStdString());
                 const QString fromWindow = dir.filePath(QStringLiteral("window-") + name);
                 host.answerNextFileDialog(fromWindow);
-                ASSERT_EQ(保存名片(units), fromWindow);
+                ASSERT_EQ(ui::保存名片(units), fromWindow);
 
                 const QString fromCommandLine = dir.filePath(QStringLiteral("cli-") + name);
                 QStringList arguments {"card", "-t", QString::number(position), "--framing",

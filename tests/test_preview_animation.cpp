@@ -71,7 +71,7 @@ protected:
     {
         qputenv("NAMECARD_REDUCED_MOTION", reducedMotion);
         openWindow();
-        animation = window->findChild<PreviewAnimation *>("previewAnimation");
+        animation = window->findChild<ui::PreviewAnimation *>("previewAnimation");
         ASSERT_NE(animation, nullptr);
     }
 
@@ -97,7 +97,7 @@ protected:
         return shown.copy(animation->playback().avatarBox);
     }
 
-    PreviewAnimation *animation = nullptr;
+    ui::PreviewAnimation *animation = nullptr;
 };
 
 TEST_F(PreviewAnimationWindow, PlaysEveryFrameOverTheStillCardAndQuietly)
@@ -105,7 +105,7 @@ TEST_F(PreviewAnimationWindow, PlaysEveryFrameOverTheStillCardAndQuietly)
     open("0");
     const QImage still = card().显示画板->image().copy();
     ASSERT_TRUE(waitUntilPlaying());
-    const GifPlayback &playback = animation->playback();
+    const card::GifPlayback &playback = animation->playback();
     ASSERT_GE(playback.boxFrames.size(), 2u);
 
     ScreenReaderView reader(card().画板1);
@@ -167,7 +167,7 @@ TEST_F(PreviewAnimationWindow, TheSwitchInThePreviewsMenuStopsAndStartsIt)
     QAccessibleInterface *menuAccess = QAccessible::queryAccessibleInterface(&menu);
     QAccessibleInterface *item = menuAccess->child(int(menu.actions().indexOf(playing)));
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->text(QAccessible::Name), PreviewAnimation::switchText());
+    EXPECT_EQ(item->text(QAccessible::Name), ui::PreviewAnimation::switchText());
     EXPECT_TRUE(item->state().checked);
 
     ASSERT_TRUE(waitUntilPlaying());

@@ -15,9 +15,9 @@
 
 namespace {
 
-模版信息 plainTemplate(const QString &name, QSize size)
+card::模版信息 plainTemplate(const QString &name, QSize size)
 {
-    模版信息 模版;
+    card::模版信息 模版;
     模版.name = name;
     模版.cardSize = size;
     模版.头像左边 = 4;
@@ -36,10 +36,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_data.isValid());
-        ASSERT_TRUE(saveNewTemplate(plainTemplate(QStringLiteral("宽幅"), {550, 150}),
+        ASSERT_TRUE(card::saveNewTemplate(plainTemplate(QStringLiteral("宽幅"), {550, 150}),
             plainPicture({550, 150}, Qt::darkGreen))
                         .done());
-        ASSERT_TRUE(saveNewTemplate(plainTemplate(QStringLiteral("横幅"), {468, 60}),
+        ASSERT_TRUE(card::saveNewTemplate(plainTemplate(QStringLiteral("横幅"), {468, 60}),
             plainPicture({468, 60}, Qt::darkMagenta))
                         .done());
         WindowFixture::SetUp();

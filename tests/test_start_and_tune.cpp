@@ -30,6 +30,11 @@
 #include <thread>
 #include <unistd.h>
 
+using ui::MainWindow;
+using ui::runAfterFirstPaint;
+using ui::webEngineFlags;
+using ui::webEngineSandboxOff;
+
 namespace {
 
 // The paths of the shared libraries mapped into this process.

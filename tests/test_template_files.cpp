@@ -22,6 +22,8 @@
 #include <array>
 #include <gtest/gtest.h>
 
+using namespace card;
+
 namespace {
 
 QImage gradient(QSize size)

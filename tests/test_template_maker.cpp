@@ -34,6 +34,22 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using ui::TemplateActions;
+using ui::TemplateMaker;
+using ui::TemplateMakerPreview;
+using ui::初始化模版;
+
+using card::avatarBoxOf;
+using card::CardLines;
+using card::readTemplate;
+using card::saveNewTemplate;
+using card::TemplateChange;
+using card::templateFolder;
+using card::TemplateReading;
+using card::templateSettingsProblem;
+using card::TextEffect;
+using card::模版信息;
+
 namespace {
 
 template <typename Widget> Widget *byName(QWidget *dialog, const QString &name)
@@ -175,7 +191,7 @@ TEST_F(TemplateMakerTest, ThePreviewFollowsSizeAndStyle)
     EXPECT_EQ(sizes->currentText(), QStringLiteral("550 × 150"));
     chooseSize({468, 60});
     EXPECT_EQ(sizes->currentText(), QStringLiteral("468 × 60"));
-    EXPECT_EQ(templateSettingsProblem(m_maker->currentTemplate()), TemplateProblem::None);
+    EXPECT_EQ(templateSettingsProblem(m_maker->currentTemplate()), card::TemplateProblem::None);
 
     const QImage before = m_maker->previewCard();
     control<QSpinBox>(QStringLiteral("行距"))->setValue(30);
@@ -213,7 +229,7 @@ TEST_F(TemplateMakerTest, TryingSizesLeavesNoTrace)
         EXPECT_EQ(now.box.width(), now.box.height());
         EXPECT_TRUE(QRect(QPoint(), c.last).contains(now.box));
         EXPECT_TRUE(QRect(QPoint(), c.last).contains(now.origin));
-        EXPECT_EQ(templateSettingsProblem(m_maker->currentTemplate()), TemplateProblem::None);
+        EXPECT_EQ(templateSettingsProblem(m_maker->currentTemplate()), card::TemplateProblem::None);
     }
     chooseSize({300, 140});
     EXPECT_EQ(layoutOf(*m_maker), opened);
@@ -399,11 +415,12 @@ TEST_F(TemplateMakerTest, ThePictureDialogShowsEveryFormatAndTheChosenName)
 
         ASSERT_FALSE(m_host.fileRequests.empty());
         const FileDialogRequest &request = m_host.fileRequests.back();
-        EXPECT_EQ(request.filter, cardformats::avatarFilter());
+        EXPECT_EQ(request.filter, card::formats::avatarFilter());
         const QStringList shown
             = widgets::filterPatterns(request.filter).value(request.filterIndex);
         EXPECT_EQ(request.filterIndex,
-            widgets::entryIndex(request.filter, QString::fromUtf8(cardformats::AllPicturesEntry)));
+            widgets::entryIndex(
+                request.filter, QString::fromUtf8(card::formats::AllPicturesEntry)));
         for (const char *pattern : {"*.png", "*.jpg", "*.gif", "*.bmp", "*.webp"})
             EXPECT_TRUE(shown.contains(QString::fromUtf8(pattern))) << pattern;
 

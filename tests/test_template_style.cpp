@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+using namespace card;
+
 namespace {
 
 CardContent sampleContent(QSize avatarBox)

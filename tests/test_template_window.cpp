@@ -26,6 +26,14 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+using ui::CardUnits;
+using ui::TemplateActions;
+using ui::保存名片;
+using ui::初始化模版;
+using ui::画名片;
+
+using namespace card;
+
 namespace {
 
 void waitForImport(const TemplateActions &actions)

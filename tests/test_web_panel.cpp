@@ -190,7 +190,7 @@ protected:
     FakeDialogHost host;
     QTemporaryDir dir;
     QWidget frame;
-    const QUrl builtIn = addresses::builtInPage();
+    const QUrl builtIn = ui::addresses::builtInPage();
 };
 
 // A web server on loopback that answers every request with a small page and notes its path.
@@ -473,7 +473,7 @@ protected:
     // The window's own panel, which comes from the web view's module.
     QWebEngineView &webView() { return *qobject_cast<QWebEngineView *>(window->webView()); }
 
-    const QUrl builtIn = addresses::builtInPage();
+    const QUrl builtIn = ui::addresses::builtInPage();
 };
 
 TEST_F(UnconfiguredWindowTest, TheBuiltInPageStandsInForEveryAddress)
@@ -539,7 +539,8 @@ TEST_F(UnconfiguredWindowTest, AClickedLinkElsewhereOpensInTheBrowser)
 // its own, leaves the terminal empty.
 TEST(QuietStart, ANormalRunPrintsNothing)
 {
-    if (!addresses::configuredAuthorPage().isEmpty() || !addresses::configuredForumPage().isEmpty())
+    if (!ui::addresses::configuredAuthorPage().isEmpty()
+        || !ui::addresses::configuredForumPage().isEmpty())
         GTEST_SKIP() << "the program would open the configured web addresses";
 
     QTemporaryDir runtimeDir;

@@ -41,6 +41,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using ui::CardActions;
+using ui::FieldHints;
+using ui::PreviewAccess;
+using ui::SavedNotice;
+using ui::TuneSwitch;
+
 class WindowFeatures : public WindowFixture
 {
 protected:

@@ -71,7 +71,7 @@ void animatedCard(const QByteArray &bytes)
         frames.push_back(frame);
         delays.push_back(avatar.delaysCentiseconds[i]);
     }
-    const QByteArray gif = encodeCardGif(frames, delays, AvatarBox);
+    const QByteArray gif = card::encodeCardGif(frames, delays, AvatarBox);
     check(!gif.isEmpty());
 
     QBuffer output;

@@ -16,23 +16,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)quiet;
     const QByteArray bytes = fuzzing::bytesOf(data, size);
     for (const imaging::EmbeddedText &found :
-        {imaging::pngText(bytes, cardmetadata::PngKeyword, cardmetadata::MaxRecipeBytes),
+        {imaging::pngText(bytes, card::metadata::PngKeyword, card::metadata::MaxRecipeBytes),
             imaging::gifApplicationData(
-                bytes, cardmetadata::GifIdentifier, cardmetadata::MaxRecipeBytes)}) {
-        fuzzing::require(found.text.size() <= cardmetadata::MaxRecipeBytes);
+                bytes, card::metadata::GifIdentifier, card::metadata::MaxRecipeBytes)}) {
+        fuzzing::require(found.text.size() <= card::metadata::MaxRecipeBytes);
         fuzzing::require(
             found.status == imaging::EmbeddedTextStatus::Found || found.text.isEmpty());
     }
     // The input as a recipe's JSON as well, whatever file it came in.
-    for (const std::optional<CardRecipe> &recipe :
-        {cardmetadata::readRecipe(bytes).recipe, cardmetadata::fromJson(bytes)}) {
+    for (const std::optional<card::CardRecipe> &recipe :
+        {card::metadata::readRecipe(bytes).recipe, card::metadata::fromJson(bytes)}) {
         if (!recipe)
             continue;
-        const std::optional<CardRecipe> again
-            = cardmetadata::fromJson(cardmetadata::toJson(*recipe));
+        const std::optional<card::CardRecipe> again
+            = card::metadata::fromJson(card::metadata::toJson(*recipe));
         fuzzing::require(again && *again == *recipe);
         for (const QString &line : recipe->lines)
-            fuzzing::require(line.size() <= cardmetadata::MaxLineLength && sys::isCleanText(line));
+            fuzzing::require(
+                line.size() <= card::metadata::MaxLineLength && sys::isCleanText(line));
         fuzzing::require(sys::isCleanText(recipe->templateName));
     }
     return 0;

@@ -9,6 +9,13 @@
 
 #include <cstdint>
 
+using card::readTemplate;
+using card::templateNameProblem;
+using card::TemplateReading;
+using card::templateSettingsProblem;
+using card::withTemplateSettings;
+using card::模版信息;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool quiet = (fuzzing::quietQt(), true);

@@ -28,8 +28,8 @@ struct CardFixture
             *editBox = new EditBox(window.get());
         units.组合框1 = new QComboBox(window.get());
         units.通用对话框1 = new CommonDialog(window.get());
-        makeCardBoards(units);
-        connectCardDocument(units);
+        ui::makeCardBoards(units);
+        ui::connectCardDocument(units);
     }
 
     void setTexts(const QStringList &texts)
@@ -42,14 +42,14 @@ struct CardFixture
     QImage shown() const { return units.显示画板->image(); }
 
     std::unique_ptr<QWidget> window;
-    CardUnits units;
+    ui::CardUnits units;
 };
 
 // The avatar is decoded off the window's thread: the card is composed, the decode waited for,
 // and the card composed again with the picture.
-inline void composeWithAvatar(CardUnits &units)
+inline void composeWithAvatar(ui::CardUnits &units)
 {
-    画名片(units);
+    ui::画名片(units);
     units.document.pictures().waitUntilSettled();
-    画名片(units);
+    ui::画名片(units);
 }

@@ -15,12 +15,12 @@ int main(int argc, char **argv)
     const TemporaryConfigHome configHome;
 #ifdef NAMECARD_WINDOW_TESTS
     // The window's tests start as the program does.
-    prepareStart();
+    ui::prepareStart();
     QApplication app(argc, argv);
-    setUpApplication();
+    ui::setUpApplication();
 #else
     QApplication app(argc, argv);
-    QApplication::setFont(defaultFont());
+    QApplication::setFont(card::defaultFont());
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -46,7 +46,7 @@ protected:
     // Makes the window with `options` and starts it as the program does.
     void makeWindow()
     {
-        window = std::make_unique<MainWindow>(options);
+        window = std::make_unique<ui::MainWindow>(options);
         window->准备窗口();
     }
 
@@ -69,7 +69,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    CardUnits &card() { return window->card(); }
+    ui::CardUnits &card() { return window->card(); }
 
     // The window's unit with this object name; a test failure when there is none.
     template <typename Unit = QWidget> Unit *unit(const char *name)
@@ -94,6 +94,6 @@ protected:
     TemporaryConfigHome configHome;
     FakeDialogHost host;
     QTemporaryDir dir;
-    MainWindowOptions options;
-    std::unique_ptr<MainWindow> window;
+    ui::MainWindowOptions options;
+    std::unique_ptr<ui::MainWindow> window;
 };

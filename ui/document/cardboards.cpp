@@ -2,6 +2,8 @@
 
 #include "drawingboard.h"
 
+namespace ui {
+
 void makeCardBoards(CardUnits &units)
 {
     units.显示画板 = units.画板1->copy();
@@ -15,3 +17,5 @@ void makeCardBoards(CardUnits &units)
     }
     units.显示画板->setParent(units.画板1);
 }
+
+} // namespace ui

@@ -7,6 +7,15 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace ui {
+
+using card::AvatarFraming;
+using card::avatarPathFromText;
+using card::CardLines;
+using card::clampedFraming;
+using card::PictureCache;
+using card::suggestedCardFileName;
+
 CardDocument::CardDocument()
 {
     // The avatar is decoded off the window's thread: the card follows once its picture is ready.
@@ -114,5 +123,7 @@ void CardDocument::rememberCardFolder(const QString &savedPath)
 {
     m_lastCardFolder = QFileInfo(savedPath).absolutePath();
 }
+
+} // namespace ui
 
 #include "moc_carddocument.cpp"

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+namespace ui {
+
 // The card the window holds: its five lines, the avatar box's text, the chosen template, how the
 // avatar is framed and whether long lines shrink, with what the composition keeps from one card to
 // the next (the decoded pictures, the avatar last shown, the folder of the last save). Every input
@@ -21,31 +23,32 @@ class CardDocument : public QObject
 public:
     CardDocument();
 
-    const CardLines &lines() const { return m_lines; }
+    const card::CardLines &lines() const { return m_lines; }
     // As the avatar box holds it; avatarPath() is the file it names.
     const QString &avatarText() const { return m_avatarText; }
     QString avatarPath() const;
     // One-based, in the chooser's order; 0 while no template is chosen.
     qsizetype templatePosition() const { return m_templatePosition; }
-    const AvatarFraming &framing() const { return m_framing; }
+    const card::AvatarFraming &framing() const { return m_framing; }
     bool shrinkToFit() const { return m_shrinkToFit; }
     // The avatar cut from a card that was opened again: the card draws it while the avatar box
     // names no file, until a picture is chosen.
     const Picture &openedAvatar() const { return m_openedAvatar; }
 
     // Each of these is one change at most: changed() is emitted once when anything differs.
-    void setFields(const CardLines &lines, const QString &avatarText);
+    void setFields(const card::CardLines &lines, const QString &avatarText);
     void setTemplatePosition(qsizetype position);
-    void setFraming(const AvatarFraming &framing);
+    void setFraming(const card::AvatarFraming &framing);
     void setShrinkToFit(bool shrink);
     // A card opened again: its lines, template and shrinking, and the avatar cut from it, which
     // is already framed as the card showed it (so the framing goes back to stretching).
-    void openCard(const CardLines &lines, qsizetype templatePosition, bool shrink, Picture avatar);
+    void openCard(
+        const card::CardLines &lines, qsizetype templatePosition, bool shrink, Picture avatar);
     // The templates were read anew: the card is drawn again at this position even where it is
     // the one chosen before, since the template there may have changed.
     void templatesReloaded(qsizetype position);
 
-    PictureCache &pictures() { return m_pictures; }
+    card::PictureCache &pictures() { return m_pictures; }
 
     // The avatar on the card last shown, and the file it came from (empty for the built-in
     // avatar): it stays on the card while a newly named picture is being decoded, and a saved
@@ -69,16 +72,18 @@ private:
     // stretching or cropping and the corners stay as the member chose them.
     void followAvatar();
 
-    CardLines m_lines;
+    card::CardLines m_lines;
     QString m_avatarText;
     qsizetype m_templatePosition = 0;
-    AvatarFraming m_framing;
+    card::AvatarFraming m_framing;
     QString m_framedAvatarPath;
     bool m_shrinkToFit = false;
     Picture m_openedAvatar;
 
-    PictureCache m_pictures;
+    card::PictureCache m_pictures;
     Picture m_shownAvatar;
     QString m_shownAvatarPath;
     QString m_lastCardFolder;
 };
+
+} // namespace ui

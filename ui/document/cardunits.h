@@ -10,6 +10,8 @@ class DrawingBoard;
 class QComboBox;
 class EditBox;
 
+namespace ui {
+
 // The units of the window that the card reads and writes, by their layout names, and the
 // document that holds the card they show.
 struct CardUnits
@@ -43,3 +45,5 @@ struct CardUnits
         return {编辑框1, 编辑框2, 编辑框3, 编辑框4, 编辑框6};
     }
 };
+
+} // namespace ui

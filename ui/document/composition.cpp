@@ -12,6 +12,24 @@
 
 #include <QComboBox>
 
+namespace ui {
+
+using card::avatarBoxOf;
+using card::AvatarDecoding;
+using card::avatarDecodingFor;
+using card::builtinAvatarBytes;
+using card::Card;
+using card::CardMaker;
+using card::CardRecipe;
+using card::ChosenTemplate;
+using card::loadBuiltinTemplates;
+using card::loadMemberTemplates;
+using card::PictureCache;
+using card::templateAt;
+using card::templateTitle;
+using card::模版信息;
+using card::模版表;
+
 namespace {
 
 std::optional<模版信息> currentTemplate(const CardUnits &units)
@@ -151,8 +169,8 @@ QList<EditBox *> linesPastCard(const CardUnits &units)
     if (!模版)
         return cut;
     const auto boxes = units.textLineBoxes();
-    for (const int index : linesPastCard(*模版, units.document.lines(), units.合成画板->font(),
-             模版->cardSize.width(), units.document.shrinkToFit()))
+    for (const int index : card::linesPastCard(*模版, units.document.lines(),
+             units.合成画板->font(), 模版->cardSize.width(), units.document.shrinkToFit()))
         cut << boxes[size_t(index)];
     return cut;
 }
@@ -226,3 +244,5 @@ void 初始化模版(CardUnits &units)
     // The card's document follows, and its preview composes the first card.
     units.document.templatesReloaded(1);
 }
+
+} // namespace ui

@@ -11,9 +11,13 @@
 #include <QString>
 #include <optional>
 
+namespace card {
 struct CardRecipe;
+} // namespace card
 class EditBox;
 class QImage;
+
+namespace ui {
 
 // Composes the card from the chosen template, the avatar path and the five text lines on the
 // hidden 合成画板, then shows it on 显示画板 in a single copy. A chooser that names no
@@ -26,11 +30,11 @@ void 画名片(CardUnits &units);
 bool composeCard(CardUnits &units, const QImage *avatarFrame = nullptr);
 
 // The window's card maker: the one the command line makes its cards with, over 模版表.
-CardMaker &windowCardMaker();
+card::CardMaker &windowCardMaker();
 
 // What the card shown is made of: the five lines, the chosen template, the framing, the
 // shrinking and the avatar's file as shown; nothing when the chooser names no template.
-std::optional<Card> cardIn(const CardUnits &units);
+std::optional<card::Card> cardIn(const CardUnits &units);
 
 // Builds the templates anew, refills the chooser, selects its first item and composes the
 // first card.
@@ -41,7 +45,7 @@ QString avatarPathIn(const CardUnits &units);
 
 // What the card shown is made of, to be kept in its saved file: the five lines, the chosen
 // template's name and position in the chooser, and whether long lines shrink.
-CardRecipe cardRecipe(const CardUnits &units);
+card::CardRecipe cardRecipe(const CardUnits &units);
 
 // True while the card draws the avatar of a card opened again (the avatar box names no file).
 bool showsOpenedAvatar(const CardUnits &units);
@@ -56,3 +60,5 @@ imaging::PictureProblem avatarProblem(CardUnits &units);
 // The edit boxes whose card line, label and text in the card's font, runs past the right edge
 // of the card last shown, where the board cuts it off.
 QList<EditBox *> linesPastCard(const CardUnits &units);
+
+} // namespace ui

@@ -8,11 +8,13 @@
 #include <QComboBox>
 #include <memory>
 
+namespace ui {
+
 namespace {
 
-CardLines linesIn(const CardUnits &units)
+card::CardLines linesIn(const CardUnits &units)
 {
-    CardLines lines;
+    card::CardLines lines;
     const auto boxes = units.textLineBoxes();
     for (std::size_t i = 0; i < boxes.size(); ++i)
         lines[i] = boxes[i]->text();
@@ -58,3 +60,5 @@ void connectCardDocument(CardUnits &units)
         画名片(units);
     });
 }
+
+} // namespace ui

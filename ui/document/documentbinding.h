@@ -1,5 +1,7 @@
 #pragma once
 
+namespace ui {
+
 struct CardUnits;
 
 // Ties the window's card units to its card document, both ways. The content-changed events of
@@ -8,3 +10,5 @@ struct CardUnits;
 // the document composes the card anew (画名片), and the edit boxes and the chooser show what the
 // document holds when something else wrote it (a card opened again, templates read anew).
 void connectCardDocument(CardUnits &units);
+
+} // namespace ui

@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+namespace ui {
+
 AvatarDrop::AvatarDrop(QWidget *window, EditBox *avatarBox)
     : QObject(window)
     , m_window(window)
@@ -49,7 +51,7 @@ AvatarDrop::DroppedFile AvatarDrop::droppedFile(const QMimeData *data)
         const QString path = QFile::decodeName(name);
         if (QFile::encodeName(path) != name) {
             if (dropped.refusal.isEmpty())
-                dropped.refusal = ui::fileNameNotUtf8Text(QFileInfo(path).fileName());
+                dropped.refusal = fileNameNotUtf8Text(QFileInfo(path).fileName());
             continue;
         }
         if (QFileInfo(path).isFile())
@@ -91,8 +93,10 @@ bool AvatarDrop::eventFilter(QObject *watched, QEvent *event)
         if (!m_cardOpener || !m_cardOpener(dropped.path))
             m_avatarBox->setText(dropped.path);
     } else
-        widgets::messageBox(m_window, ui::notAnAvatarText(dropped.refusal));
+        widgets::messageBox(m_window, notAnAvatarText(dropped.refusal));
     return true;
 }
+
+} // namespace ui
 
 #include "moc_avatardrop.cpp"

@@ -7,6 +7,8 @@ class EditBox;
 class QMimeData;
 class QWidget;
 
+namespace ui {
+
 // Set true on a unit that takes dropped files of its own: the window's drop leaves it alone.
 inline constexpr char OwnDropsProperty[] = "namecardTakesOwnDrops";
 
@@ -55,3 +57,5 @@ private:
     std::function<bool(const QString &path)> m_templateImporter;
     std::function<bool(const QString &path)> m_cardOpener;
 };
+
+} // namespace ui

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <utility>
 
+namespace ui {
+
 namespace {
 
 QString withKey(const QString &text, const QAction *action)
@@ -82,9 +84,9 @@ void CardActions::copyCardImage()
 {
     if (!m_card.显示画板 || m_card.显示画板->isHidden())
         return;
-    const QImage card = m_card.显示画板->image();
+    const QImage shown = m_card.显示画板->image();
     widgets::copyImageToClipboard(
-        card, cardformats::mimeTypeOf(CardFormat::Png), imaging::encodePng(card));
+        shown, card::formats::mimeTypeOf(card::CardFormat::Png), imaging::encodePng(shown));
 }
 
 void CardActions::showSaving(bool working)
@@ -117,5 +119,7 @@ bool CardActions::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace ui
 
 #include "moc_cardactions.cpp"

@@ -3,10 +3,13 @@
 #include <QObject>
 #include <QString>
 
-struct CardUnits;
 class QAction;
 class QPushButton;
 class QWidget;
+
+namespace ui {
+
+struct CardUnits;
 
 // The card's commands for keyboard and mouse: Ctrl+S saves as the save button does, Ctrl+O
 // chooses an avatar as the avatar button does, and Ctrl+C copies what has the focus: the
@@ -46,3 +49,5 @@ private:
     // Set while the copy action runs from its key rather than from a menu.
     bool m_copyByKey = false;
 };
+
+} // namespace ui

@@ -18,6 +18,17 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace ui {
+
+using card::avatarBoxOf;
+using card::avatarCutFrom;
+using card::chooserIndexFor;
+using card::openCardFile;
+using card::OpenedCard;
+using card::openFailureReason;
+using card::templateAt;
+using card::模版信息;
+
 namespace {
 
 const QString CardFilter
@@ -72,10 +83,11 @@ bool CardOpener::openIfCard(const QString &path)
     const QByteArray head = sys::readFilePart(path, 0, Sniffed);
     bool mayBeCard = false;
     if (head.startsWith("\x89PNG\r\n\x1a\n"))
-        mayBeCard = head.contains(cardmetadata::PngKeyword);
+        mayBeCard = head.contains(card::metadata::PngKeyword);
     else if (head.startsWith("GIF8"))
-        mayBeCard = sys::readFilePart(path, -(cardmetadata::MaxRecipeBytes + Sniffed), Sniffed * 2)
-                        .contains(cardmetadata::GifIdentifier);
+        mayBeCard
+            = sys::readFilePart(path, -(card::metadata::MaxRecipeBytes + Sniffed), Sniffed * 2)
+                  .contains(card::metadata::GifIdentifier);
     if (!mayBeCard)
         return false;
     start(path, Unknown::AsAvatar);
@@ -143,12 +155,14 @@ void CardOpener::apply(const OpenedCard &opened)
 
     if (missing)
         widgets::messageBox(
-            m_window, ui::cardTemplateMissingText(opened.recipe.templateName, chooser.itemText(0)));
+            m_window, cardTemplateMissingText(opened.recipe.templateName, chooser.itemText(0)));
 }
 
 void CardOpener::reportFailure(const QString &path, const QString &reason)
 {
-    widgets::messageBox(m_window, ui::cardNotOpenedText(path, reason));
+    widgets::messageBox(m_window, cardNotOpenedText(path, reason));
 }
+
+} // namespace ui
 
 #include "moc_cardopener.cpp"

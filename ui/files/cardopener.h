@@ -5,10 +5,15 @@
 #include <QThreadPool>
 #include <functional>
 
-struct CardUnits;
+namespace card {
 struct OpenedCard;
+} // namespace card
 class QAction;
 class QWidget;
+
+namespace ui {
+
+struct CardUnits;
 
 // 打开名片: a card that this program saved as PNG or GIF is opened again from the file dialog
 // (Ctrl+Shift+O, the preview's menu and the window's menu) or dropped on the window. Its five
@@ -23,7 +28,7 @@ class CardOpener : public QObject
 
 public:
     // What reads a card file; on a worker thread, never the window's.
-    using Reader = std::function<OpenedCard(const QString &path)>;
+    using Reader = std::function<card::OpenedCard(const QString &path)>;
 
     CardOpener(QWidget *window, CardUnits &card);
 
@@ -43,7 +48,7 @@ public:
     bool openIfCard(const QString &path);
 
     // The card's lines, template and avatar into the window, and the card composed anew.
-    void apply(const OpenedCard &opened);
+    void apply(const card::OpenedCard &opened);
 
     // True while a file is being read.
     bool busy() const { return m_pending > 0; }
@@ -59,7 +64,8 @@ signals:
 private:
     enum class Unknown { Report, AsAvatar };
     void start(const QString &path, Unknown unknown);
-    void arrived(quint64 request, const QString &path, Unknown unknown, const OpenedCard &opened);
+    void arrived(
+        quint64 request, const QString &path, Unknown unknown, const card::OpenedCard &opened);
     void reportFailure(const QString &path, const QString &reason);
 
     QWidget *m_window;
@@ -70,3 +76,5 @@ private:
     quint64 m_request = 0;
     int m_pending = 0;
 };
+
+} // namespace ui

@@ -27,6 +27,21 @@
 #include <memory>
 #include <optional>
 
+namespace ui {
+
+using card::AnimatedCardSource;
+using card::Card;
+using card::CardFormat;
+using card::CardMaker;
+using card::CardRecipe;
+using card::exportBytes;
+using card::ExportResult;
+using card::templateAt;
+using card::TemplateBackground;
+using card::templateBackground;
+using card::templateTitle;
+using card::模版信息;
+
 namespace {
 
 // The save dialog's last choice, kept between runs in the program's own settings file: the
@@ -100,10 +115,10 @@ QString rememberedFolder()
 // means the next run starts on BMP again.
 void rememberSave(const QString &path, CardFormat format)
 {
-    const QString filter = cardformats::saveFilter();
+    const QString filter = card::formats::saveFilter();
     QString extension;
     for (int i = 0; i < entryCount(filter) && extension.isEmpty(); ++i) {
-        if (cardformats::formatFor(QStringLiteral("card"), i) == format)
+        if (card::formats::formatFor(QStringLiteral("card"), i) == format)
             extension = widgets::entryExtension(filter, i);
     }
     const QFileInfo file(settingsPath());
@@ -118,7 +133,7 @@ void rememberSave(const QString &path, CardFormat format)
 
 void reportFailure(CardUnits &units, const QString &path, const QString &reason)
 {
-    widgets::messageBox(units.画板1->window(), ui::cardNotSavedText(path, reason));
+    widgets::messageBox(units.画板1->window(), cardNotSavedText(path, reason));
 }
 
 // Tells the user what became of a written card; true when the card is in place. A card that
@@ -131,8 +146,7 @@ bool reportWritten(
     case ExportResult::Status::Saved:
         break;
     case ExportResult::Status::SavedUnconfirmed:
-        widgets::messageBox(
-            units.画板1->window(), ui::cardSavedUnconfirmedText(path, result.message));
+        widgets::messageBox(units.画板1->window(), cardSavedUnconfirmedText(path, result.message));
         break;
     case ExportResult::Status::Failed:
         reportFailure(units, path, result.message);
@@ -200,7 +214,7 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
     if (const std::optional<模版信息> 模版 = templateAt(units.document.templatePosition())) {
         if (const TemplateBackground background = templateBackground(*模版); !background.usable()) {
             widgets::messageBox(units.画板1->window(),
-                ui::cardNotSavedTemplateText(
+                cardNotSavedTemplateText(
                     templateTitle(units.document.templatePosition()), background.problem));
             return {};
         }
@@ -208,11 +222,11 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
     CommonDialog &dialog = *units.通用对话框1;
     // Never the avatar's own file: a fresh name for the card, in the format and the folder of
     // the last card saved (in this run or an earlier one), BMP in the pictures folder at first.
-    const QString filter = cardformats::saveFilter();
+    const QString filter = card::formats::saveFilter();
     const int entry = rememberedEntry(filter);
     QString extension = widgets::entryExtension(filter, entry);
     if (extension.isEmpty())
-        extension = cardformats::extensionOf(cardformats::DefaultSaveFormat);
+        extension = card::formats::extensionOf(card::formats::DefaultSaveFormat);
     QFileInfo suggested(units.document.suggestedCardPath(units.document.lines()[0]));
     QString name = suggested.completeBaseName() + QLatin1Char('.') + extension;
     QString folder = rememberedFolder();
@@ -227,10 +241,10 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
 
     const QString path = dialog.fileName();
     if (sys::sameFile(path, avatarPathIn(units))) {
-        reportFailure(units, path, ui::saveWouldReplaceAvatarText());
+        reportFailure(units, path, saveWouldReplaceAvatarText());
         return {};
     }
-    const CardFormat format = cardformats::formatFor(path, dialog.filterIndex());
+    const CardFormat format = card::formats::formatFor(path, dialog.filterIndex());
     if (format == CardFormat::Gif && progress) {
         saveGifInBackground(units, path, *progress);
         return {};
@@ -244,3 +258,5 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress)
                 units.显示画板->image(), format, recipe, imaging::PngEffort::Best));
     return reportWritten(units, path, format, written) ? path : QString();
 }
+
+} // namespace ui

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+namespace ui {
+
 // How a save that is made off the window's thread reports to the window; each call comes on
 // the window's thread, and none after the preview frame is gone.
 struct SaveProgress
@@ -31,4 +33,6 @@ QString 保存名片(CardUnits &units, const SaveProgress *progress = nullptr);
 
 // Takes the card's GIF source from the window: composes the card once without its avatar (the
 // preview is left as it is). Short: the avatar file is not read here.
-AnimatedCardSource animatedCardSource(CardUnits &units);
+card::AnimatedCardSource animatedCardSource(CardUnits &units);
+
+} // namespace ui

@@ -7,6 +7,8 @@
 #include <memory>
 #include <utility>
 
+namespace ui {
+
 // Runs work on the pool and hands its result to deliver on context's thread, once it is done;
 // nothing is delivered when context is gone by then. Reading a file back and decoding it thus
 // never holds the window: the window's thread only starts the work and takes the result.
@@ -28,3 +30,5 @@ void runOffThread(QThreadPool &pool, QObject *context, Work work, Deliver delive
         promise->finish();
     });
 }
+
+} // namespace ui

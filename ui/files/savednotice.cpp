@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <algorithm>
 
+namespace ui {
+
 namespace {
 
 // An alert to a screen reader, which reads it as it appears (AT-SPI's "showing" of an alert),
@@ -31,7 +33,7 @@ public:
 
 QAccessibleInterface *accessibleNotice(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("SavedNotice"))
+    if (className == QLatin1String(SavedNotice::staticMetaObject.className()))
         return new NoticeAccessible(static_cast<SavedNotice *>(object));
     return nullptr;
 }
@@ -83,10 +85,10 @@ void SavedNotice::showSaved(const QString &path)
     const QFileInfo saved(path);
     const qint64 bytes = saved.size();
     const QString size = QStringLiteral("（%1）").arg(sizeText(bytes));
-    const bool large
-        = bytes > ForumLimitBytes && cardformats::formatNamed(saved.suffix()) != CardFormat::Png;
+    const bool large = bytes > ForumLimitBytes
+        && card::formats::formatNamed(saved.suffix()) != card::CardFormat::Png;
     // The whole note, for the tooltip and a screen reader's description.
-    QString full = ui::cardSavedToText(path, size);
+    QString full = cardSavedToText(path, size);
     if (large)
         full += QLatin1Char('\n') + LargeFileHint;
 
@@ -95,7 +97,7 @@ void SavedNotice::showSaved(const QString &path)
     // size, and a short hint under it when there is room for it; the folder is in the tooltip.
     const QFontMetrics metrics = fontMetrics();
     const int room = std::max(0, contentsRect().width() - 2 * margin() - 8);
-    const QString lead = ui::cardSavedLeadText();
+    const QString lead = cardSavedLeadText();
     QStringList lines {lead
         + metrics.elidedText(saved.fileName(), Qt::ElideMiddle,
             room - metrics.horizontalAdvance(lead) - metrics.horizontalAdvance(size))
@@ -129,5 +131,7 @@ void SavedNotice::showText(const QString &shown, const QString &full)
     }
     m_hideTimer->start();
 }
+
+} // namespace ui
 
 #include "moc_savednotice.cpp"

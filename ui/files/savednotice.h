@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QTimer>
 
+namespace ui {
+
 // A short note under the buttons that says where the card was saved and how large the file is,
 // and goes away by itself after a few seconds. A file too large for most forums' signatures
 // adds a line that suggests PNG. It keeps to its place (never over the links below it): the
@@ -36,3 +38,5 @@ private:
 
     QTimer *m_hideTimer;
 };
+
+} // namespace ui

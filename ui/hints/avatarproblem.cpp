@@ -8,6 +8,8 @@
 
 #include <QAction>
 
+namespace ui {
+
 AvatarProblem::AvatarProblem(QWidget *parent, CardUnits &card)
     : QLabel(parent)
     , m_card(card)
@@ -31,7 +33,7 @@ void AvatarProblem::tell(imaging::PictureProblem problem)
 {
     EditBox *box = m_card.编辑框5;
     // The same reasons as the command line gives.
-    const QString reason = pictureProblemText(problem);
+    const QString reason = card::pictureProblemText(problem);
     if (reason == m_reason)
         return;
     m_reason = reason;
@@ -50,7 +52,7 @@ void AvatarProblem::tell(imaging::PictureProblem problem)
     }
     // A file cut short still shows what was decoded of it.
     const bool partly = problem == imaging::PictureProblem::Incomplete;
-    const QString told = ui::avatarNotShownText(partly, reason);
+    const QString told = avatarNotShownText(partly, reason);
     m_shownOn = told;
     // Only once a problem shows, not on the way to the first card: the icon takes a while.
     widgets::showWarningMark(box, m_mark, told);
@@ -61,5 +63,7 @@ void AvatarProblem::tell(imaging::PictureProblem problem)
     show();
     raise();
 }
+
+} // namespace ui
 
 #include "moc_avatarproblem.cpp"

@@ -8,6 +8,8 @@
 
 class QAction;
 
+namespace ui {
+
 // Tells why the avatar box's path draws the built-in avatar, or only the part of a picture that
 // was in the file: a warning icon in the box (not colour alone), a line under the buttons, and
 // the box's tooltip and accessible description, so that sighted, keyboard and screen-reader
@@ -36,3 +38,5 @@ private:
     QString m_plainToolTip;
     QString m_plainDescription;
 };
+
+} // namespace ui

@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QStringList>
 
+namespace ui {
+
 namespace {
 
 const char *const CutProperty = "cutAtCardEdge";
@@ -74,12 +76,12 @@ FieldHints::FieldHints(CardUnits &card)
 
 QString FieldHints::cutOffText()
 {
-    return ui::lineCutOffText();
+    return lineCutOffText();
 }
 
 QString FieldHints::undrawnText(const QList<char32_t> &characters)
 {
-    return ui::undrawnGlyphsText(characters);
+    return undrawnGlyphsText(characters);
 }
 
 bool FieldHints::isCut(const EditBox *box)
@@ -91,15 +93,18 @@ void FieldHints::update()
 {
     const QList<EditBox *> cut = linesPastCard(m_card);
     const QFont font = m_card.合成画板->font();
-    const CardLines &lines = m_card.document.lines();
+    const card::CardLines &lines = m_card.document.lines();
     const auto boxes = m_card.textLineBoxes();
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const QString &text = lines[i];
-        const QList<char32_t> undrawn
-            = text.trimmed().isEmpty() ? QList<char32_t>() : charactersNoFontDraws(text, font);
+        const QList<char32_t> undrawn = text.trimmed().isEmpty()
+            ? QList<char32_t>()
+            : card::charactersNoFontDraws(text, font);
         mark(
             boxes[i], cut.contains(boxes[i]), undrawn.isEmpty() ? QString() : undrawnText(undrawn));
     }
 }
+
+} // namespace ui
 
 #include "moc_fieldhints.cpp"

@@ -4,8 +4,11 @@
 #include <QObject>
 #include <QString>
 
-struct CardUnits;
 class EditBox;
+
+namespace ui {
+
+struct CardUnits;
 
 // Marks the line fields whose line the card cannot show whole: one that runs past the card's
 // right edge (its text turns red and a warning sign shows at the box's end) and one with
@@ -32,3 +35,5 @@ private:
 
     CardUnits &m_card;
 };
+
+} // namespace ui

@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+namespace ui {
+
 CardDrag::CardDrag(CardUnits &card)
     : QObject(card.画板1)
     , m_card(card)
@@ -45,14 +47,14 @@ std::unique_ptr<QMimeData> CardDrag::cardData() const
         return data;
     const QImage card = m_card.显示画板->image().convertToFormat(QImage::Format_RGB32);
     // The dragged file is a saved card like any other: it can be opened again.
-    const QByteArray png = encodeCard(card, CardFormat::Png, cardRecipe(m_card));
+    const QByteArray png = card::encodeCard(card, card::CardFormat::Png, cardRecipe(m_card));
 
-    data->setData(cardformats::mimeTypeOf(CardFormat::Png), png);
+    data->setData(card::formats::mimeTypeOf(card::CardFormat::Png), png);
     data->setImageData(card);
     data->setData(cardMarkerFormat(), QByteArray());
     // A file manager makes a file of a drop, and most upload boxes take only files.
     const QString name
-        = QFileInfo(suggestedCardFileName(m_card.document.lines()[0])).completeBaseName()
+        = QFileInfo(card::suggestedCardFileName(m_card.document.lines()[0])).completeBaseName()
         + QStringLiteral(".png");
     const QString folder = dragFolder();
     const QString path = QDir(folder).filePath(name);
@@ -102,5 +104,7 @@ void CardDrag::startDrag(std::unique_ptr<QMimeData> data)
     drag->setMimeData(data.release());
     drag->exec(Qt::CopyAction);
 }
+
+} // namespace ui
 
 #include "moc_carddrag.cpp"

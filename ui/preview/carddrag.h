@@ -5,8 +5,11 @@
 #include <functional>
 #include <memory>
 
-struct CardUnits;
 class QMimeData;
+
+namespace ui {
+
+struct CardUnits;
 
 // Lets the card be dragged out of the preview into a file manager, a browser's upload box or a
 // chat window. The drag carries the card as PNG bytes and as a PNG file in the user's cache
@@ -42,3 +45,5 @@ private:
     bool m_pressed = false;
     QPoint m_pressedAt;
 };
+
+} // namespace ui

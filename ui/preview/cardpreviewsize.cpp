@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace ui {
+
 QSize shownCardSize(QSize card, QSize frame)
 {
     if (card.isEmpty() || frame.isEmpty()
@@ -23,3 +25,5 @@ QPointF cardPointOn(const DrawingBoard &board, QPointF boardPoint)
     return QPointF((boardPoint.x() - frame) * card.width() / client.width(),
         (boardPoint.y() - frame) * card.height() / client.height());
 }
+
+} // namespace ui

@@ -3,6 +3,10 @@
 #include <QPointF>
 #include <QSize>
 
+class DrawingBoard;
+
+namespace ui {
+
 // The size of the built-in templates' card.
 inline constexpr QSize ClassicCardSize {300, 140};
 
@@ -14,9 +18,9 @@ inline constexpr int PreviewFootHeight = 20;
 // down to fit the frame with its shape kept; never enlarged.
 QSize shownCardSize(QSize card, QSize frame);
 
-class DrawingBoard;
-
 // The card's point under a point of the board that shows it (in the board's own coordinates):
 // a card larger than the board is shown scaled down, so a step of the mouse there is a longer
 // step on the card.
 QPointF cardPointOn(const DrawingBoard &board, QPointF boardPoint);
+
+} // namespace ui

@@ -9,6 +9,14 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
+namespace ui {
+
+using card::AvatarFit;
+using card::AvatarFraming;
+using card::MaxAvatarZoom;
+using card::MinAvatarZoom;
+using card::zoomedFraming;
+
 namespace {
 
 QToolButton *makeButton(QWidget *parent, const QString &text, const QString &name,
@@ -97,5 +105,7 @@ bool FramingControls::eventFilter(QObject *, QEvent *event)
         place();
     return false;
 }
+
+} // namespace ui
 
 #include "moc_framingcontrols.cpp"

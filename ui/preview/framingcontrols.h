@@ -4,8 +4,11 @@
 
 #include <QWidget>
 
-struct CardUnits;
 class QToolButton;
+
+namespace ui {
+
+struct CardUnits;
 
 // The avatar's framing in sight, over the preview frame's lower right corner: 裁剪 switches the
 // avatar between stretched and cropped to fill its box, and − and + zoom a cropped picture.
@@ -37,3 +40,5 @@ private:
     QToolButton *m_zoomOut = nullptr;
     QToolButton *m_zoomIn = nullptr;
 };
+
+} // namespace ui

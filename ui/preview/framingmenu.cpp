@@ -7,6 +7,8 @@
 #include <QActionGroup>
 #include <QMenu>
 
+namespace ui {
+
 FramingMenu::FramingMenu(QWidget *window, CardUnits &card)
     : QObject(card.画板1)
     , m_card(card)
@@ -30,8 +32,8 @@ FramingMenu::FramingMenu(QWidget *window, CardUnits &card)
     m_reset = m_avatarMenu->addAction(QStringLiteral("头像位置复原"));
     m_reset->setObjectName(QStringLiteral("resetFramingAction"));
     connect(m_reset, &QAction::triggered, this, [this] {
-        AvatarFraming framing = m_card.document.framing();
-        const AvatarFraming whole;
+        card::AvatarFraming framing = m_card.document.framing();
+        const card::AvatarFraming whole;
         framing.zoom = whole.zoom;
         framing.pan = whole.pan;
         m_card.document.setFraming(framing);
@@ -68,24 +70,26 @@ QAction *FramingMenu::addChoice(QActionGroup *group, const QString &text, const 
 
 void FramingMenu::choose()
 {
-    AvatarFraming framing = m_card.document.framing();
-    framing.fit = m_crop->isChecked() ? AvatarFit::Crop : AvatarFit::Stretch;
-    framing.corners = m_circle->isChecked() ? AvatarCorners::Circle
-        : m_rounded->isChecked()            ? AvatarCorners::Rounded
-                                            : AvatarCorners::Square;
+    card::AvatarFraming framing = m_card.document.framing();
+    framing.fit = m_crop->isChecked() ? card::AvatarFit::Crop : card::AvatarFit::Stretch;
+    framing.corners = m_circle->isChecked() ? card::AvatarCorners::Circle
+        : m_rounded->isChecked()            ? card::AvatarCorners::Rounded
+                                            : card::AvatarCorners::Square;
     m_card.document.setFraming(framing);
 }
 
 void FramingMenu::update()
 {
-    const AvatarFraming &framing = m_card.document.framing();
-    m_stretch->setChecked(framing.fit == AvatarFit::Stretch);
-    m_crop->setChecked(framing.fit == AvatarFit::Crop);
-    m_square->setChecked(framing.corners == AvatarCorners::Square);
-    m_rounded->setChecked(framing.corners == AvatarCorners::Rounded);
-    m_circle->setChecked(framing.corners == AvatarCorners::Circle);
-    m_reset->setEnabled(framing.fit == AvatarFit::Crop);
+    const card::AvatarFraming &framing = m_card.document.framing();
+    m_stretch->setChecked(framing.fit == card::AvatarFit::Stretch);
+    m_crop->setChecked(framing.fit == card::AvatarFit::Crop);
+    m_square->setChecked(framing.corners == card::AvatarCorners::Square);
+    m_rounded->setChecked(framing.corners == card::AvatarCorners::Rounded);
+    m_circle->setChecked(framing.corners == card::AvatarCorners::Circle);
+    m_reset->setEnabled(framing.fit == card::AvatarFit::Crop);
     m_shrink->setChecked(m_card.document.shrinkToFit());
 }
+
+} // namespace ui
 
 #include "moc_framingmenu.cpp"

@@ -2,11 +2,14 @@
 
 #include <QObject>
 
-struct CardUnits;
 class QAction;
 class QActionGroup;
 class QMenu;
 class QWidget;
+
+namespace ui {
+
+struct CardUnits;
 
 // The member's choices of how the card looks beyond its fields: the avatar stretched (the
 // card's own way) or cropped to fill its box, its corners square, rounded or round, and long
@@ -43,3 +46,5 @@ private:
     QAction *m_reset = nullptr;
     QAction *m_shrink = nullptr;
 };
+
+} // namespace ui

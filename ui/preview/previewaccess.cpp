@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+namespace ui {
+
 PreviewAccess::PreviewAccess(CardUnits &card)
     : QObject(card.画板1)
     , m_card(card)
@@ -37,11 +39,12 @@ QString PreviewAccess::describe(const CardUnits &card)
     QStringList parts;
     const CardDocument &document = card.document;
     if (document.templatePosition() > 0)
-        parts << QStringLiteral("名片模版：%1").arg(templateTitle(document.templatePosition()));
+        parts
+            << QStringLiteral("名片模版：%1").arg(card::templateTitle(document.templatePosition()));
     // The lines as the card writes them: the line's caption, then its text; blank ones are
     // not on the card.
-    for (const auto &[index, text] : writtenLines(document.lines()))
-        parts << QStringLiteral("%1：%2").arg(lineCaption(index), text);
+    for (const auto &[index, text] : card::writtenLines(document.lines()))
+        parts << QStringLiteral("%1：%2").arg(card::lineCaption(index), text);
     const QString avatar = avatarPathIn(card);
     if (showsOpenedAvatar(card))
         parts << QStringLiteral("头像：打开的名片上的头像");
@@ -104,5 +107,7 @@ void PreviewAccess::openMenuAt(const QPoint &position)
     if (!menu->actions().isEmpty())
         menu->setActiveAction(menu->actions().constFirst());
 }
+
+} // namespace ui
 
 #include "moc_previewaccess.cpp"

@@ -2,9 +2,12 @@
 
 #include <QObject>
 
-struct CardUnits;
 class QMenu;
 class QPoint;
+
+namespace ui {
+
+struct CardUnits;
 
 // The preview for keyboard and screen-reader users. It is named 名片预览 and its description
 // reads the card as last composed (template, lines, avatar); once it holds the card it is a Tab
@@ -38,3 +41,5 @@ private:
 
     CardUnits &m_card;
 };
+
+} // namespace ui

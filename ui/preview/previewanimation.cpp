@@ -12,6 +12,8 @@
 #include <QPromise>
 #include <QThreadPool>
 
+namespace ui {
+
 namespace {
 
 // How long the card must stay unchanged before its frames are made: typing or dragging
@@ -40,7 +42,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const GifPlayback &playback = m_animation.playback();
+        const card::GifPlayback &playback = m_animation.playback();
         const auto frame = std::size_t(m_animation.shownFrame());
         if (frame < playback.boxFrames.size())
             QPainter(this).drawImage(0, 0, playback.boxFrames[frame]);
@@ -116,10 +118,10 @@ void PreviewAnimation::makeFrames()
     if (!m_switch->isChecked() || !m_card.显示画板 || m_card.显示画板->isHidden())
         return;
     // Taken here, on the window's thread: one composition without the avatar.
-    const AnimatedCardSource source = animatedCardSource(m_card);
+    const card::AnimatedCardSource source = animatedCardSource(m_card);
     const quint64 generation = m_generation;
-    auto promise = std::make_shared<QPromise<GifPlayback>>();
-    auto *watcher = new QFutureWatcher<GifPlayback>(this);
+    auto promise = std::make_shared<QPromise<card::GifPlayback>>();
+    auto *watcher = new QFutureWatcher<card::GifPlayback>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
         --m_making;
@@ -131,12 +133,12 @@ void PreviewAnimation::makeFrames()
     ++m_making;
     promise->start();
     QThreadPool::globalInstance()->start([promise, source] {
-        promise->addResult(gifPlayback(source));
+        promise->addResult(card::gifPlayback(source));
         promise->finish();
     });
 }
 
-void PreviewAnimation::play(GifPlayback playback)
+void PreviewAnimation::play(card::GifPlayback playback)
 {
     if (!playback.isAnimated())
         return;
@@ -186,5 +188,7 @@ bool PreviewAnimation::eventFilter(QObject *, QEvent *event)
     }
     return false;
 }
+
+} // namespace ui
 
 #include "moc_previewanimation.cpp"

@@ -6,9 +6,12 @@
 #include <QPointer>
 #include <QTimer>
 
+class QAction;
+
+namespace ui {
+
 struct CardUnits;
 class FrameLayer;
-class QAction;
 
 // Plays the card's GIF in the preview when the avatar is animated, each frame for its delay, on
 // a layer over the avatar box of 显示画板: the board itself keeps the still card that copying,
@@ -34,7 +37,7 @@ public:
     bool isPreparing() const { return m_rest.isActive() || m_making > 0; }
     // The frame on screen while playing.
     int shownFrame() const { return m_frame; }
-    const GifPlayback &playback() const { return m_playback; }
+    const card::GifPlayback &playback() const { return m_playback; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -44,7 +47,7 @@ private:
     void cardChanged();
     void stop();
     void makeFrames();
-    void play(GifPlayback playback);
+    void play(card::GifPlayback playback);
     void nextFrame();
     void scheduleFrame();
     bool windowShown() const;
@@ -54,9 +57,11 @@ private:
     QPointer<FrameLayer> m_layer;
     QTimer m_rest;
     QTimer m_frameTimer;
-    GifPlayback m_playback;
+    card::GifPlayback m_playback;
     int m_frame = 0;
     // Counts compositions, so that frames made for a card since changed are dropped.
     quint64 m_generation = 0;
     int m_making = 0;
 };
+
+} // namespace ui

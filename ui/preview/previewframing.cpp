@@ -10,6 +10,13 @@
 #include <QWheelEvent>
 #include <cmath>
 
+namespace ui {
+
+using card::AvatarFit;
+using card::AvatarFraming;
+using card::draggedFraming;
+using card::zoomedFraming;
+
 PreviewFraming::PreviewFraming(CardUnits &card)
     : QObject(card.画板1)
     , m_card(card)
@@ -169,5 +176,7 @@ bool PreviewFraming::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
 }
+
+} // namespace ui
 
 #include "moc_previewframing.cpp"

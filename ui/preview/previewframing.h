@@ -6,6 +6,8 @@
 #include <QPointF>
 #include <QString>
 
+namespace ui {
+
 struct CardUnits;
 
 // Framing a cropped avatar on the preview: the picture is dragged inside its box with the left
@@ -38,9 +40,9 @@ private:
     bool onCard(const QPointF &global) const;
     // The card's pixel under the global point.
     QPointF cardPointAt(const QPointF &global) const;
-    void move(const AvatarFraming &from, QPointF delta);
+    void move(const card::AvatarFraming &from, QPointF delta);
     void zoom(double factor);
-    void apply(const AvatarFraming &framing);
+    void apply(const card::AvatarFraming &framing);
     // An open hand over a picture that can be moved, a closed one while it moves.
     void showHand(const QPointF &global);
 
@@ -49,5 +51,7 @@ private:
     bool m_moving = false;
     // Where the press was, on the card.
     QPointF m_pressedAt;
-    AvatarFraming m_pressedFraming;
+    card::AvatarFraming m_pressedFraming;
 };
+
+} // namespace ui

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+namespace ui {
+
 namespace addresses {
 
 QString configuredAuthorPage()
@@ -38,3 +40,5 @@ QString forumPage(const QString &configured)
 }
 
 } // namespace addresses
+
+} // namespace ui

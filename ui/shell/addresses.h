@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+namespace ui {
+
 // The web addresses the window shows and opens, kept in one place.
 namespace addresses {
 
@@ -22,3 +24,5 @@ QString authorPage(const QString &configured);
 QString forumPage(const QString &configured);
 
 } // namespace addresses
+
+} // namespace ui

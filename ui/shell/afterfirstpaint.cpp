@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+namespace ui {
+
 namespace {
 
 // Returns once the window system has drawn everything the program sent it so far. On X11 the
@@ -71,3 +73,5 @@ void runAfterFirstPaint(QWidget *widget, std::function<void()> then)
 {
     new FirstPaintWatch(widget, std::move(then));
 }
+
+} // namespace ui

@@ -43,6 +43,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace ui {
+
 MainWindow::MainWindow(MainWindowOptions options)
     : m_options(std::move(options))
     , m_authorPage(addresses::authorPage(m_options.authorPage))
@@ -166,11 +168,11 @@ void MainWindow::选择头像()
     const bool beside = sys::fileExists(avatar);
     CommonDialog &dialog = *m_card.通用对话框1;
     if (!dialog.show({.kind = FileDialogKind::Open,
-            .filter = cardformats::avatarFilter(),
+            .filter = card::formats::avatarFilter(),
             // Every format first, so that a PNG, WebP or HEIC photo shows without changing it.
             .filterIndex = std::max(0,
-                widgets::entryIndex(
-                    cardformats::avatarFilter(), QString::fromUtf8(cardformats::AllPicturesEntry))),
+                widgets::entryIndex(card::formats::avatarFilter(),
+                    QString::fromUtf8(card::formats::AllPicturesEntry))),
             .fileName = beside ? avatar : QString(),
             .directory = beside
                 ? QFileInfo(avatar).absolutePath()
@@ -182,7 +184,7 @@ void MainWindow::选择头像()
 
 void MainWindow::致谢道别()
 {
-    widgets::messageBox(this, ui::farewellText());
+    widgets::messageBox(this, farewellText());
     widgets::openWebAddress(m_authorPage);
 }
 
@@ -205,5 +207,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     致谢道别();
     event->accept();
 }
+
+} // namespace ui
 
 #include "moc_mainwindow.cpp"

@@ -8,6 +8,14 @@
 #include <QWidget>
 #include <memory>
 
+class EditBox;
+class HyperlinkBox;
+class Label;
+class QPushButton;
+class ShapeBox;
+
+namespace ui {
+
 class AvatarDrop;
 class AvatarProblem;
 class CardActions;
@@ -17,14 +25,9 @@ class CardOpener;
 class PreviewAccess;
 class PreviewAnimation;
 class SavedNotice;
-class EditBox;
 class FramingControls;
 class FramingMenu;
 class PreviewFraming;
-class HyperlinkBox;
-class Label;
-class QPushButton;
-class ShapeBox;
 class TuneSwitch;
 
 // Empty addresses: the author page that ships with the program stands in (addresses.h).
@@ -108,3 +111,5 @@ private:
     PreviewFraming *m_previewFraming = nullptr;
     bool m_activated = false;
 };
+
+} // namespace ui

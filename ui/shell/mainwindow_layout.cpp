@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+namespace ui {
+
 namespace {
 
 const QColor silver(192, 192, 192);
@@ -119,8 +121,9 @@ void MainWindow::buildSettingsFrame()
     标签1->setTextColor(QColor(128, 128, 0));
     // The card's five line captions, in the order of their fields, then the chooser's and the
     // avatar's.
-    const QStringList captionColumn = {lineCaption(0), lineCaption(1), lineCaption(2),
-        lineCaption(3), lineCaption(4), TemplateCaption, AvatarCaption};
+    const QStringList captionColumn
+        = {card::lineCaption(0), card::lineCaption(1), card::lineCaption(2), card::lineCaption(3),
+            card::lineCaption(4), TemplateCaption, AvatarCaption};
     标签1->setText(captionColumn.join(QStringLiteral("：\r\n\r\n")) + QStringLiteral("："));
     // Read as seven captions, each beside its field.
     标签1->setProperty(CaptionColumnProperty, true);
@@ -157,7 +160,7 @@ void MainWindow::buildSettingsFrame()
     // painted label that belongs to no field.
     const auto lineBoxes = m_card.textLineBoxes();
     for (std::size_t i = 0; i < lineBoxes.size(); ++i)
-        lineBoxes[i]->setAccessibleName(lineCaption(int(i)));
+        lineBoxes[i]->setAccessibleName(card::lineCaption(int(i)));
     m_card.组合框1->setAccessibleName(TemplateCaption);
     m_card.编辑框5->setAccessibleName(AvatarCaption);
 }
@@ -194,3 +197,5 @@ void MainWindow::buildAboutFrame()
     标签4->setText(QStringLiteral("作者：苇舟\r\n\r\n主页：苇舟小筑\r\n\r\n映笺坊 %1 论坛名片制作")
                        .arg(QLatin1String(NAMECARD_VERSION)));
 }
+
+} // namespace ui

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace ui {
+
 namespace {
 constexpr int Margin = 8;
 // A window lower than its panels would give them heights below zero; they shrink to nothing.
@@ -30,3 +32,5 @@ void MainWindow::调整布局()
         m_card.画板1->width(), nonNegative(double(height()) - m_card.画板1->y() - Margin));
     外形框1->resize(外形框1->width(), nonNegative(double(外形框2->y()) - 外形框1->y() - Margin));
 }
+
+} // namespace ui

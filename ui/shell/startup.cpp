@@ -9,6 +9,8 @@
 #include <fontconfig/fontconfig.h>
 #include <thread>
 
+namespace ui {
+
 namespace {
 
 // Fontconfig reads its configuration and font caches the first time any text is laid out, some
@@ -31,6 +33,8 @@ void setUpApplication()
     sys::keepQtSettingsOffDisk();
     // Ties the window to its menu entry and icon, on Wayland too.
     QGuiApplication::setDesktopFileName(QStringLiteral("cn.weizhou.namecard"));
-    QApplication::setFont(defaultFont());
+    QApplication::setFont(card::defaultFont());
     sys::installChineseTranslations();
 }
+
+} // namespace ui

@@ -5,6 +5,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+namespace ui {
+
 TuneSwitch::TuneSwitch(QWidget *window, QWidget *menuHost)
     : QObject(window)
     , m_menuHost(menuHost)
@@ -73,5 +75,7 @@ void TuneSwitch::showMenu(const QPoint &position)
     menu->addAction(m_action);
     menu->popup(m_menuHost->mapToGlobal(position));
 }
+
+} // namespace ui
 
 #include "moc_tuneswitch.cpp"

@@ -8,6 +8,8 @@
 class QAction;
 class QWidget;
 
+namespace ui {
+
 // The background tune and the ways to silence it: Ctrl+M anywhere in the window, a toggle button
 // in the about frame's title bar, and the same item in the right-click menu of the about frame.
 class TuneSwitch : public QObject
@@ -39,3 +41,5 @@ private:
     QWidget *m_button = nullptr;
     std::unique_ptr<BackgroundMusic> m_music;
 };
+
+} // namespace ui

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
+namespace ui {
+
 namespace {
 
 constexpr char WebRtcPolicy[] = "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
@@ -80,3 +82,5 @@ void prepareWebEngine()
     // The web view shares its drawing contexts with the window's widgets.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
+
+} // namespace ui

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+namespace ui {
+
 // Call before the application object exists. The web view is a small panel beside the card:
 // drawing it in software spares the process the graphics drivers (some 60 MB of them) and a
 // good part of the start-up time, and works the same with or without a graphics card.
@@ -20,3 +22,5 @@ bool webEngineSandboxOff(const QByteArray &chromiumFlags);
 // are left out. The sandbox is never turned off here. WebRTC is always kept off UDP that no
 // proxy carries, after the user's flags, so that no other policy of theirs overrides it.
 QByteArray webEngineFlags(const QByteArray &given, bool sandboxOff);
+
+} // namespace ui

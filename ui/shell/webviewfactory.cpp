@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <cstdio>
 
+namespace ui {
+
 namespace {
 
 // Ties the view's interface to its widget: a child of the widget, gone with it.
@@ -53,3 +55,5 @@ WebView *webViewHolding(QWidget *widget)
     }
     return nullptr;
 }
+
+} // namespace ui

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace ui {
+
 namespace {
 
 // One line of a painted caption column, read as a caption of its own beside its field.
@@ -143,7 +145,7 @@ private:
 // filler; the desktop's readers look for a frame to announce.
 QAccessibleInterface *windowAccessible(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("MainWindow"))
+    if (className == QLatin1String(MainWindow::staticMetaObject.className()))
         return new QAccessibleWidget(static_cast<MainWindow *>(object), QAccessible::Window);
     if (className == QLatin1String("ShapeBox"))
         return new ScreenOrderAccessible(static_cast<ShapeBox *>(object));
@@ -160,3 +162,5 @@ void installWindowAccessible()
     }();
     (void)installed;
 }
+
+} // namespace ui

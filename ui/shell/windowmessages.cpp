@@ -28,10 +28,10 @@ QString cardSavedUnconfirmedText(const QString &path, const QString &reason)
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
-QString cardNotSavedTemplateText(const QString &templateTitle, TemplateProblem problem)
+QString cardNotSavedTemplateText(const QString &templateTitle, card::TemplateProblem problem)
 {
     return QStringLiteral("名片没有保存：模版“%1”不能使用：%2")
-        .arg(templateTitle, templateProblemText(problem));
+        .arg(templateTitle, card::templateProblemText(problem));
 }
 
 QString saveWouldReplaceAvatarText()
@@ -71,9 +71,10 @@ QString notAnAvatarText(const QString &reason)
     return QStringLiteral("这个文件不能用作头像：") + reason;
 }
 
-QString templateUnusableText(const QString &templateTitle, TemplateProblem problem)
+QString templateUnusableText(const QString &templateTitle, card::TemplateProblem problem)
 {
-    return QStringLiteral("模版“%1”不能使用：%2").arg(templateTitle, templateProblemText(problem));
+    return QStringLiteral("模版“%1”不能使用：%2")
+        .arg(templateTitle, card::templateProblemText(problem));
 }
 
 QString templateImportedText(const QString &templateName)
@@ -91,15 +92,15 @@ QString askImportTemplateText(const QString &templateName)
     return QStringLiteral("导入模版“%1”？").arg(sys::isolateName(templateName));
 }
 
-QString templateExportUnconfirmedText(const QString &path, const TemplateChange &change)
+QString templateExportUnconfirmedText(const QString &path, const card::TemplateChange &change)
 {
     return QStringLiteral("模版已导出到“%1”，但未能确认已写入磁盘：%2")
-        .arg(isolatedPath(path), templateChangeText(change));
+        .arg(isolatedPath(path), card::templateChangeText(change));
 }
 
-QString templateNotExportedText(const TemplateChange &change)
+QString templateNotExportedText(const card::TemplateChange &change)
 {
-    return QStringLiteral("没有导出模版：%1").arg(templateChangeText(change));
+    return QStringLiteral("没有导出模版：%1").arg(card::templateChangeText(change));
 }
 
 QString templateExportedText(const QString &templateName, const QString &path)
@@ -113,9 +114,9 @@ QString askTemplateNameText()
     return QStringLiteral("模版的新名称：");
 }
 
-QString templateNotRenamedText(const TemplateChange &change)
+QString templateNotRenamedText(const card::TemplateChange &change)
 {
-    return QStringLiteral("没有改名：%1").arg(templateChangeText(change));
+    return QStringLiteral("没有改名：%1").arg(card::templateChangeText(change));
 }
 
 QString askDeleteTemplateText(const QString &templateName)
@@ -123,16 +124,17 @@ QString askDeleteTemplateText(const QString &templateName)
     return QStringLiteral("删除模版“%1”？删除后无法恢复。").arg(sys::isolateName(templateName));
 }
 
-QString templateNotDeletedText(const TemplateChange &change)
+QString templateNotDeletedText(const card::TemplateChange &change)
 {
-    return QStringLiteral("没有删除：%1").arg(templateChangeText(change));
+    return QStringLiteral("没有删除：%1").arg(card::templateChangeText(change));
 }
 
-QString templateNotEditableText(TemplateProblem problem)
+QString templateNotEditableText(card::TemplateProblem problem)
 {
     return QStringLiteral("无法编辑模版：%1")
-        .arg(templateProblemText(
-            problem == TemplateProblem::None ? TemplateProblem::FileUnreadable : problem));
+        .arg(card::templateProblemText(problem == card::TemplateProblem::None
+                ? card::TemplateProblem::FileUnreadable
+                : problem));
 }
 
 QString backgroundPictureUnreadableText()
@@ -158,7 +160,7 @@ QString lineCutOffText()
 QString undrawnGlyphsText(const QList<char32_t> &characters)
 {
     return QStringLiteral("本机没有能显示%1的字体，它们在名片上会是空框")
-        .arg(undrawnCharactersText(characters));
+        .arg(card::undrawnCharactersText(characters));
 }
 
 QString avatarNotShownText(bool partly, const QString &reason)

@@ -14,7 +14,7 @@ namespace ui {
 // Saving a card.
 QString cardNotSavedText(const QString &path, const QString &reason);
 QString cardSavedUnconfirmedText(const QString &path, const QString &reason);
-QString cardNotSavedTemplateText(const QString &templateTitle, TemplateProblem problem);
+QString cardNotSavedTemplateText(const QString &templateTitle, card::TemplateProblem problem);
 QString saveWouldReplaceAvatarText();
 QString cardSavedToText(const QString &path, const QString &size);
 QString cardSavedLeadText();
@@ -26,18 +26,18 @@ QString fileNameNotUtf8Text(const QString &fileName);
 QString notAnAvatarText(const QString &reason);
 
 // The member's templates.
-QString templateUnusableText(const QString &templateTitle, TemplateProblem problem);
+QString templateUnusableText(const QString &templateTitle, card::TemplateProblem problem);
 QString templateImportedText(const QString &templateName);
 QString templateNotImportedText(const QString &reason);
 QString askImportTemplateText(const QString &templateName);
-QString templateExportUnconfirmedText(const QString &path, const TemplateChange &change);
-QString templateNotExportedText(const TemplateChange &change);
+QString templateExportUnconfirmedText(const QString &path, const card::TemplateChange &change);
+QString templateNotExportedText(const card::TemplateChange &change);
 QString templateExportedText(const QString &templateName, const QString &path);
 QString askTemplateNameText();
-QString templateNotRenamedText(const TemplateChange &change);
+QString templateNotRenamedText(const card::TemplateChange &change);
 QString askDeleteTemplateText(const QString &templateName);
-QString templateNotDeletedText(const TemplateChange &change);
-QString templateNotEditableText(TemplateProblem problem);
+QString templateNotDeletedText(const card::TemplateChange &change);
+QString templateNotEditableText(card::TemplateProblem problem);
 QString backgroundPictureUnreadableText();
 QString askDiscardChangesText();
 

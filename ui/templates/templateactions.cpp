@@ -28,6 +28,24 @@
 #include <QMimeData>
 #include <QStandardPaths>
 
+namespace ui {
+
+using card::carriesTemplateSettings;
+using card::deleteTemplate;
+using card::exportTemplate;
+using card::importTemplate;
+using card::readTemplate;
+using card::readTemplateHeader;
+using card::renameTemplate;
+using card::templateAt;
+using card::TemplateBackground;
+using card::templateBackground;
+using card::TemplateChange;
+using card::TemplateFileLimit;
+using card::TemplateReading;
+using card::模版信息;
+using card::模版表;
+
 namespace {
 
 // The single local PNG file a drop carries, or empty.
@@ -94,7 +112,7 @@ void TemplateActions::chosenChanged()
         } else if (m_usableIndex != index && m_usableIndex >= 0
             && m_usableIndex < chooser.count()) {
             widgets::messageBox(
-                m_window, ui::templateUnusableText(chooser.itemText(index), background.problem));
+                m_window, templateUnusableText(chooser.itemText(index), background.problem));
             chooser.setCurrentIndex(m_usableIndex);
             return;
         }
@@ -142,10 +160,10 @@ void TemplateActions::importFile(const QString &path)
                 if (imported.done()) {
                     reload(imported.path);
                     if (m_notifier)
-                        m_notifier(ui::templateImportedText(imported.name));
+                        m_notifier(templateImportedText(imported.name));
                 } else
                     widgets::messageBox(
-                        m_window, ui::templateNotImportedText(templateChangeText(imported)));
+                        m_window, templateNotImportedText(templateChangeText(imported)));
             } else if (imported.done()) {
                 // A later import is on its way and will be chosen: this one is only listed.
                 reload(chosenPath());
@@ -158,16 +176,16 @@ bool TemplateActions::offerImport(const QString &path)
 {
     // Only the file's start, where a template's settings are, and then its header: the whole
     // file is read and checked by the import, off the window's thread.
-    constexpr qint64 SettingsReach = 2 * TemplateSettingsLimit;
+    constexpr qint64 SettingsReach = 2 * card::TemplateSettingsLimit;
     if (!carriesTemplateSettings(sys::readFilePart(path, 0, SettingsReach)))
         return false;
     const TemplateReading reading = readTemplateHeader(path);
     if (!reading.value) {
         widgets::messageBox(
-            m_window, ui::templateNotImportedText(templateProblemText(reading.problem)));
+            m_window, templateNotImportedText(templateProblemText(reading.problem)));
         return true;
     }
-    if (widgets::confirm(m_window, ui::askImportTemplateText(reading.value->name)))
+    if (widgets::confirm(m_window, askImportTemplateText(reading.value->name)))
         importFile(path);
     return true;
 }
@@ -189,15 +207,15 @@ void TemplateActions::exportChosen()
     const TemplateChange exported = exportTemplate(path, dialog.fileName());
     // In place, but the folder could not be synced: said as it is, never as not exported.
     if (!exported.done() && !exported.path.isEmpty()) {
-        widgets::messageBox(m_window, ui::templateExportUnconfirmedText(exported.path, exported));
+        widgets::messageBox(m_window, templateExportUnconfirmedText(exported.path, exported));
         return;
     }
     if (!exported.done()) {
-        widgets::messageBox(m_window, ui::templateNotExportedText(exported));
+        widgets::messageBox(m_window, templateNotExportedText(exported));
         return;
     }
     if (m_notifier)
-        m_notifier(ui::templateExportedText(exported.name, exported.path));
+        m_notifier(templateExportedText(exported.name, exported.path));
 }
 
 void TemplateActions::chooseImport()
@@ -216,12 +234,12 @@ void TemplateActions::renameChosen()
     if (path.isEmpty() || !模版)
         return;
     const std::optional<QString> name
-        = widgets::askText(m_window, ui::askTemplateNameText(), 模版->name);
+        = widgets::askText(m_window, askTemplateNameText(), 模版->name);
     if (!name || *name == 模版->name)
         return;
     const TemplateChange renamed = renameTemplate(path, name->trimmed());
     if (!renamed.done()) {
-        widgets::messageBox(m_window, ui::templateNotRenamedText(renamed));
+        widgets::messageBox(m_window, templateNotRenamedText(renamed));
         return;
     }
     // The file is named after the template now.
@@ -234,11 +252,11 @@ void TemplateActions::deleteChosen()
     const std::optional<模版信息> 模版 = templateAt(m_card.document.templatePosition());
     if (path.isEmpty() || !模版)
         return;
-    if (!widgets::confirm(m_window, ui::askDeleteTemplateText(模版->name)))
+    if (!widgets::confirm(m_window, askDeleteTemplateText(模版->name)))
         return;
     const TemplateChange deleted = deleteTemplate(path);
     if (!deleted.done()) {
-        widgets::messageBox(m_window, ui::templateNotDeletedText(deleted));
+        widgets::messageBox(m_window, templateNotDeletedText(deleted));
         return;
     }
     reload();
@@ -270,7 +288,7 @@ TemplateMaker *TemplateActions::editChosen()
     const QImage background
         = reading.value ? imaging::loadPicture(reading.value->背景图片).image() : QImage();
     if (!reading.value || background.isNull()) {
-        widgets::messageBox(m_window, ui::templateNotEditableText(reading.problem));
+        widgets::messageBox(m_window, templateNotEditableText(reading.problem));
         return nullptr;
     }
     模版信息 editing = *reading.value;
@@ -306,3 +324,5 @@ bool TemplateActions::eventFilter(QObject *watched, QEvent *event)
     }
     return false;
 }
+
+} // namespace ui

@@ -5,10 +5,13 @@
 #include <QThreadPool>
 #include <functional>
 
-struct CardUnits;
 class QAction;
-class TemplateMaker;
 class QWidget;
+
+namespace ui {
+
+struct CardUnits;
+class TemplateMaker;
 
 // The member's own templates in the window: 导入模版 (a file dialog, or a template file dropped
 // anywhere on the window, offered first), 重命名模版, 编辑模版, 导出模版 and 删除模版 (the
@@ -89,3 +92,5 @@ private:
     QAction *m_export = nullptr;
     std::function<void(const QString &text)> m_notifier;
 };
+
+} // namespace ui

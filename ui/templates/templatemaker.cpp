@@ -36,6 +36,34 @@
 #include <memory>
 #include <vector>
 
+namespace ui {
+
+using card::avatarBoxOf;
+using card::BackgroundDesign;
+using card::bgrFromColor;
+using card::builtinAvatarBytes;
+using card::builtinLayout;
+using card::CardContent;
+using card::CardLines;
+using card::colorFromBgr;
+using card::designedBackground;
+using card::framingCopy;
+using card::MaxBackgroundZoom;
+using card::MaxCardHeight;
+using card::MaxCardWidth;
+using card::MinCardHeight;
+using card::MinCardWidth;
+using card::renderCard;
+using card::replaceTemplate;
+using card::saveNewTemplate;
+using card::TemplateChange;
+using card::templateFont;
+using card::templateLines;
+using card::TemplateNameLimit;
+using card::TextEffect;
+using card::writtenLines;
+using card::模版信息;
+
 namespace {
 
 // The sizes forums ask for most, the card's own first.
@@ -116,7 +144,8 @@ private:
 
 QAccessibleInterface *captionedComboInterface(const QString &className, QObject *object)
 {
-    if (className != QLatin1String("CaptionedComboBox") || !object || !object->isWidgetType())
+    if (className != QLatin1String(CaptionedComboBox::staticMetaObject.className()) || !object
+        || !object->isWidgetType())
         return nullptr;
     return new CaptionedComboAccessible(static_cast<QComboBox *>(object));
 }
@@ -577,20 +606,20 @@ void TemplateMaker::backgroundChanged()
 
 void TemplateMaker::choosePicture()
 {
-    const QString filter = cardformats::avatarFilter();
+    const QString filter = card::formats::avatarFilter();
     FileDialogRequest request;
     request.kind = FileDialogKind::Open;
     request.filter = filter;
     // Every format the program reads first, so that no photo is hidden.
     request.filterIndex = std::max(
-        0, widgets::entryIndex(filter, QString::fromUtf8(cardformats::AllPicturesEntry)));
+        0, widgets::entryIndex(filter, QString::fromUtf8(card::formats::AllPicturesEntry)));
     request.parent = this;
     const std::optional<FileDialogAnswer> answer = widgets::dialogHost().chooseFile(request);
     if (!answer)
         return;
     const imaging::PictureFile file = imaging::readPictureFile(answer->path);
     if (file.picture.isNull()) {
-        widgets::messageBox(this, ui::backgroundPictureUnreadableText());
+        widgets::messageBox(this, backgroundPictureUnreadableText());
         return;
     }
     m_design.picture = framingCopy(file.picture.image());
@@ -696,7 +725,7 @@ bool TemplateMaker::hasChanges() const
 
 void TemplateMaker::reject()
 {
-    if (hasChanges() && !widgets::confirm(this, ui::askDiscardChangesText()))
+    if (hasChanges() && !widgets::confirm(this, askDiscardChangesText()))
         return;
     QDialog::reject();
 }
@@ -725,5 +754,7 @@ bool TemplateMaker::saveAsNew()
     m_template.name = m_name->text().trimmed();
     return finishSave(saveNewTemplate(m_template, m_background));
 }
+
+} // namespace ui
 
 #include "templatemaker.moc"

@@ -16,8 +16,13 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QSpinBox;
-class TemplateMakerPreview;
+namespace card {
 struct TemplateChange;
+} // namespace card
+
+namespace ui {
+
+class TemplateMakerPreview;
 
 // 模版制作: the member makes a template of their own, or changes one they made: background (a
 // picture framed by zoom and pan, a plain colour or a two-colour gradient), card size, text
@@ -32,13 +37,13 @@ class TemplateMaker : public QDialog
 
 public:
     // A new template, starting from the built-in layout on a gradient.
-    TemplateMaker(QWidget *parent, const CardLines &lines, const QFont &cardFont);
+    TemplateMaker(QWidget *parent, const card::CardLines &lines, const QFont &cardFont);
     // The member's template (its filePath names its file), its background decoded at its size.
-    TemplateMaker(QWidget *parent, const CardLines &lines, const QFont &cardFont,
-        const 模版信息 &editing, const QImage &background);
+    TemplateMaker(QWidget *parent, const card::CardLines &lines, const QFont &cardFont,
+        const card::模版信息 &editing, const QImage &background);
 
     // The template as set now, and its background at the card's size.
-    const 模版信息 &currentTemplate() const { return m_template; }
+    const card::模版信息 &currentTemplate() const { return m_template; }
     const QImage &background() const { return m_background; }
     // The card the preview shows.
     const QImage &previewCard() const { return m_card; }
@@ -74,17 +79,17 @@ private:
     void refresh();
     void announcePlaces();
     void keepAsOpened();
-    bool finishSave(const TemplateChange &saved);
+    bool finishSave(const card::TemplateChange &saved);
 
-    CardLines m_lines;
+    card::CardLines m_lines;
     QFont m_cardFont;
     QImage m_avatar;
-    模版信息 m_template;
+    card::模版信息 m_template;
     // The layout the card's size is scaled from: as opened, or as last placed by the member.
-    模版信息 m_layoutBase;
+    card::模版信息 m_layoutBase;
     // The avatar box last shown, put back when the box is shown again.
     QRect m_hiddenBox;
-    BackgroundDesign m_design;
+    card::BackgroundDesign m_design;
     QImage m_background;
     bool m_backgroundStale = true;
     QImage m_card;
@@ -97,7 +102,7 @@ private:
     qint64 m_editedPicture = 0;
 
     // What the dialog opened on, to tell whether anything changed.
-    模版信息 m_opened;
+    card::模版信息 m_opened;
     QString m_openedName;
     QImage m_openedBackground;
 
@@ -126,3 +131,5 @@ private:
     QCheckBox *m_showAvatar = nullptr;
     QComboBox *m_keyTarget = nullptr;
 };
+
+} // namespace ui

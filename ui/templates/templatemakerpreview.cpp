@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <algorithm>
 
+namespace ui {
+
 namespace {
 
 // How near the box's bottom-right corner a press sizes the box rather than moving it.
@@ -189,3 +191,5 @@ void TemplateMakerPreview::keyPressEvent(QKeyEvent *event)
     }
     event->accept();
 }
+
+} // namespace ui

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QWidget>
 
+namespace ui {
+
 // The template maker's preview: shows the card at 1:1 and lets the member place the avatar box
 // and the text's origin. A press selects what is under it (the avatar box, its bottom-right
 // corner for its size, or the text) and a drag moves what was selected; a press elsewhere moves
@@ -56,3 +58,5 @@ private:
     QRect m_boxAtStart;
     QPoint m_originAtStart;
 };
+
+} // namespace ui
