@@ -162,11 +162,15 @@ std::chrono::milliseconds helperDeadline(std::chrono::milliseconds decodeTime)
     return WallClockBackstop * (decodeTime + HelperStart);
 }
 
-QImage decodeInHelper(
-    const QByteArray &bytes, QSize drawnSize, const DecodeBudget &budget, DecodeProblem &problem)
+namespace {
+
+// The one picture a request of that kind answers with.
+QImage onePicture(DecodeRequest::Kind kind, const QByteArray &bytes, QSize size,
+    const DecodeBudget &budget, DecodeProblem &problem)
 {
     DecodeRequest request;
-    request.size = drawnSize;
+    request.kind = kind;
+    request.size = size;
     request.budget = budget;
     request.bytes = bytes;
     const std::optional<DecodeAnswer> answer = ask(std::move(request), problem);
@@ -175,18 +179,18 @@ QImage decodeInHelper(
     return answer->images.front();
 }
 
+} // namespace
+
+QImage decodeInHelper(
+    const QByteArray &bytes, QSize drawnSize, const DecodeBudget &budget, DecodeProblem &problem)
+{
+    return onePicture(DecodeRequest::Kind::Picture, bytes, drawnSize, budget, problem);
+}
+
 QImage coveringInHelper(
     const QByteArray &bytes, QSize cover, const DecodeBudget &budget, DecodeProblem &problem)
 {
-    DecodeRequest request;
-    request.kind = DecodeRequest::Kind::Covering;
-    request.size = cover;
-    request.budget = budget;
-    request.bytes = bytes;
-    const std::optional<DecodeAnswer> answer = ask(std::move(request), problem);
-    if (!answer || answer->images.empty())
-        return {};
-    return answer->images.front();
+    return onePicture(DecodeRequest::Kind::Covering, bytes, cover, budget, problem);
 }
 
 WebpFrames webpFramesInHelper(const QByteArray &bytes, QSize box, int maxFrames, int maxSide,
