@@ -9,6 +9,7 @@ source scripts/lib.sh
 root=$(pwd)
 
 install_dependencies
+build_options+=($(fast_linker_options))
 phase_done "set-up"
 
 echo "== Formatting"
