@@ -10,6 +10,11 @@ root=$(pwd)
 
 install_dependencies
 build_options+=($(fast_linker_options))
+# moc's outputs are kept across build folders too (cmake/cachedmoc.sh.in); entries unused for a
+# month go.
+moc_cache=${XDG_CACHE_HOME:-$HOME/.cache}/namecard/moc
+find "$moc_cache" -type f -mtime +30 -delete 2>/dev/null || true
+build_options+=(-DNAMECARD_MOC_CACHE="$moc_cache")
 phase_done "set-up"
 
 echo "== Formatting"
