@@ -62,7 +62,8 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNAMECARD_SANITIZE=O
   -DCMAKE_CXX_COMPILER=clang++-14 -DNAMECARD_BUILD_BENCHMARKS=OFF "${build_options[@]}" >/dev/null
 relocate_unity_batches build-asan
 mkdir -p build-fuzz
-nice -n 5 cmake --build build-asan -j "$jobs" >build-fuzz/asan-build.log 2>&1 &
+# ninja itself, not through cmake --build: stopped, it stops what it started.
+nice -n 5 ninja -C build-asan -j "$jobs" >build-fuzz/asan-build.log 2>&1 &
 asan_build=$!
 # A run that fails on the way does not leave it building.
 trap 'kill "$asan_build" 2>/dev/null || true' EXIT
