@@ -51,6 +51,12 @@ std::optional<std::vector<QImage>> opaqueFramesOfOneSize(const std::vector<QImag
     return frames;
 }
 
+// QRect::contains, inline: it is asked for every pixel of the card.
+bool inside(QRect box, int x, int y)
+{
+    return x >= box.left() && x <= box.right() && y >= box.top() && y <= box.bottom();
+}
+
 bool differs(QRgb a, QRgb b)
 {
     return ((a ^ b) & 0xffffffu) != 0;
@@ -81,7 +87,7 @@ std::vector<ColourUse> coloursAround(const std::vector<QImage> &frames, QRect bo
             if (before && std::equal(pixels, pixels + width, before))
                 continue;
             for (int x = 0; x < width; ++x) {
-                if (!box.contains(x, y) && (!before || differs(pixels[x], before[x])))
+                if (!inside(box, x, y) && (!before || differs(pixels[x], before[x])))
                     ++counts[pixels[x] | 0xff000000u];
             }
         }
@@ -113,6 +119,9 @@ public:
     {
         if (m_weighed == 0)
             return;
+        m_keptInOrder.resize(m_weighed);
+        for (std::size_t i = 0; i < m_weighed; ++i)
+            m_keptInOrder[i] = i;
         qint64 pixels = 0;
         for (const ColourUse &use : m_byUse)
             pixels += use.count;
@@ -121,8 +130,10 @@ public:
 
         // Every colour starts with itself; those beyond the weighed ones with the nearest.
         double error = 0;
+        m_members.resize(m_weighed);
         for (std::size_t i = 0; i < m_byUse.size(); ++i) {
             m_nearest[i] = i < m_weighed ? i : nearestKept(i, m_weighed);
+            m_members[m_nearest[i]].push_back(i);
             error += cost(i, m_nearest[i]);
         }
         std::set<std::pair<double, std::size_t>> queue;
@@ -166,10 +177,11 @@ private:
     {
         std::size_t best = without;
         int bestDistance = std::numeric_limits<int>::max();
-        for (std::size_t i = 0; i < m_weighed; ++i) {
-            if (!m_kept[i] || i == without)
+        const QRgb from = m_byUse[colour].colour;
+        for (const std::size_t i : m_keptInOrder) {
+            if (i == without)
                 continue;
-            const int d = squaredDistance(m_byUse[colour].colour, m_byUse[i].colour);
+            const int d = squaredDistance(from, m_byUse[i].colour);
             if (d < bestDistance) {
                 bestDistance = d;
                 best = i;
@@ -178,31 +190,37 @@ private:
         return best;
     }
 
-    // The error added if a kept colour went, taking with it the colours merged into it.
+    // The error added if a kept colour went, taking with it the colours merged into it. Every
+    // term is a whole number far below 2^53, so the sum is exact in any order.
     double costOfGoing(std::size_t colour) const
     {
         double added = 0;
-        for (std::size_t i = 0; i < m_byUse.size(); ++i) {
-            if (m_nearest[i] == colour)
-                added += cost(i, nearestKept(i, colour)) - cost(i, colour);
-        }
+        for (const std::size_t i : m_members[colour])
+            added += cost(i, nearestKept(i, colour)) - cost(i, colour);
         return added;
     }
 
     void remove(std::size_t colour)
     {
-        for (std::size_t i = 0; i < m_byUse.size(); ++i) {
-            if (m_nearest[i] == colour)
-                m_nearest[i] = nearestKept(i, colour);
+        for (const std::size_t i : m_members[colour]) {
+            m_nearest[i] = nearestKept(i, colour);
+            m_members[m_nearest[i]].push_back(i);
         }
+        m_members[colour].clear();
         m_kept[colour] = false;
+        m_keptInOrder.erase(std::find(m_keptInOrder.begin(), m_keptInOrder.end(), colour));
     }
 
     std::vector<ColourUse> m_byUse;
     std::size_t m_weighed;
     std::vector<bool> m_kept;
+    // The kept colours, in order of use: what nearestKept looks through.
+    std::vector<std::size_t> m_keptInOrder;
     // For each colour, the kept colour it is shown in.
     std::vector<std::size_t> m_nearest;
+    // For each kept colour, the colours shown in it (itself among them): those that move when
+    // it goes.
+    std::vector<std::vector<std::size_t>> m_members;
     QList<QRgb> m_exact;
 };
 
@@ -264,7 +282,7 @@ public:
     std::uint8_t at(int x, int y)
     {
         const QRgb colour = line(m_frame, y)[x] | 0xff000000u;
-        if (m_box.contains(x, y) && smoothAt(m_frame, m_box, x, y))
+        if (inside(m_box, x, y) && smoothAt(m_frame, m_box, x, y))
             return std::uint8_t(m_nearest.dithered(colour, imaging::orderedThreshold(x, y)));
         if (colour == m_last)
             return m_lastIndex;

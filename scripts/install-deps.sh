@@ -9,7 +9,7 @@ packages=(
   fonts-noto-color-emoji fonts-hanazono
   libgtest-dev libbenchmark-dev qt6-svg-dev
   libpng-dev libdeflate-dev libjpeg62-turbo-dev libstb-dev libwebp-dev libheif-dev libtiff-dev zlib1g-dev
-  clang-14 libfuzzer-14-dev libclang-rt-14-dev libseccomp-dev
+  clang-14 libfuzzer-14-dev libclang-rt-14-dev lld libseccomp-dev
   libxcb1-dev xvfb xauth iproute2 util-linux openbox x11-utils pulseaudio pulseaudio-utils
   dpkg-dev file lintian appstream desktop-file-utils qt6-translations-l10n imagemagick
 )

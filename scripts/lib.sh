@@ -97,9 +97,35 @@ slowest_tests() {
     | sort -rn | head -n "${2:-8}" || true
 }
 
-# Prints how long a phase of a script took, counted from the previous call (or the start).
+# Processor seconds, user and system, of the commands this script's shell has run and waited
+# for (the kernel's count for its process, read from within command substitutions too).
+children_cpu_seconds() {
+  local ticks
+  ticks=$(getconf CLK_TCK)
+  # The process's name (second field) may hold spaces: the fields are counted after its ")".
+  sed 's/.*) //' "/proc/$$/stat" | awk -v hz="$ticks" '{ printf "%d", ($14 + $15) / hz }'
+}
+
+# Prints how long a phase of a script took, counted from the previous call (or the start): the
+# wall-clock time, the processor time of what it ran (a busy machine stretches the first, hardly
+# the second) and the machine's load over the last minute.
 phase_started=$SECONDS
+phase_cpu_started=$(children_cpu_seconds)
 phase_done() {
-  echo "   ($1: $((SECONDS - phase_started)) s)"
+  local cpu load
+  cpu=$(children_cpu_seconds)
+  read -r load _ </proc/loadavg
+  echo "   ($1: $((SECONDS - phase_started)) s, processor $((cpu - phase_cpu_started)) s, load $load)"
   phase_started=$SECONDS
+  phase_cpu_started=$cpu
+}
+
+# Links with lld where it is installed: the test command links some seventy programs and modules,
+# each in a fraction of the GNU linker's time.
+fast_linker_options() {
+  command -v ld.lld >/dev/null || return 0
+  local flag
+  for flag in EXE SHARED MODULE; do
+    echo "-DCMAKE_${flag}_LINKER_FLAGS=-fuse-ld=lld"
+  done
 }
