@@ -11,6 +11,7 @@
 
 using card::readTemplate;
 using card::templateNameProblem;
+using card::TemplateProblem;
 using card::TemplateReading;
 using card::templateSettingsProblem;
 using card::withTemplateSettings;
@@ -26,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!reading.value)
         return 0;
     const 模版信息 &read = *reading.value;
-    fuzzing::require(templateSettingsProblem(read).isEmpty());
-    fuzzing::require(templateNameProblem(read.name).isEmpty() && sys::isCleanText(read.name)
-        && sys::isCleanText(read.fontFamily));
+    fuzzing::require(templateSettingsProblem(read) == TemplateProblem::None);
+    fuzzing::require(templateNameProblem(read.name) == TemplateProblem::None
+        && sys::isCleanText(read.name) && sys::isCleanText(read.fontFamily));
     const TemplateReading again = readTemplate(withTemplateSettings(bytes, read), false);
     fuzzing::require(again.value.has_value());
     const 模版信息 &second = *again.value;
