@@ -86,3 +86,36 @@ start_idle_measure() {
 }
 # The share of one core, in per cent, that these clock ticks are over the measured seconds.
 percent() { awk -v t="$1" -v hz="$ticks" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'; }
+
+# Eight 1200 × 900 photos (noise, so they do not compress to nothing) in BMP and PNG in the scratch
+# folder, and a member list of ROWS rows for each kind whose every row names one of them:
+# $work/list-bmp.csv and $work/list-png.csv.
+make_avatar_lists() {
+  /usr/bin/python3 - "$work" <<'PY'
+import sys, random, struct, zlib
+folder = sys.argv[1]
+w, h = 1200, 900
+for k in range(8):
+    random.seed(k)
+    row = bytes(random.getrandbits(8) for _ in range(w * 3))
+    pixels = [row[(y * 3) % (w * 3):] + row[:(y * 3) % (w * 3)] for y in range(h)]
+    stride = (w * 3 + 3) & ~3
+    body = b''.join(p + b'\0' * (stride - w * 3) for p in reversed(pixels))
+    header = b'BM' + struct.pack('<IHHI', 54 + len(body), 0, 0, 54)
+    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(body), 2835, 2835, 0, 0)
+    open(f'{folder}/face{k}.bmp', 'wb').write(header + info + body)
+    raw = b''.join(b'\0' + p for p in pixels)
+    chunk = lambda t, d: struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
+    png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) \
+        + chunk(b'IDAT', zlib.compress(raw, 6)) + chunk(b'IEND', b'')
+    open(f'{folder}/face{k}.png', 'wb').write(png)
+PY
+  local kind
+  for kind in bmp png; do
+    {
+      echo '论坛昵称,论坛名称,论坛职位,联系QQ,个性签名,头像'
+      awk -v n="$1" -v kind="$kind" 'BEGIN { for (i = 1; i <= n; i++)
+        printf "会员%d,云径论坛,版主,%d,除了她 不会再爱！,face%d.%s\n", i, 10000 + i, i % 8, kind }'
+    } >"$work/list-$kind.csv"
+  done
+}
