@@ -1,16 +1,18 @@
 #!/bin/bash
 # The batch against a Pillow script making the same cards in two processes (each on every other
-# row), side by side: every row with one of eight 1200 × 900 photos as its avatar, in PNG, BMP
-# and GIF. Each side runs RUNS times, interleaved; the medians of cards a second are compared.
+# row), side by side: every row with one of eight photos as its avatar (400 × 300 unless given),
+# in PNG, BMP and GIF. Each side runs RUNS times, interleaved; the medians of cards a second are compared.
 # Then the GIF's quality: the PSNR of our GIF card against our PNG card of the same row.
 # No display needed.
 #
-#   bench/batch_vs_pillow.sh PROGRAM [ROWS=2000] [RUNS=3]
+#   bench/batch_vs_pillow.sh PROGRAM [ROWS=2000] [RUNS=3] [WIDTH=400 HEIGHT=300]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "${1:?usage: $0 PROGRAM [ROWS] [RUNS]}")
 rows=${2:-2000}
 runs=${3:-3}
+width=${4:-400}
+height=${5:-300}
 # Pillow is only the measure's other side: Debian's, installed here, never for the tests.
 python=/usr/bin/python3
 if ! "$python" -c 'import PIL' 2>/dev/null; then
@@ -18,7 +20,7 @@ if ! "$python" -c 'import PIL' 2>/dev/null; then
 fi
 source "$here/benchenv.sh"
 no_display
-make_avatar_lists "$rows"
+make_avatar_lists "$rows" "$width" "$height"
 list="$work/list-png.csv"
 
 ours() {

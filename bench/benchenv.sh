@@ -87,14 +87,15 @@ start_idle_measure() {
 # The share of one core, in per cent, that these clock ticks are over the measured seconds.
 percent() { awk -v t="$1" -v hz="$ticks" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'; }
 
-# Eight 1200 × 900 photos (noise, so they do not compress to nothing) in BMP and PNG in the scratch
-# folder, and a member list of ROWS rows for each kind whose every row names one of them:
-# $work/list-bmp.csv and $work/list-png.csv.
+# Eight photos (noise, so they do not compress to nothing; WIDTH × HEIGHT, 1200 × 900 unless
+# given) in BMP and PNG in the scratch folder, and a member list of ROWS rows for each kind whose
+# every row names one of them: $work/list-bmp.csv and $work/list-png.csv.
+#   make_avatar_lists ROWS [WIDTH HEIGHT]
 make_avatar_lists() {
-  /usr/bin/python3 - "$work" <<'PY'
+  /usr/bin/python3 - "$work" "${2:-1200}" "${3:-900}" <<'PY'
 import sys, random, struct, zlib
 folder = sys.argv[1]
-w, h = 1200, 900
+w, h = int(sys.argv[2]), int(sys.argv[3])
 for k in range(8):
     random.seed(k)
     row = bytes(random.getrandbits(8) for _ in range(w * 3))
