@@ -1,6 +1,7 @@
 #include "templatefile.h"
 
 #include "embeddedtext.h"
+#include "files.h"
 #include "picture.h"
 #include "templatetext.h"
 #include "untrustedtext.h"
@@ -32,23 +33,6 @@ constexpr qint64 HeaderReadSize = 64 * 1024;
 constexpr qint64 SmallAncillaryChunk = 64 * 1024;
 // Every PNG's last chunk: no data, and its CRC.
 const QByteArray IendChunk("\0\0\0\0IEND\xae\x42\x60\x82", 12);
-
-// count bytes of the file from at, or nothing when they are not all there.
-QByteArray readBytesAt(int fd, qint64 at, qint64 count)
-{
-    QByteArray bytes(qsizetype(count), Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < count) {
-        const ssize_t got
-            = ::pread(fd, bytes.data() + done, size_t(count - done), off_t(at + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return {};
-        done += got;
-    }
-    return bytes;
-}
 
 QByteArray chunk(const QByteArray &type, const QByteArray &data)
 {
@@ -368,13 +352,13 @@ SelectedChunks selectChunks(const QString &path, ChunkSelection selection)
     const qint64 size = info.st_size;
     // The start of the file in one read: the header and the settings are there, so a listing
     // needs only this and the file's last chunk.
-    const QByteArray head = readBytesAt(fd, 0, qMin<qint64>(size, HeaderReadSize));
+    const QByteArray head = sys::readBytesAt(fd, 0, qMin<qint64>(size, HeaderReadSize));
     const auto readAt = [&](qint64 at, qint64 count) {
         if (at < 0 || count < 0 || at + count > size)
             return QByteArray();
         if (at + count <= head.size())
             return head.mid(qsizetype(at), qsizetype(count));
-        return readBytesAt(fd, at, count);
+        return sys::readBytesAt(fd, at, count);
     };
 
     QByteArray png = readAt(0, PngSignature.size());

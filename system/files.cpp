@@ -207,21 +207,27 @@ QByteArray readFilePart(const QString &path, qint64 offset, qint64 count)
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         const qint64 from
             = std::clamp<qint64>(offset < 0 ? info.st_size + offset : offset, 0, info.st_size);
-        part.resize(qsizetype(std::min<qint64>(count, info.st_size - from)));
-        qsizetype done = 0;
-        while (done < part.size()) {
-            const ssize_t got
-                = ::pread(fd, part.data() + done, size_t(part.size() - done), off_t(from + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += got;
-        }
-        part.truncate(done);
+        part = readBytesAt(fd, from, std::min<qint64>(count, info.st_size - from));
     }
     ::close(fd);
     return part;
+}
+
+QByteArray readBytesAt(int fd, qint64 at, qint64 count)
+{
+    QByteArray bytes(qsizetype(count), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t got
+            = ::pread(fd, bytes.data() + done, size_t(count - done), off_t(at + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    bytes.truncate(qsizetype(done));
+    return bytes;
 }
 
 QString writeFailureReason(int errorNumber)

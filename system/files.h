@@ -42,6 +42,10 @@ std::optional<FileContents> readRegularFile(const QString &path, qint64 maxBytes
 // file.
 QByteArray readFilePart(const QString &path, qint64 offset, qint64 count);
 
+// Up to count bytes of an open file from at (an interrupted read goes on); fewer when the file
+// ends first or a read fails.
+QByteArray readBytesAt(int fd, qint64 at, qint64 count);
+
 // What became of a save.
 enum class SaveOutcome {
     // The new bytes are in place and on the medium.
